@@ -1,0 +1,68 @@
+#include "app/CommandTable.h"
+
+#include <gtest/gtest.h>
+
+namespace json = boost::json;
+using sw::app::ArgType;
+using sw::app::CommandResult;
+using sw::app::CommandTable;
+
+namespace {
+
+CommandTable tableWithWriteFile() {
+    CommandTable table;
+    table.add("write_file", {{"path", ArgType::String}, {"contents", ArgType::ByteArray}},
+              [](const json::object& args) {
+                  return CommandResult::success(json::value(args.at("path").as_string()));
+              });
+    table.add("pick_output_path", {{"title", ArgType::String, true}, {"defaultPath", ArgType::String, true}},
+              [](const json::object&) { return CommandResult::success(); });
+    table.add("boom", {}, [](const json::object&) -> CommandResult { throw std::runtime_error("bad"); });
+    return table;
+}
+
+}  // namespace
+
+TEST(CommandTable, DispatchesToTheNamedCommand) {
+    const auto table = tableWithWriteFile();
+    const auto result = table.dispatch("write_file", json::parse(R"({"path":"/tmp/a","contents":[0,255]})"));
+    ASSERT_TRUE(result.ok()) << result.error();
+    EXPECT_EQ(result.value(), json::value("/tmp/a"));
+}
+
+TEST(CommandTable, RejectsBadCallsBeforeTheHandlerRuns) {
+    const auto table = tableWithWriteFile();
+    struct Case {
+        const char* command;
+        const char* args;
+        const char* errorPart;
+    } cases[] = {
+        {"no_such", "{}", "command no_such not found"},
+        {"write_file", R"({"contents":[]})", "missing required key path"},
+        {"write_file", R"({"path":null,"contents":[]})", "missing required key path"},
+        {"write_file", R"({"path":"/a","contents":[256]})", "`contents`"},
+        {"write_file", R"({"path":"/a","contents":[-1]})", "`contents`"},
+        {"write_file", R"({"path":"/a","contents":"abc"})", "`contents`"},
+        {"write_file", R"({"path":7,"contents":[]})", "`path`"},
+        {"write_file", "[1,2]", "must be an object"},
+    };
+    for (const auto& c : cases) {
+        const auto result = table.dispatch(c.command, json::parse(c.args));
+        EXPECT_FALSE(result.ok()) << c.command << " " << c.args;
+        EXPECT_NE(result.error().find(c.errorPart), std::string::npos) << result.error();
+    }
+}
+
+TEST(CommandTable, OptionalArgumentsMayBeAbsentOrNull) {
+    const auto table = tableWithWriteFile();
+    EXPECT_TRUE(table.dispatch("pick_output_path", json::parse("{}")).ok());
+    EXPECT_TRUE(table.dispatch("pick_output_path", json::parse(R"({"title":null})")).ok());
+    EXPECT_FALSE(table.dispatch("pick_output_path", json::parse(R"({"title":3})")).ok());
+}
+
+TEST(CommandTable, AHandlerExceptionBecomesAnErrorText) {
+    const auto table = tableWithWriteFile();
+    const auto result = table.dispatch("boom", json::object{});
+    EXPECT_FALSE(result.ok());
+    EXPECT_EQ(result.error(), "boom failed: bad");
+}
