@@ -28,6 +28,8 @@ struct HttpRequest {
     std::vector<HttpHeader> headers;
     // Empty means no body.
     std::string body;
+    // Overrides the client's total time limit for this exchange (the connectivity probes use 8 s).
+    std::optional<std::chrono::milliseconds> totalTimeout;
 };
 
 struct HttpResponse {
