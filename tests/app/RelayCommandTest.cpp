@@ -259,6 +259,45 @@ TEST_F(RelayCommandTest, ReportsNetworkFaultsWithTheClientsDescription) {
     EXPECT_TRUE(seen().empty());
 }
 
+// The command reaches the page through the bridge, which checks its arguments first.
+TEST_F(RelayCommandTest, IsServedByTheBridgeWhichChecksTheArguments) {
+    struct NoPlatform : sw::app::PlatformServices {
+        std::optional<std::string> pickFolder(const std::string&, const std::string&) override { return {}; }
+        bool openUrl(const std::string&) override { return false; }
+        bool openFolder(const std::string&) override { return false; }
+        bool revealItem(const std::string&) override { return false; }
+    } platform;
+    struct NoSecrets : sw::app::SecretStore {
+        std::optional<std::string> read(const std::string&) override { return {}; }
+        bool write(const std::string&, const std::string&) override { return false; }
+        bool remove(const std::string&) override { return false; }
+    } secrets;
+    struct NoEvents : sw::app::EventSink {
+        void emit(std::string_view, const json::value&) override {}
+    } events;
+    sw::app::CommandTable table;
+    sw::app::registerRelayCommand(table, {client_, platform, secrets, events});
+
+    const CommandResult ok = table.dispatch("http_request", json::object{{"url", url("discord.com", "/echo")},
+                                                                         {"method", "GET"},
+                                                                         {"headers", json::object{}},
+                                                                         {"bodyBase64", ""}});
+    ASSERT_TRUE(ok.ok()) << ok.error();
+    EXPECT_EQ(ok.value().as_object().at("status"), 200);
+
+    const CommandResult numberHeader =
+        table.dispatch("http_request", json::object{{"url", url("discord.com", "/echo")},
+                                                    {"method", "GET"},
+                                                    {"headers", json::object{{"X-Count", 1}}},
+                                                    {"bodyBase64", ""}});
+    EXPECT_FALSE(numberHeader.ok());
+    const CommandResult noBody = table.dispatch(
+        "http_request",
+        json::object{{"url", url("discord.com", "/echo")}, {"method", "GET"}, {"headers", json::object{}}});
+    EXPECT_FALSE(noBody.ok());
+    EXPECT_EQ(seen().size(), 1u);
+}
+
 TEST(RelayHosts, MatchesTheDomainsAndTheirSubDomainsOnly) {
     const std::vector<std::pair<std::string, bool>> cases = {
         {"discord.com", true},
