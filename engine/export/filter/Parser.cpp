@@ -85,15 +85,11 @@ bool Parser::startsWithCaseless(std::string_view prefix) const {
 }
 
 FilterPtr Parser::parseExpression() {
-    return expression(0).filter;
+    return parseExpression(0).filter;
 }
 
-FilterPtr Parser::parseOperand() {
-    return operand(0).filter;
-}
-
-Parser::Operand Parser::expression(int nesting) {
-    Operand left = operand(nesting);
+Parser::Operand Parser::parseExpression(int nesting) {
+    Operand left = parseOperand(nesting);
     // The node that the loop below may still extend with more operands of the same operator.
     CombinedFilter* open = nullptr;
     while (!tooDeep_) {
@@ -107,7 +103,7 @@ Parser::Operand Parser::expression(int nesting) {
         } else if (pos_ >= text_.size() || c == ')' || !hasMoreOperand()) {
             break;
         }
-        Operand right = operand(nesting);
+        Operand right = parseOperand(nesting);
         if (open != nullptr && open->kind() == kind) {
             open->append(std::move(right.filter));
             left.depth = std::max(left.depth, right.depth + 1);
@@ -126,7 +122,7 @@ Parser::Operand Parser::expression(int nesting) {
     return left;
 }
 
-Parser::Operand Parser::operand(int nesting) {
+Parser::Operand Parser::parseOperand(int nesting) {
     skipWs();
     if (nesting >= MAX_NESTING) {
         tooDeep_ = true;
@@ -137,7 +133,7 @@ Parser::Operand Parser::operand(int nesting) {
     char c = peek();
     if (c == '(') {
         ++pos_;
-        Operand inner = expression(nesting + 1);
+        Operand inner = parseExpression(nesting + 1);
         skipWs();
         if (!tooDeep_ && peek() == ')') {
             ++pos_;
@@ -146,7 +142,7 @@ Parser::Operand Parser::operand(int nesting) {
     }
     if (c == '-' || c == '~') {
         ++pos_;
-        Operand negated = operand(nesting + 1);
+        Operand negated = parseOperand(nesting + 1);
         return Operand{std::make_unique<NegatedFilter>(std::move(negated.filter)), negated.depth + 1};
     }
     return Operand{parsePrimitive(), 1};

@@ -27,7 +27,6 @@ class Parser {
     Parser(std::string_view expression, const discord::Endpoints& endpoints);
 
     FilterPtr parseExpression();
-    FilterPtr parseOperand();
     FilterPtr parsePrimitive();
     std::string parseString();
     bool hasMoreOperand();
@@ -46,8 +45,8 @@ class Parser {
         int depth;
     };
 
-    Operand expression(int nesting);
-    Operand operand(int nesting);
+    Operand parseExpression(int nesting);
+    Operand parseOperand(int nesting);
     bool startsWithCaseless(std::string_view prefix) const;
 
     std::string_view text_;

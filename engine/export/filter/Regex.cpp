@@ -60,8 +60,9 @@ Regex::Regex(const std::string& pattern, bool caseless) {
 }
 
 std::optional<Regex::Match> Regex::search(std::string_view subject, std::size_t start) const {
-    std::unique_ptr<pcre2_match_data, FreeMatchData> data(
-        pcre2_match_data_create_from_pattern(code_.get(), nullptr));
+    // One pair of offsets is all a search reports, and match data of that size fits every
+    // pattern; each thread keeps its own so that filters run on several threads at once.
+    thread_local std::unique_ptr<pcre2_match_data, FreeMatchData> data(pcre2_match_data_create(1, nullptr));
     if (!data) {
         throw std::bad_alloc();
     }
