@@ -82,12 +82,12 @@ BENCHMARK(BM_ModelFromJson)->Unit(benchmark::kMillisecond);
 
 // Filters a user would plausibly write, from a single word to a combination of every kind.
 const char* const FILTERS[] = {
-    "hello",
-    "\"good morning\"",
+    "coffee",
+    "\"really strange\"",
     "from:alice has:image",
     "has:link | has:invite",
-    "-from:bot (lunch | dinner) ~has:file",
-    "reaction:👍 | mentions:bob",
+    "-from:scrollbot (release | restart) ~has:file",
+    "reaction:partyblob | mentions:bob",
 };
 
 // What the export job does per message: reduce it, then test it.
