@@ -2,55 +2,30 @@
 
 #include <unicode/utf8.h>
 
-#include <algorithm>
-#include <cctype>
 #include <set>
 
 #include "engine/render/emoji/EmojiIndex.h"
 #include "engine/render/emoji/RgiEmoji.h"
 #include "engine/render/markdown/EmojiImageUrl.h"
+#include "engine/render/markdown/JsPattern.h"
 #include "engine/render/markdown/ValidUtf8.h"
 #include "engine/render/message/CdnAddresses.h"
 
 namespace sw::render {
 namespace {
 
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-bool isWordCharacter(char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
-}
-
 // <:name:id> and <a:name:id>; the name is anything up to the next ":".
 void addCustomEmojis(std::string_view text, const discord::Endpoints& endpoints,
                      std::vector<InlineEmoji>& out) {
-    for (std::size_t at = text.find('<'); at != std::string_view::npos; at = text.find('<', at + 1)) {
-        std::size_t i = at + 1;
-        bool animated = text.substr(i, 2) == "a:";
-        i += animated ? 2 : (text.substr(i, 1) == ":" ? 1 : 0);
-        if (i == at + 1) {
-            continue;
-        }
-        std::size_t nameEnd = text.find(':', i);
-        if (nameEnd == std::string_view::npos || nameEnd == i) {
-            continue;
-        }
-        std::size_t idEnd = nameEnd + 1;
-        while (idEnd < text.size() && isDigit(text[idEnd])) {
-            ++idEnd;
-        }
-        if (idEnd == nameEnd + 1 || idEnd >= text.size() || text[idEnd] != '>') {
-            continue;
-        }
+    static const JsPattern custom("<a?:([^:]+):([0-9]+)>");
+    PatternMatch match;
+    for (std::size_t at = 0; custom.search(text, at, text.size(), match); at = match.end) {
         InlineEmoji emoji;
-        emoji.id = std::string(text.substr(nameEnd + 1, idEnd - nameEnd - 1));
-        emoji.name = emoji.code = std::string(text.substr(i, nameEnd - i));
-        emoji.isAnimated = animated;
-        emoji.imageUrl = customEmojiUrl(endpoints, emoji.id, animated);
+        emoji.id = std::string(match.group(text, 2));
+        emoji.name = emoji.code = std::string(match.group(text, 1));
+        emoji.isAnimated = text.substr(match.start).starts_with("<a:");
+        emoji.imageUrl = customEmojiUrl(endpoints, emoji.id, emoji.isAnimated);
         out.push_back(std::move(emoji));
-        at = idEnd;
     }
 }
 
@@ -75,25 +50,18 @@ void addStandardEmojis(std::string_view text, std::vector<InlineEmoji>& out) {
     }
 }
 
-// :short_name: codes of standard emoji (ASCII word characters only).
+// :short_name: codes of standard emoji (ASCII word characters only). A code whose name is not
+// known is skipped whole, so its closing colon never opens the next one.
 void addCodedEmojis(std::string_view text, std::vector<InlineEmoji>& out) {
+    static const JsPattern coded(":([\\w_]+):");
     const EmojiIndex& emojis = emojiIndexReverseMap();
-    std::size_t at = text.find(':');
-    while (at != std::string_view::npos) {
-        std::size_t end = at + 1;
-        while (end < text.size() && isWordCharacter(text[end])) {
-            ++end;
-        }
-        if (end == at + 1 || end >= text.size() || text[end] != ':') {
-            at = text.find(':', at + 1);
-            continue;
-        }
-        std::string_view name = text.substr(at + 1, end - at - 1);
+    PatternMatch match;
+    for (std::size_t at = 0; coded.search(text, at, text.size(), match); at = match.end) {
+        std::string_view name = match.group(text, 1);
         if (auto known = emojis.find(name); known != emojis.end()) {
             out.push_back(InlineEmoji{"", std::string(known->second), std::string(name), false,
                                       getTwemojiUrl(known->second)});
         }
-        at = text.find(':', end + 1);  // a code's closing colon never opens the next one
     }
 }
 

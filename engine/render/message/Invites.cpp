@@ -1,79 +1,26 @@
 #include "engine/render/message/Invites.h"
 
-#include <unicode/utf8.h>
-
 #include <algorithm>
 #include <cctype>
 
+#include "engine/render/markdown/JsPattern.h"
+#include "engine/render/markdown/ValidUtf8.h"
 #include "engine/render/message/CdnAddresses.h"
 
 namespace sw::render {
 namespace {
 
-// White space as message texts' auto-link rule understands it (Unicode spaces and U+FEFF).
-bool isSpace(UChar32 c) {
-    switch (c) {
-        case '\t':
-        case '\n':
-        case '\v':
-        case '\f':
-        case '\r':
-        case ' ':
-        case 0x00A0:
-        case 0x1680:
-        case 0x2028:
-        case 0x2029:
-        case 0x202F:
-        case 0x205F:
-        case 0x3000:
-        case 0xFEFF:
-            return true;
-        default:
-            return c >= 0x2000 && c <= 0x200A;
-    }
-}
+// The auto-link pattern of message texts: `\s` is JavaScript's white space (Unicode spaces and
+// U+FEFF), and a link does not end in closing punctuation.
+#define JS_SPACE         \
+    "\\t\\n\\x0B\\f\\r " \
+    "\\x{A0}\\x{1680}\\x{2000}-\\x{200A}\\x{2028}\\x{2029}\\x{202F}\\x{205F}\\x{3000}\\x{FEFF}"
 
-bool isTrailingPunctuation(UChar32 c) {
-    return c == '.' || c == ',' || c == ':' || c == ';' || c == '"' || c == '\'';
+const JsPattern& linkPattern() {
+    static const JsPattern pattern("https?://[^" JS_SPACE "]*[^.,:;\"'" JS_SPACE "]");
+    return pattern;
 }
-
-// Every auto-link of the text: "http://" or "https://", then the run of non-space characters
-// cut back to its last character that is neither space nor closing punctuation.
-std::vector<std::string_view> findLinks(std::string_view text) {
-    std::vector<std::string_view> links;
-    std::size_t at = 0;
-    while ((at = text.find("http", at)) != std::string_view::npos) {
-        std::size_t rest = at + 4;
-        if (rest < text.size() && text[rest] == 's') {
-            ++rest;
-        }
-        if (text.compare(rest, 3, "://") != 0) {
-            ++at;
-            continue;
-        }
-        std::size_t end = 0;  // end of the last character that may close a link
-        auto i = static_cast<std::int32_t>(rest + 3);
-        const auto length = static_cast<std::int32_t>(text.size());
-        const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-        while (i < length) {
-            UChar32 c;
-            U8_NEXT(bytes, i, length, c);
-            if (c >= 0 && isSpace(c)) {
-                break;
-            }
-            if (!isTrailingPunctuation(c)) {
-                end = static_cast<std::size_t>(i);
-            }
-        }
-        if (end == 0) {
-            ++at;
-            continue;
-        }
-        links.push_back(text.substr(at, end - at));
-        at = end;
-    }
-    return links;
-}
+#undef JS_SPACE
 
 std::string_view hostOf(std::string_view origin) {
     auto scheme = origin.find("://");
@@ -109,11 +56,14 @@ std::optional<std::string_view> inviteCode(std::string_view link, std::string_vi
 }  // namespace
 
 std::vector<std::string> extractInviteCodes(std::string_view content, const discord::Endpoints& endpoints) {
+    std::string storage;
+    content = validUtf8(content, storage);
     std::vector<std::string> codes;
     std::string_view host = hostOf(endpoints.invite);
-    for (std::string_view link : findLinks(content)) {
-        if (auto code = inviteCode(link, host);
-            code && std::find(codes.begin(), codes.end(), *code) == codes.end()) {
+    PatternMatch link;
+    for (std::size_t at = 0; linkPattern().search(content, at, content.size(), link); at = link.end) {
+        auto code = inviteCode(content.substr(link.start, link.end - link.start), host);
+        if (code && std::find(codes.begin(), codes.end(), *code) == codes.end()) {
             codes.emplace_back(*code);
         }
     }
