@@ -8,7 +8,6 @@
 #include <stdexcept>
 #include <string>
 #include <unordered_set>
-#include <vector>
 
 namespace sw::render {
 
@@ -20,7 +19,7 @@ struct TextHash {
 };
 
 // ICU's RGI_Emoji property split for quick lookups: the single code points, the multi-code-point
-// sequences, and the code points any of them can start with.
+// sequences with their prefixes, and the code points any of them can start with.
 class RgiEmojiSet {
   public:
     RgiEmojiSet() {
@@ -40,11 +39,19 @@ class RgiEmojiSet {
             std::string utf8;
             sequence.toUTF8String(utf8);
             starts_.add(sequence.char32At(0));
-            longest_ = std::max(longest_, static_cast<std::size_t>(sequence.countChar32()));
+            seconds_.add(sequence.char32At(sequence.moveIndex32(0, 1)));
+            // Every proper prefix of two or more code points, so a search can stop early.
+            for (std::int32_t end = sequence.moveIndex32(0, 2); end < sequence.length();
+                 end = sequence.moveIndex32(end, 1)) {
+                std::string prefix;
+                sequence.tempSubString(0, end).toUTF8String(prefix);
+                prefixes_.insert(std::move(prefix));
+            }
             sequences_.insert(std::move(utf8));
         }
         singles_.freeze();
         starts_.freeze();
+        seconds_.freeze();
         for (UChar32 c = 0; c < 0x80; ++c) {
             asciiStarts_[static_cast<std::size_t>(c)] = starts_.contains(c);
         }
@@ -55,36 +62,41 @@ class RgiEmojiSet {
         if (lead < 0x80 && !asciiStarts_[lead]) {
             return 0;
         }
-        // Ends of the first `longest_` code points from `at`.
-        std::vector<std::size_t> ends;
         const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
         auto length = static_cast<std::int32_t>(text.size());
         auto i = static_cast<std::int32_t>(at);
         UChar32 first = 0;
-        while (i < length && ends.size() < longest_) {
-            UChar32 c = 0;
-            U8_NEXT(bytes, i, length, c);
-            if (ends.empty()) {
-                first = c;
-            }
-            ends.push_back(static_cast<std::size_t>(i));
-        }
+        U8_NEXT(bytes, i, length, first);
         if (!starts_.contains(first)) {
             return 0;
         }
-        for (std::size_t n = ends.size(); n >= 2; --n) {
-            if (sequences_.find(text.substr(at, ends[n - 1] - at)) != sequences_.end()) {
-                return ends[n - 1] - at;
+        std::size_t longest = singles_.contains(first) ? static_cast<std::size_t>(i) - at : 0;
+        // Extend one code point at a time while the text is still the start of some sequence.
+        bool second = true;
+        while (i < length) {
+            UChar32 next = 0;
+            U8_NEXT(bytes, i, length, next);
+            if (second && !seconds_.contains(next)) {
+                break;
+            }
+            second = false;
+            std::string_view candidate = text.substr(at, static_cast<std::size_t>(i) - at);
+            if (sequences_.find(candidate) != sequences_.end()) {
+                longest = candidate.size();
+            }
+            if (prefixes_.find(candidate) == prefixes_.end()) {
+                break;
             }
         }
-        return singles_.contains(first) ? ends[0] - at : 0;
+        return longest;
     }
 
   private:
     icu::UnicodeSet singles_;
     icu::UnicodeSet starts_;
+    icu::UnicodeSet seconds_;  // code points that follow the first one in some sequence
     std::unordered_set<std::string, TextHash, std::equal_to<>> sequences_;
-    std::size_t longest_ = 1;
+    std::unordered_set<std::string, TextHash, std::equal_to<>> prefixes_;
     std::array<bool, 0x80> asciiStarts_{};
 };
 

@@ -3,6 +3,7 @@
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 
@@ -50,6 +51,22 @@ JsPattern::JsPattern(std::string_view pattern, std::uint32_t flags) {
                                reinterpret_cast<const char*>(message));
     }
     pcre2_jit_compile(code_, PCRE2_JIT_COMPLETE);
+
+    std::uint32_t firstType = 0;
+    pcre2_pattern_info(code_, PCRE2_INFO_FIRSTCODETYPE, &firstType);
+    const std::uint8_t* bitmap = nullptr;
+    pcre2_pattern_info(code_, PCRE2_INFO_FIRSTBITMAP, &bitmap);
+    if (firstType == 1) {
+        std::uint32_t unit = 0;
+        pcre2_pattern_info(code_, PCRE2_INFO_FIRSTCODEUNIT, &unit);
+        firstBytes_.set(unit & 0xFF);
+        knowsFirstBytes_ = true;
+    } else if (firstType == 0 && bitmap != nullptr) {
+        for (std::size_t byte = 0; byte < 256; ++byte) {
+            firstBytes_.set(byte, (bitmap[byte / 8] >> (byte % 8)) & 1);
+        }
+        knowsFirstBytes_ = true;
+    }
 }
 
 JsPattern::~JsPattern() {
@@ -60,6 +77,17 @@ bool JsPattern::search(std::string_view subject, std::size_t from, std::size_t l
                        PatternMatch& match) const {
     if (from > subject.size() || from > lastStart) {
         return false;
+    }
+    if (knowsFirstBytes_) {
+        const std::size_t limit = std::min(lastStart + 1, subject.size());
+        // Continuation bytes never start a character, whatever the bitmap says.
+        auto startsMatch = [&](unsigned char byte) { return firstBytes_[byte] && (byte & 0xC0) != 0x80; };
+        while (from < limit && !startsMatch(static_cast<unsigned char>(subject[from]))) {
+            ++from;
+        }
+        if (from >= limit) {
+            return false;
+        }
     }
     MatchResources& r = resources();
     pcre2_set_offset_limit(r.context, lastStart);

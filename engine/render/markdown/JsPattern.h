@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -11,7 +12,7 @@ namespace sw::render {
 
 // A match found by JsPattern: byte offsets into the subject; unset groups have npos.
 struct PatternMatch {
-    static constexpr int MAX_GROUPS = 4;
+    static constexpr int MAX_GROUPS = 3;
     std::size_t start = 0;
     std::size_t end = 0;
     std::size_t groupStart[MAX_GROUPS + 1] = {};
@@ -41,8 +42,15 @@ class JsPattern {
     // `lastStart`. Resource limits hit on hostile input count as no match.
     bool search(std::string_view subject, std::size_t from, std::size_t lastStart, PatternMatch& match) const;
 
+    // The bytes a match can start with, or none when PCRE2 cannot tell.
+    const std::bitset<256>* firstBytes() const { return knowsFirstBytes_ ? &firstBytes_ : nullptr; }
+
   private:
     pcre2_real_code_8* code_;
+    // Bytes a match can start with, when PCRE2 knows them: skipping to the next such byte
+    // before calling the matcher saves most calls on ordinary text.
+    std::bitset<256> firstBytes_;
+    bool knowsFirstBytes_ = false;
 };
 
 }  // namespace sw::render

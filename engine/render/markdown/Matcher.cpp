@@ -1,5 +1,7 @@
 #include "engine/render/markdown/Matcher.h"
 
+#include <algorithm>
+
 namespace sw::render {
 
 namespace {
@@ -17,49 +19,67 @@ std::size_t nextCharacter(std::string_view text, std::size_t at) {
 
 }  // namespace
 
-std::size_t MatchMemo::lookup(const Matcher& matcher, const ParseContext& context, const Segment& s) {
-    for (std::size_t i = 0; i < entries_.size(); ++i) {
-        if (entries_[i].first == &matcher) {
-            const MatchSearch& known = entries_[i].second;
-            if (known.validFrom > s.start || known.validTo < s.start) {
-                // Searching may add entries, so the fresh answer is stored by index afterwards.
-                MatchSearch fresh = matcher.search(context, s, this);
-                entries_[i].second = std::move(fresh);
-            }
-            return i;
+MatchSearch& MatchMemo::answer(std::size_t slot, const Matcher& member, const ParseContext& context,
+                               const Segment& s) {
+    if (slot >= slots_.size()) {
+        slots_.resize(std::max<std::size_t>(slot + 1, 32));
+    }
+    if (!knowsPresent_) {
+        for (char byte : s.text()) {
+            present_.set(static_cast<unsigned char>(byte));
+        }
+        knowsPresent_ = true;
+    }
+    MatchSearch& known = slots_[slot];
+    if (known.validFrom > s.start || known.validTo < s.start) {
+        const std::bitset<256>* first = member.firstBytes();
+        if (first != nullptr && (*first & present_).none()) {
+            known.found.reset();
+            known.validFrom = 0;
+            known.validTo = UNBOUNDED;
+        } else {
+            known = member.search(context, s, nullptr);
         }
     }
-    MatchSearch fresh = matcher.search(context, s, this);
-    entries_.emplace_back(&matcher, std::move(fresh));
-    return entries_.size() - 1;
+    return known;
 }
 
-std::optional<MatchResult> MatchMemo::take(std::size_t index) {
-    MatchSearch& known = entries_[index].second;
-    std::optional<MatchResult> result = std::move(known.result);
-    known.result.reset();
+Candidate MatchMemo::take(std::size_t slot) {
+    MatchSearch& known = slots_[slot];
+    Candidate found = *known.found;
+    known.found.reset();
     known.validFrom = 1;
     known.validTo = 0;
-    return result;
+    return found;
 }
 
-RegexMatcher::RegexMatcher(std::string_view pattern, std::uint32_t flags, RegexTransform transform)
-    : pattern_(pattern, flags), transform_(std::move(transform)) {}
+std::optional<MatchResult> Matcher::tryMatch(const ParseContext& context, const Segment& s) const {
+    MatchSearch searched = search(context, s, nullptr);
+    if (!searched.found) {
+        return std::nullopt;
+    }
+    return MatchResult{searched.found->segment, build(context, *searched.found)};
+}
 
-MatchSearch RegexMatcher::search(const ParseContext& context, const Segment& s, MatchMemo*) const {
+RegexMatcher::RegexMatcher(std::string_view pattern, std::uint32_t flags, RegexTransform transform,
+                           RegexAccept accept)
+    : pattern_(pattern, flags), transform_(std::move(transform)), accept_(std::move(accept)) {}
+
+MatchSearch RegexMatcher::search(const ParseContext&, const Segment& s, MatchMemo*) const {
     const std::size_t end = s.end();
     std::size_t p = s.start;
     std::size_t validFrom = s.start;
-    PatternMatch match;
+    Candidate candidate{{}, {}, this};
+    PatternMatch& match = candidate.groups;
     while (p <= end && pattern_.search(s.source, p, end, match)) {
         if (match.end > end) {
             // Shorter alternatives at the same start are not tried.
             p = nextCharacter(s.source, match.start);
             continue;
         }
-        Segment matched{s.source, match.start, match.end - match.start};
-        if (std::optional<Node> node = transform_(context, matched, match)) {
-            return MatchSearch{MatchResult{matched, std::move(*node)}, validFrom, match.start};
+        candidate.segment = Segment{s.source, match.start, match.end - match.start};
+        if (!accept_ || accept_(candidate.segment, match)) {
+            return MatchSearch{candidate, validFrom, match.start};
         }
         // A later search start inside this match could find a different one.
         p = match.end;
@@ -68,53 +88,57 @@ MatchSearch RegexMatcher::search(const ParseContext& context, const Segment& s, 
     return MatchSearch{std::nullopt, validFrom, UNBOUNDED};
 }
 
-StringMatcher::StringMatcher(std::string needle, StringTransform transform)
-    : needle_(std::move(needle)), transform_(std::move(transform)) {}
+Node RegexMatcher::build(const ParseContext& context, const Candidate& candidate) const {
+    return transform_(context, candidate.segment, candidate.groups);
+}
 
-MatchSearch StringMatcher::search(const ParseContext& context, const Segment& s, MatchMemo*) const {
+StringMatcher::StringMatcher(std::string needle, StringTransform transform)
+    : needle_(std::move(needle)), transform_(std::move(transform)) {
+    firstBytes_.set(static_cast<unsigned char>(needle_.front()));
+}
+
+MatchSearch StringMatcher::search(const ParseContext&, const Segment& s, MatchMemo*) const {
     // An occurrence that does not lie wholly inside the segment never counts, so the search
     // stops at the segment's end.
     std::size_t at = s.source.substr(0, s.end()).find(needle_, s.start);
     if (at == std::string_view::npos) {
         return MatchSearch{std::nullopt, s.start, UNBOUNDED};
     }
-    Segment matched{s.source, at, needle_.size()};
-    std::optional<Node> node = transform_(context, matched);
-    if (!node) {
-        return MatchSearch{std::nullopt, s.start, at};
-    }
-    return MatchSearch{MatchResult{matched, std::move(*node)}, s.start, at};
+    return MatchSearch{Candidate{Segment{s.source, at, needle_.size()}, {}, this}, s.start, at};
+}
+
+Node StringMatcher::build(const ParseContext& context, const Candidate& candidate) const {
+    return transform_(context, candidate.segment);
 }
 
 AggregateMatcher::AggregateMatcher(std::vector<const Matcher*> matchers) : matchers_(std::move(matchers)) {}
 
 MatchSearch AggregateMatcher::search(const ParseContext& context, const Segment& s, MatchMemo* memo) const {
-    std::optional<MatchResult> best;
-    std::optional<std::size_t> bestEntry;
+    std::optional<Candidate> best;
+    std::optional<std::size_t> bestSlot;
     std::size_t bestStart = UNBOUNDED;
-    for (const Matcher* member : matchers_) {
+    for (std::size_t slot = 0; slot < matchers_.size() && bestStart != s.start; ++slot) {
+        const Matcher& member = *matchers_[slot];
         if (memo != nullptr) {
-            std::size_t index = memo->lookup(*member, context, s);
-            const std::optional<MatchResult>& found = memo->entry(index).result;
+            const std::optional<Candidate>& found = memo->answer(slot, member, context, s).found;
             if (found && found->segment.start < bestStart) {
                 bestStart = found->segment.start;
-                bestEntry = index;
+                bestSlot = slot;
             }
-        } else {
-            std::optional<MatchResult> found = member->search(context, s, nullptr).result;
-            if (found && found->segment.start < bestStart) {
-                bestStart = found->segment.start;
-                best = std::move(found);
-            }
-        }
-        if (bestStart == s.start) {
-            break;
+        } else if (std::optional<Candidate> found = member.search(context, s, nullptr).found;
+                   found && found->segment.start < bestStart) {
+            bestStart = found->segment.start;
+            best = found;
         }
     }
-    if (bestEntry) {
-        best = memo->take(*bestEntry);
+    if (bestSlot) {
+        best = memo->take(*bestSlot);
     }
-    return MatchSearch{std::move(best), s.start, s.start};
+    return MatchSearch{best, s.start, s.start};
+}
+
+Node AggregateMatcher::build(const ParseContext& context, const Candidate& candidate) const {
+    return candidate.by->build(context, candidate);
 }
 
 NodeList matchAll(const Matcher& matcher, const ParseContext& context, const Segment& s,
@@ -125,14 +149,14 @@ NodeList matchAll(const Matcher& matcher, const ParseContext& context, const Seg
     const std::size_t end = s.end();
     while (position < end) {
         Segment rest = segRelocate(s, position, end - position);
-        std::optional<MatchResult> found = memo.take(memo.lookup(matcher, context, rest));
+        std::optional<Candidate> found = matcher.search(context, rest, &memo).found;
         if (!found) {
             break;
         }
         if (found->segment.start > position) {
             nodes.push_back(fallback(segRelocate(s, position, found->segment.start - position)));
         }
-        nodes.push_back(std::move(found->value));
+        nodes.push_back(matcher.build(context, *found));
         position = found->segment.end();
     }
     if (position < end) {

@@ -85,13 +85,12 @@ class Grammar {
                       int group, const Matcher& matcher) const {
         return parseSegment(context, childSegment(matched, match, group), matcher);
     }
-    std::optional<Node> formatting(FormattingKind kind, const ParseContext& context, const Segment& matched,
-                                   const PatternMatch& match, int group, const Matcher& matcher) const {
+    Node formatting(FormattingKind kind, const ParseContext& context, const Segment& matched,
+                    const PatternMatch& match, int group, const Matcher& matcher) const {
         return FormattingNode{kind, children(context, matched, match, group, matcher)};
     }
-    std::optional<Node> quoteLines(const ParseContext& context, const Segment& matched) const;
-    std::optional<Node> listItems(const ParseContext& context, const Segment& matched,
-                                  const PatternMatch& match) const;
+    Node quoteLines(const ParseContext& context, const Segment& matched) const;
+    Node listItems(const ParseContext& context, const Segment& matched, const PatternMatch& match) const;
 
     StringMatcher shrugTextNodeMatcher;
     RegexMatcher ignoredEmojiTextNodeMatcher;
@@ -198,88 +197,84 @@ Grammar::Grammar()
       headingNodeMatcher(LINE_START "(#{1,3})" S "(" DOT "+)\\n", PLAIN,
                          [this](const ParseContext& c, const Segment& m, const PatternMatch& g) {
                              int level = static_cast<int>(g.group(m.source, 1).size());
-                             return std::optional<Node>(HeadingNode{level, children(c, m, g, 2, full)});
+                             return Node(HeadingNode{level, children(c, m, g, 2, full)});
                          }),
       listNodeMatcher(LINE_START "(" S "*)(?:[\\-*]" S "(" DOT "+(?:\\n" S "\\1" DOT "*)*)?\\n?)+", PLAIN,
                       [this](const ParseContext& c, const Segment& m, const PatternMatch& g) {
                           return listItems(c, m, g);
                       }),
-      multiLineCodeBlockNodeMatcher("```(?:(\\w*)\\n)?(.+?)```", DOT_ALL,
-                                    [](const ParseContext&, const Segment& m, const PatternMatch& g) {
-                                        std::string_view code = g.group(m.source, 2);
-                                        std::size_t first = code.find_first_not_of("\r\n");
-                                        code = first == std::string_view::npos ? std::string_view{}
-                                                                               : code.substr(first);
-                                        code = code.substr(0, code.find_last_not_of("\r\n") + 1);
-                                        return std::optional<Node>(MultiLineCodeNode{
-                                            std::string(g.group(m.source, 1)), std::string(code)});
-                                    }),
-      inlineCodeBlockNodeMatcher(
-          "(`{1,2})([^`]+)\\1", PLAIN,
+      multiLineCodeBlockNodeMatcher(
+          "```(?:(\\w*)\\n)?(.+?)```", DOT_ALL,
           [](const ParseContext&, const Segment& m, const PatternMatch& g) {
-              return std::optional<Node>(InlineCodeNode{std::string(g.group(m.source, 2))});
+              std::string_view code = g.group(m.source, 2);
+              std::size_t first = code.find_first_not_of("\r\n");
+              code = first == std::string_view::npos ? std::string_view{} : code.substr(first);
+              code = code.substr(0, code.find_last_not_of("\r\n") + 1);
+              return Node(MultiLineCodeNode{std::string(g.group(m.source, 1)), std::string(code)});
           }),
-      everyoneMentionNodeMatcher(
-          "@everyone",
-          [](const ParseContext&, const Segment&) {
-              return std::optional<Node>(MentionNode{std::nullopt, MentionKind::Everyone});
-          }),
+      inlineCodeBlockNodeMatcher("(`{1,2})([^`]+)\\1", PLAIN,
+                                 [](const ParseContext&, const Segment& m, const PatternMatch& g) {
+                                     return Node(InlineCodeNode{std::string(g.group(m.source, 2))});
+                                 }),
+      everyoneMentionNodeMatcher("@everyone",
+                                 [](const ParseContext&, const Segment&) {
+                                     return Node(MentionNode{std::nullopt, MentionKind::Everyone});
+                                 }),
       hereMentionNodeMatcher("@here",
                              [](const ParseContext&, const Segment&) {
-                                 return std::optional<Node>(MentionNode{std::nullopt, MentionKind::Here});
+                                 return Node(MentionNode{std::nullopt, MentionKind::Here});
                              }),
       userMentionNodeMatcher(
           "<@!?(\\d+)>", PLAIN,
           [](const ParseContext&, const Segment& m, const PatternMatch& g) {
-              return std::optional<Node>(MentionNode{std::string(g.group(m.source, 1)), MentionKind::User});
+              return Node(MentionNode{std::string(g.group(m.source, 1)), MentionKind::User});
           }),
-      channelMentionNodeMatcher("<#!?(\\d+)>", PLAIN,
-                                [](const ParseContext&, const Segment& m, const PatternMatch& g) {
-                                    return std::optional<Node>(
-                                        MentionNode{std::string(g.group(m.source, 1)), MentionKind::Channel});
-                                }),
+      channelMentionNodeMatcher(
+          "<#!?(\\d+)>", PLAIN,
+          [](const ParseContext&, const Segment& m, const PatternMatch& g) {
+              return Node(MentionNode{std::string(g.group(m.source, 1)), MentionKind::Channel});
+          }),
       roleMentionNodeMatcher(
           "<@&(\\d+)>", PLAIN,
           [](const ParseContext&, const Segment& m, const PatternMatch& g) {
-              return std::optional<Node>(MentionNode{std::string(g.group(m.source, 1)), MentionKind::Role});
+              return Node(MentionNode{std::string(g.group(m.source, 1)), MentionKind::Role});
           }),
-      maskedLinkNodeMatcher("\\[(" DOT "+?)\\]\\((" URL ")\\)", PLAIN,
-                            [this](const ParseContext& c, const Segment& m, const PatternMatch& g) {
-                                return std::optional<Node>(
-                                    LinkNode{std::string(g.group(m.source, 2)), children(c, m, g, 1, full)});
-                            }),
+      maskedLinkNodeMatcher(
+          "\\[(" DOT "+?)\\]\\((" URL ")\\)", PLAIN,
+          [this](const ParseContext& c, const Segment& m, const PatternMatch& g) {
+              return Node(LinkNode{std::string(g.group(m.source, 2)), children(c, m, g, 1, full)});
+          }),
       autoLinkNodeMatcher("(" URL ")", PLAIN,
                           [](const ParseContext&, const Segment& m, const PatternMatch& g) {
                               std::string url(g.group(m.source, 1));
-                              return std::optional<Node>(LinkNode{url, NodeList{TextNode{url}}});
+                              return Node(LinkNode{url, NodeList{TextNode{url}}});
                           }),
       hiddenLinkNodeMatcher("<(" URL ")>", PLAIN,
                             [](const ParseContext&, const Segment& m, const PatternMatch& g) {
                                 std::string url(g.group(m.source, 1));
-                                return std::optional<Node>(LinkNode{url, NodeList{TextNode{url}}});
+                                return Node(LinkNode{url, NodeList{TextNode{url}}});
                             }),
-      customEmojiNodeMatcher("<(a)?:(" DOT "+?):(\\d+?)>", PLAIN,
-                             [](const ParseContext&, const Segment& m, const PatternMatch& g) {
-                                 std::string name(g.group(m.source, 2));
-                                 return std::optional<Node>(
-                                     EmojiNode{std::string(g.group(m.source, 3)), name, name, g.hasGroup(1)});
-                             }),
+      customEmojiNodeMatcher(
+          "<(a)?:(" DOT "+?):(\\d+?)>", PLAIN,
+          [](const ParseContext&, const Segment& m, const PatternMatch& g) {
+              std::string name(g.group(m.source, 2));
+              return Node(EmojiNode{std::string(g.group(m.source, 3)), name, name, g.hasGroup(1)});
+          }),
       codedStandardEmojiNodeMatcher(
           ":([\\w_]+):", PLAIN,
           [](const ParseContext&, const Segment& m, const PatternMatch& g) {
               std::string_view code = g.group(m.source, 1);
-              const EmojiIndex& names = emojiIndexReverseMap();
-              auto known = names.find(code);
-              if (known == names.end()) {
-                  return std::optional<Node>();
-              }
-              return std::optional<Node>(EmojiNode{"", std::string(known->second), std::string(code), false});
+              return Node(
+                  EmojiNode{"", std::string(emojiIndexReverseMap().at(code)), std::string(code), false});
+          },
+          // A name the index lacks stays text, and the search goes on after its closing colon.
+          [](const Segment& m, const PatternMatch& g) {
+              return emojiIndexReverseMap().contains(g.group(m.source, 1));
           }),
-      timestampNodeMatcher(
-          "<t:(-?\\d+)(?::(\\w))?>", PLAIN,
-          [](const ParseContext&, const Segment& m, const PatternMatch& g) {
-              return std::optional<Node>(timestampNode(g.group(m.source, 1), g.group(m.source, 2)));
-          }),
+      timestampNodeMatcher("<t:(-?\\d+)(?::(\\w))?>", PLAIN,
+                           [](const ParseContext&, const Segment& m, const PatternMatch& g) {
+                               return Node(timestampNode(g.group(m.source, 1), g.group(m.source, 2)));
+                           }),
       full({&shrugTextNodeMatcher,
             &ignoredEmojiTextNodeMatcher,
             &escapedSymbolTextNodeMatcher,
@@ -318,7 +313,7 @@ Grammar::Grammar()
       listMarker("^[ \\t]*[\\-*][ \\t]+") {}
 
 // Each quoted line's content is parsed on its own, and the nodes are joined in order.
-std::optional<Node> Grammar::quoteLines(const ParseContext& context, const Segment& matched) const {
+Node Grammar::quoteLines(const ParseContext& context, const Segment& matched) const {
     FormattingNode quote{FormattingKind::Quote, {}};
     std::string_view upToEnd = matched.source.substr(0, matched.end());
     std::size_t from = matched.start;
@@ -337,8 +332,8 @@ std::optional<Node> Grammar::quoteLines(const ParseContext& context, const Segme
 
 // Lines at the first marker's indent that start with a marker open items; deeper lines continue
 // the open item, reaching back to the end of its previous range so the line break is kept.
-std::optional<Node> Grammar::listItems(const ParseContext& context, const Segment& matched,
-                                       const PatternMatch& match) const {
+Node Grammar::listItems(const ParseContext& context, const Segment& matched,
+                        const PatternMatch& match) const {
     std::string_view source = matched.source;
     std::size_t markerAt = match.groupEnd[1];
     std::size_t firstLine = source.substr(0, markerAt).rfind('\n');

@@ -37,11 +37,29 @@ MatchSearch StandardEmojiMatcher::search(const ParseContext&, const Segment& s, 
             at += length;
             continue;
         }
-        Segment matched{s.source, at, length};
-        EmojiNode emoji{"", std::string(sequence), std::string(known->second), false};
-        return MatchSearch{MatchResult{matched, Node{std::move(emoji)}}, validFrom, at};
+        return MatchSearch{Candidate{Segment{s.source, at, length}, {}, this}, validFrom, at};
     }
     return MatchSearch{std::nullopt, validFrom, std::string_view::npos};
+}
+
+const std::bitset<256>* StandardEmojiMatcher::firstBytes() const {
+    // Keycaps start with an ASCII digit, "#" or "*"; every other emoji with a multi-byte character.
+    static const std::bitset<256> bytes = [] {
+        std::bitset<256> set;
+        for (unsigned char c : std::string_view("#*0123456789")) {
+            set.set(c);
+        }
+        for (std::size_t lead = 0xC2; lead < 0xF5; ++lead) {
+            set.set(lead);
+        }
+        return set;
+    }();
+    return &bytes;
+}
+
+Node StandardEmojiMatcher::build(const ParseContext&, const Candidate& candidate) const {
+    std::string_view sequence = candidate.segment.text();
+    return EmojiNode{"", std::string(sequence), std::string(emojiIndexMap().at(sequence)), false};
 }
 
 }  // namespace sw::render

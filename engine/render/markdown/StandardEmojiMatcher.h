@@ -9,6 +9,8 @@ namespace sw::render {
 class StandardEmojiMatcher : public Matcher {
   public:
     MatchSearch search(const ParseContext& context, const Segment& s, MatchMemo* memo) const override;
+    Node build(const ParseContext& context, const Candidate& candidate) const override;
+    const std::bitset<256>* firstBytes() const override;
 };
 
 }  // namespace sw::render
