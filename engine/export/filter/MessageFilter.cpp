@@ -1,0 +1,21 @@
+#include "engine/export/filter/MessageFilter.h"
+
+#include "engine/export/filter/Parser.h"
+#include "engine/export/filter/Whitespace.h"
+
+namespace sw::exporter {
+
+MessageFilterResult parseMessageFilter(std::string_view expression, const discord::Endpoints& endpoints) {
+    if (trimWhitespace(expression).empty()) {
+        return {};
+    }
+    Parser parser(expression, endpoints);
+    FilterPtr filter = parser.parseExpression();
+    parser.skipWs();
+    if (parser.tooDeep() || !parser.rest().empty()) {
+        return {nullptr, "过滤表达式无法解析：" + std::string(parser.rest())};
+    }
+    return {std::move(filter), std::nullopt};
+}
+
+}  // namespace sw::exporter

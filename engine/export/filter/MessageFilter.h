@@ -1,0 +1,22 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/discord/Endpoints.h"
+#include "engine/export/filter/Filter.h"
+
+namespace sw::exporter {
+
+// The outcome of reading a filter expression: a filter, no filter at all (the expression was
+// blank), or the error text that says which part could not be read.
+struct MessageFilterResult {
+    FilterPtr filter;                  // null when the expression was blank or on error
+    std::optional<std::string> error;  // "过滤表达式无法解析：" + the unreadable rest
+};
+
+MessageFilterResult parseMessageFilter(std::string_view expression,
+                                       const discord::Endpoints& endpoints = discord::Endpoints{});
+
+}  // namespace sw::exporter
