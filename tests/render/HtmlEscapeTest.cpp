@@ -11,6 +11,7 @@ TEST(EscapeHtml, EscapesTheFiveCharactersAndPassesMarkupThrough) {
     EXPECT_EQ(escapeHtml(std::nullopt), "");
     EXPECT_EQ(escapeHtml(std::optional<std::string>()), "");
     EXPECT_EQ(escapeHtml(42), "42");
+    EXPECT_EQ(escapeHtml(std::int64_t{-9007199254740993}), "-9007199254740993");
 }
 
 TEST(SafeHtml, EscapesValuesButNotThePatternOrMarkupValues) {

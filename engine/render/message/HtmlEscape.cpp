@@ -1,13 +1,13 @@
 #include "engine/render/message/HtmlEscape.h"
 
 namespace sw::render {
+namespace {
 
-std::string escapeHtml(const HtmlValue& value) {
+void appendEscaped(std::string& out, const HtmlValue& value) {
     if (value.isMarkup()) {
-        return value.text();
+        out.append(value.text());
+        return;
     }
-    std::string out;
-    out.reserve(value.text().size());
     for (char c : value.text()) {
         switch (c) {
             case '&':
@@ -29,18 +29,27 @@ std::string escapeHtml(const HtmlValue& value) {
                 out += c;
         }
     }
+}
+
+}  // namespace
+
+std::string escapeHtml(const HtmlValue& value) {
+    std::string out;
+    out.reserve(value.text().size());
+    appendEscaped(out, value);
     return out;
 }
 
 RawHtml safeHtmlList(std::string_view pattern, std::initializer_list<HtmlValue> values) {
     RawHtml result;
+    result.content.reserve(pattern.size());
     auto next = values.begin();
     std::size_t start = 0;
     for (std::size_t hole = pattern.find("{}"); hole != std::string_view::npos;
          hole = pattern.find("{}", start)) {
         result.content.append(pattern.substr(start, hole - start));
         if (next != values.end()) {
-            result.content += escapeHtml(*next++);
+            appendEscaped(result.content, *next++);
         }
         start = hole + 2;
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <charconv>
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
@@ -18,7 +20,8 @@ inline RawHtml raw(std::optional<std::string> text) {
     return RawHtml{text.value_or("")};
 }
 
-// Any value that can appear inside markup: plain text (escaped), markup (kept), nothing, or a number.
+// Any value that can appear inside markup: plain text (escaped), markup (kept), nothing, or an
+// integer. It views the caller's text, so it lives only for the call it is passed to.
 class HtmlValue {
   public:
     HtmlValue(std::nullopt_t) {}
@@ -26,18 +29,25 @@ class HtmlValue {
     HtmlValue(std::string_view text) : text_(text) {}
     HtmlValue(const std::string& text) : text_(text) {}
     HtmlValue(const char* text) : text_(text ? std::string_view(text) : std::string_view()) {}
-    HtmlValue(const std::optional<std::string>& text) : text_(text.value_or("")) {}
+    HtmlValue(const std::optional<std::string>& text)
+        : text_(text ? std::string_view(*text) : std::string_view()) {}
     template <typename N>
     requires(std::is_integral_v<N> && !std::is_same_v<N, bool> && !std::is_same_v<N, char>)
-        HtmlValue(N number)
-        : text_(std::to_string(number)) {}
+        HtmlValue(N number) {
+        digitCount_ =
+            static_cast<std::size_t>(std::to_chars(digits_, digits_ + sizeof digits_, number).ptr - digits_);
+        isNumber_ = true;
+    }
 
-    const std::string& text() const { return text_; }
+    std::string_view text() const { return isNumber_ ? std::string_view(digits_, digitCount_) : text_; }
     bool isMarkup() const { return isMarkup_; }
 
   private:
-    std::string text_;
+    std::string_view text_;
     bool isMarkup_ = false;
+    bool isNumber_ = false;
+    char digits_[24] = {};
+    std::size_t digitCount_ = 0;
 };
 
 // Escapes &, <, >, " and ' (as &#039;) in that order; markup and absent values pass as they are.
