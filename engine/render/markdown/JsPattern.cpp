@@ -1,0 +1,111 @@
+#include "engine/render/markdown/JsPattern.h"
+
+#define PCRE2_CODE_UNIT_WIDTH 8
+#include <pcre2.h>
+
+#include <algorithm>
+#include <memory>
+#include <stdexcept>
+
+namespace sw::render {
+
+namespace {
+
+// Per-thread match resources: a match context with a roomy JIT stack (long lists and quotes
+// backtrack through many group iterations) and match data big enough for every pattern.
+struct MatchResources {
+    pcre2_jit_stack* stack = pcre2_jit_stack_create(32 * 1024, 4 * 1024 * 1024, nullptr);
+    pcre2_match_context* context = pcre2_match_context_create(nullptr);
+    pcre2_match_data* data = pcre2_match_data_create(PatternMatch::MAX_GROUPS + 1, nullptr);
+
+    MatchResources() { pcre2_jit_stack_assign(context, nullptr, stack); }
+    ~MatchResources() {
+        pcre2_match_data_free(data);
+        pcre2_match_context_free(context);
+        pcre2_jit_stack_free(stack);
+    }
+    MatchResources(const MatchResources&) = delete;
+    MatchResources& operator=(const MatchResources&) = delete;
+};
+
+MatchResources& resources() {
+    thread_local MatchResources r;
+    return r;
+}
+
+}  // namespace
+
+JsPattern::JsPattern(std::string_view pattern, std::uint32_t flags) {
+    std::uint32_t options = PCRE2_UTF | PCRE2_USE_OFFSET_LIMIT;
+    if (flags & DOT_ALL) {
+        options |= PCRE2_DOTALL;
+    }
+    int error = 0;
+    PCRE2_SIZE errorOffset = 0;
+    code_ = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(), options, &error,
+                          &errorOffset, nullptr);
+    if (code_ == nullptr) {
+        PCRE2_UCHAR message[256];
+        pcre2_get_error_message(error, message, sizeof message);
+        throw std::logic_error("pattern does not compile at " + std::to_string(errorOffset) + ": " +
+                               reinterpret_cast<const char*>(message));
+    }
+    pcre2_jit_compile(code_, PCRE2_JIT_COMPLETE);
+
+    std::uint32_t firstType = 0;
+    pcre2_pattern_info(code_, PCRE2_INFO_FIRSTCODETYPE, &firstType);
+    const std::uint8_t* bitmap = nullptr;
+    pcre2_pattern_info(code_, PCRE2_INFO_FIRSTBITMAP, &bitmap);
+    if (firstType == 1) {
+        std::uint32_t unit = 0;
+        pcre2_pattern_info(code_, PCRE2_INFO_FIRSTCODEUNIT, &unit);
+        firstBytes_.set(unit & 0xFF);
+        knowsFirstBytes_ = true;
+    } else if (firstType == 0 && bitmap != nullptr) {
+        for (std::size_t byte = 0; byte < 256; ++byte) {
+            firstBytes_.set(byte, (bitmap[byte / 8] >> (byte % 8)) & 1);
+        }
+        knowsFirstBytes_ = true;
+    }
+}
+
+JsPattern::~JsPattern() {
+    pcre2_code_free(code_);
+}
+
+bool JsPattern::search(std::string_view subject, std::size_t from, std::size_t lastStart,
+                       PatternMatch& match) const {
+    if (from > subject.size() || from > lastStart) {
+        return false;
+    }
+    if (knowsFirstBytes_) {
+        const std::size_t limit = std::min(lastStart + 1, subject.size());
+        // Continuation bytes never start a character, whatever the bitmap says.
+        auto startsMatch = [&](unsigned char byte) { return firstBytes_[byte] && (byte & 0xC0) != 0x80; };
+        while (from < limit && !startsMatch(static_cast<unsigned char>(subject[from]))) {
+            ++from;
+        }
+        if (from >= limit) {
+            return false;
+        }
+    }
+    MatchResources& r = resources();
+    pcre2_set_offset_limit(r.context, lastStart);
+    int rc = pcre2_match(code_, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), from,
+                         PCRE2_NO_UTF_CHECK, r.data, r.context);
+    if (rc <= 0) {
+        return false;
+    }
+    const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(r.data);
+    match.groupCount = rc;
+    for (int i = 0; i < rc && i <= PatternMatch::MAX_GROUPS; ++i) {
+        bool unset = ovector[2 * i] == PCRE2_UNSET;
+        match.groupStart[i] = unset ? std::string_view::npos : ovector[2 * i];
+        match.groupEnd[i] = unset ? std::string_view::npos : ovector[2 * i + 1];
+    }
+    match.start = ovector[0];
+    match.end = ovector[1];
+    return true;
+}
+
+}  // namespace sw::render

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <bitset>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+struct pcre2_real_code_8;
+
+namespace sw::render {
+
+// A match found by JsPattern: byte offsets into the subject; unset groups have npos.
+struct PatternMatch {
+    static constexpr int MAX_GROUPS = 3;
+    std::size_t start = 0;
+    std::size_t end = 0;
+    std::size_t groupStart[MAX_GROUPS + 1] = {};
+    std::size_t groupEnd[MAX_GROUPS + 1] = {};
+    int groupCount = 0;
+
+    bool hasGroup(int n) const { return n < groupCount && groupStart[n] != std::string_view::npos; }
+    std::string_view group(std::string_view subject, int n) const {
+        return hasGroup(n) ? subject.substr(groupStart[n], groupEnd[n] - groupStart[n]) : std::string_view{};
+    }
+};
+
+// A compiled, JIT-enabled UTF-8 pattern. Immutable after construction, so one instance serves
+// every thread.
+class JsPattern {
+  public:
+    enum Flags : std::uint32_t { NONE = 0, DOT_ALL = 1 };
+
+    // The pattern is the program's own text; a pattern that does not compile is a programming
+    // error and throws std::logic_error.
+    JsPattern(std::string_view pattern, std::uint32_t flags = NONE);
+    ~JsPattern();
+    JsPattern(const JsPattern&) = delete;
+    JsPattern& operator=(const JsPattern&) = delete;
+
+    // The first match in valid UTF-8 `subject` that starts at or after `from` and no later than
+    // `lastStart`. Resource limits hit on hostile input count as no match.
+    bool search(std::string_view subject, std::size_t from, std::size_t lastStart, PatternMatch& match) const;
+
+    // The bytes a match can start with, or none when PCRE2 cannot tell.
+    const std::bitset<256>* firstBytes() const { return knowsFirstBytes_ ? &firstBytes_ : nullptr; }
+
+  private:
+    pcre2_real_code_8* code_;
+    // Bytes a match can start with, when PCRE2 knows them: skipping to the next such byte
+    // before calling the matcher saves most calls on ordinary text.
+    std::bitset<256> firstBytes_;
+    bool knowsFirstBytes_ = false;
+};
+
+}  // namespace sw::render

@@ -1,0 +1,186 @@
+#include "engine/render/markdown/Matcher.h"
+
+#include <algorithm>
+
+namespace sw::render {
+
+namespace {
+
+constexpr std::size_t UNBOUNDED = std::string_view::npos;
+
+// The offset of the character after the one starting at `at` (the text is valid UTF-8).
+std::size_t nextCharacter(std::string_view text, std::size_t at) {
+    ++at;
+    while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) {
+        ++at;
+    }
+    return at;
+}
+
+}  // namespace
+
+MatchSearch& MatchMemo::answer(std::size_t slot, const Matcher& member, const ParseContext& context,
+                               const Segment& s) {
+    if (slot >= slots_.size()) {
+        slots_.resize(std::max<std::size_t>(slot + 1, 32));
+    }
+    if (!knowsPresent_) {
+        for (char byte : s.text()) {
+            present_.set(static_cast<unsigned char>(byte));
+        }
+        knowsPresent_ = true;
+    }
+    MatchSearch& known = slots_[slot];
+    if (known.validFrom > s.start || known.validTo < s.start) {
+        const std::bitset<256>* first = member.firstBytes();
+        if (first != nullptr && (*first & present_).none()) {
+            known.found.reset();
+            known.validFrom = 0;
+            known.validTo = UNBOUNDED;
+        } else {
+            known = member.search(context, s, nullptr);
+        }
+    }
+    return known;
+}
+
+Candidate MatchMemo::take(std::size_t slot) {
+    MatchSearch& known = slots_[slot];
+    Candidate found = *known.found;
+    known.found.reset();
+    known.validFrom = 1;
+    known.validTo = 0;
+    return found;
+}
+
+std::optional<MatchResult> Matcher::tryMatch(const ParseContext& context, const Segment& s) const {
+    MatchSearch searched = search(context, s, nullptr);
+    if (!searched.found) {
+        return std::nullopt;
+    }
+    return MatchResult{searched.found->segment, build(context, *searched.found)};
+}
+
+RegexMatcher::RegexMatcher(std::string_view pattern, std::uint32_t flags, RegexTransform transform,
+                           RegexAccept accept)
+    : pattern_(pattern, flags), transform_(std::move(transform)), accept_(std::move(accept)) {}
+
+MatchSearch RegexMatcher::search(const ParseContext&, const Segment& s, MatchMemo*) const {
+    const std::size_t end = s.end();
+    std::size_t p = s.start;
+    std::size_t validFrom = s.start;
+    Candidate candidate{{}, {}, this};
+    PatternMatch& match = candidate.groups;
+    while (p <= end && pattern_.search(s.source, p, end, match)) {
+        if (match.end > end) {
+            // Shorter alternatives at the same start are not tried.
+            p = nextCharacter(s.source, match.start);
+            continue;
+        }
+        candidate.segment = Segment{s.source, match.start, match.end - match.start};
+        if (!accept_ || accept_(candidate.segment, match)) {
+            return MatchSearch{candidate, validFrom, match.start};
+        }
+        // A later search start inside this match could find a different one.
+        p = match.end;
+        validFrom = match.start + 1;
+    }
+    return MatchSearch{std::nullopt, validFrom, UNBOUNDED};
+}
+
+Node RegexMatcher::build(const ParseContext& context, const Candidate& candidate) const {
+    return transform_(context, candidate.segment, candidate.groups);
+}
+
+StringMatcher::StringMatcher(std::string needle, StringTransform transform)
+    : needle_(std::move(needle)), transform_(std::move(transform)) {
+    firstBytes_.set(static_cast<unsigned char>(needle_.front()));
+}
+
+MatchSearch StringMatcher::search(const ParseContext&, const Segment& s, MatchMemo*) const {
+    // An occurrence that does not lie wholly inside the segment never counts, so the search
+    // stops at the segment's end.
+    std::size_t at = s.source.substr(0, s.end()).find(needle_, s.start);
+    if (at == std::string_view::npos) {
+        return MatchSearch{std::nullopt, s.start, UNBOUNDED};
+    }
+    return MatchSearch{Candidate{Segment{s.source, at, needle_.size()}, {}, this}, s.start, at};
+}
+
+Node StringMatcher::build(const ParseContext& context, const Candidate& candidate) const {
+    return transform_(context, candidate.segment);
+}
+
+AggregateMatcher::AggregateMatcher(std::vector<const Matcher*> matchers) : matchers_(std::move(matchers)) {}
+
+MatchSearch AggregateMatcher::search(const ParseContext& context, const Segment& s, MatchMemo* memo) const {
+    std::optional<Candidate> best;
+    std::optional<std::size_t> bestSlot;
+    std::size_t bestStart = UNBOUNDED;
+    for (std::size_t slot = 0; slot < matchers_.size() && bestStart != s.start; ++slot) {
+        const Matcher& member = *matchers_[slot];
+        if (memo != nullptr) {
+            const std::optional<Candidate>& found = memo->answer(slot, member, context, s).found;
+            if (found && found->segment.start < bestStart) {
+                bestStart = found->segment.start;
+                bestSlot = slot;
+            }
+        } else if (std::optional<Candidate> found = member.search(context, s, nullptr).found;
+                   found && found->segment.start < bestStart) {
+            bestStart = found->segment.start;
+            best = found;
+        }
+    }
+    if (bestSlot) {
+        best = memo->take(*bestSlot);
+    }
+    return MatchSearch{best, s.start, s.start};
+}
+
+Node AggregateMatcher::build(const ParseContext& context, const Candidate& candidate) const {
+    return candidate.by->build(context, candidate);
+}
+
+NodeList matchAll(const Matcher& matcher, const ParseContext& context, const Segment& s,
+                  const Fallback& fallback) {
+    NodeList nodes;
+    MatchMemo memo;
+    std::size_t position = s.start;
+    const std::size_t end = s.end();
+    while (position < end) {
+        Segment rest = segRelocate(s, position, end - position);
+        std::optional<Candidate> found = matcher.search(context, rest, &memo).found;
+        if (!found) {
+            break;
+        }
+        if (found->segment.start > position) {
+            nodes.push_back(fallback(segRelocate(s, position, found->segment.start - position)));
+        }
+        nodes.push_back(matcher.build(context, *found));
+        position = found->segment.end();
+    }
+    if (position < end) {
+        nodes.push_back(fallback(segRelocate(s, position, end - position)));
+    }
+    return nodes;
+}
+
+NodeList parseSegment(const ParseContext& context, const Segment& s, const Matcher& matcher) {
+    if (context.depth >= MAX_DEPTH) {
+        return NodeList{TextNode{std::string(s.text())}};
+    }
+    ParseContext deeper{context.depth + 1};
+    return matchAll(matcher, deeper, s,
+                    [](const Segment& gap) { return Node{TextNode{std::string(gap.text())}}; });
+}
+
+Segment childSegment(const Segment& matched, const PatternMatch& match, int group) {
+    if (!match.hasGroup(group)) {
+        return Segment{matched.source, matched.start, 0};
+    }
+    std::string_view groupText = match.group(matched.source, group);
+    std::size_t at = matched.text().rfind(groupText);
+    return Segment{matched.source, matched.start + at, groupText.size()};
+}
+
+}  // namespace sw::render

@@ -1,0 +1,135 @@
+#pragma once
+
+#include <bitset>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "engine/render/markdown/JsPattern.h"
+#include "engine/render/markdown/MarkdownNode.h"
+#include "engine/render/markdown/Segment.h"
+
+namespace sw::render {
+
+// Formatting nests at most this deep; deeper text stays plain.
+inline constexpr int MAX_DEPTH = 32;
+
+struct ParseContext {
+    int depth = 0;
+};
+
+struct MatchResult {
+    Segment segment;  // the span the matcher consumed
+    Node value;
+};
+
+class Matcher;
+
+// A match found but not yet turned into a node. Building a node parses the inner text, so only
+// the match that wins is built.
+struct Candidate {
+    Segment segment;
+    PatternMatch groups;
+    const Matcher* by = nullptr;
+};
+
+// What a search from a segment's start found, and the range of search starts [validFrom,
+// validTo] for which the same answer holds with the same context and segment end. matchAll
+// relies on that range to ask each matcher again only when its previous answer went stale,
+// which keeps a walk over a segment close to linear.
+struct MatchSearch {
+    std::optional<Candidate> found;
+    std::size_t validFrom = 1;  // by default an empty range: nothing known yet
+    std::size_t validTo = 0;
+};
+
+// The members' answers during one matchAll walk (fixed context and segment end), by member.
+class MatchMemo {
+  public:
+    // The answer of member `slot` for a search from `s.start`, searched again when stale.
+    MatchSearch& answer(std::size_t slot, const Matcher& member, const ParseContext& context,
+                        const Segment& s);
+    // Hands the answer of `slot` out; it then counts as stale.
+    Candidate take(std::size_t slot);
+
+  private:
+    std::vector<MatchSearch> slots_;
+    // The bytes of the walked segment: a member that cannot start with any of them is not asked.
+    std::bitset<256> present_;
+    bool knowsPresent_ = false;
+};
+
+class Matcher {
+  public:
+    virtual ~Matcher() = default;
+    std::optional<MatchResult> tryMatch(const ParseContext& context, const Segment& s) const;
+    virtual MatchSearch search(const ParseContext& context, const Segment& s, MatchMemo* memo) const = 0;
+    virtual Node build(const ParseContext& context, const Candidate& candidate) const = 0;
+    // The bytes a match can start with, when the matcher knows them.
+    virtual const std::bitset<256>* firstBytes() const { return nullptr; }
+};
+
+using RegexTransform = std::function<Node(const ParseContext&, const Segment& matched, const PatternMatch&)>;
+// Whether a match counts at all; a declined match is skipped and the search goes on after it.
+using RegexAccept = std::function<bool(const Segment& matched, const PatternMatch&)>;
+using StringTransform = std::function<Node(const ParseContext&, const Segment& matched)>;
+
+// Runs its pattern against the whole source, so `^`, look-behind and look-ahead see text
+// outside the segment; a match that runs past the segment's end does not count.
+class RegexMatcher : public Matcher {
+  public:
+    RegexMatcher(std::string_view pattern, std::uint32_t flags, RegexTransform transform,
+                 RegexAccept accept = {});
+    MatchSearch search(const ParseContext& context, const Segment& s, MatchMemo* memo) const override;
+    Node build(const ParseContext& context, const Candidate& candidate) const override;
+    const std::bitset<256>* firstBytes() const override { return pattern_.firstBytes(); }
+
+  private:
+    JsPattern pattern_;
+    RegexTransform transform_;
+    RegexAccept accept_;
+};
+
+class StringMatcher : public Matcher {
+  public:
+    StringMatcher(std::string needle, StringTransform transform);
+    MatchSearch search(const ParseContext& context, const Segment& s, MatchMemo* memo) const override;
+    Node build(const ParseContext& context, const Candidate& candidate) const override;
+    const std::bitset<256>* firstBytes() const override { return &firstBytes_; }
+
+  private:
+    std::string needle_;
+    std::bitset<256> firstBytes_;
+    StringTransform transform_;
+};
+
+// The earliest match of its members wins; on equal starts the member listed first.
+class AggregateMatcher : public Matcher {
+  public:
+    explicit AggregateMatcher(std::vector<const Matcher*> matchers);
+    MatchSearch search(const ParseContext& context, const Segment& s, MatchMemo* memo) const override;
+    Node build(const ParseContext& context, const Candidate& candidate) const override;
+
+  private:
+    std::vector<const Matcher*> matchers_;
+};
+
+using Fallback = std::function<Node(const Segment&)>;
+
+NodeList matchAll(const Matcher& matcher, const ParseContext& context, const Segment& s,
+                  const Fallback& fallback);
+
+// Parses `s` one level deeper than `context`; at MAX_DEPTH the whole segment is one text node.
+NodeList parseSegment(const ParseContext& context, const Segment& s, const Matcher& matcher);
+
+// The segment a transform parses for capture group `group`: as long as the group's text, at the
+// last occurrence of that text inside the whole match. A group that did not take part gives an
+// empty segment at the match's start.
+Segment childSegment(const Segment& matched, const PatternMatch& match, int group);
+
+}  // namespace sw::render

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "engine/render/markdown/Matcher.h"
+
+namespace sw::render {
+
+// Every construct of Discord's markdown, in priority order.
+const Matcher& nodeMatcher();
+
+// Mentions, custom emoji and timestamps only; markdown punctuation stays as written.
+const Matcher& minimalNodeMatcher();
+
+}  // namespace sw::render

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/discord/Endpoints.h"
+
+namespace sw::render {
+
+struct ResolvedUser {
+    std::string displayName;
+    std::string fullName;
+};
+
+struct ResolvedChannel {
+    std::string name;
+    bool isVoice = false;
+};
+
+struct ResolvedRole {
+    std::string name;
+    std::optional<std::string> color;  // "R, G, B" in decimal
+};
+
+// How markdown is rendered for one export (and, in HTML, one message). Absent resolvers make
+// every mention fall back to its fixed text.
+struct RenderOptions {
+    std::string locale;  // BCP 47 tag for dates; empty means "en-US"
+    bool utcNormalization = false;
+    std::function<std::optional<ResolvedUser>(std::string_view id)> resolveUser;
+    std::function<std::optional<ResolvedChannel>(std::string_view id)> resolveChannel;
+    std::function<std::optional<ResolvedRole>(std::string_view id)> resolveRole;
+    // The address to use instead of a media address (a downloaded copy), or none to keep it.
+    std::function<std::optional<std::string>(std::string_view url)> resolveAssetUrl;
+    std::string cdnBase = discord::Endpoints{}.cdn;  // custom emoji images
+};
+
+}  // namespace sw::render

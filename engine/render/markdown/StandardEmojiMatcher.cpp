@@ -1,0 +1,65 @@
+#include "engine/render/markdown/StandardEmojiMatcher.h"
+
+#include "engine/render/emoji/EmojiIndex.h"
+#include "engine/render/emoji/RgiEmoji.h"
+
+namespace sw::render {
+
+namespace {
+
+std::size_t characterLength(unsigned char lead) {
+    if (lead < 0x80) {
+        return 1;
+    }
+    if (lead >= 0xF0) {
+        return 4;
+    }
+    return lead >= 0xE0 ? 3 : 2;
+}
+
+}  // namespace
+
+MatchSearch StandardEmojiMatcher::search(const ParseContext&, const Segment& s, MatchMemo*) const {
+    const EmojiIndex& index = emojiIndexMap();
+    const std::size_t end = s.end();
+    std::size_t validFrom = s.start;
+    std::size_t at = s.start;
+    while (at < end) {
+        std::size_t length = rgiEmojiLengthAt(s.source, at);
+        if (length == 0 || at + length > end) {
+            at += characterLength(static_cast<unsigned char>(s.source[at]));
+            continue;
+        }
+        std::string_view sequence = s.source.substr(at, length);
+        auto known = index.find(sequence);
+        if (known == index.end()) {
+            validFrom = at + 1;
+            at += length;
+            continue;
+        }
+        return MatchSearch{Candidate{Segment{s.source, at, length}, {}, this}, validFrom, at};
+    }
+    return MatchSearch{std::nullopt, validFrom, std::string_view::npos};
+}
+
+const std::bitset<256>* StandardEmojiMatcher::firstBytes() const {
+    // Keycaps start with an ASCII digit, "#" or "*"; every other emoji with a multi-byte character.
+    static const std::bitset<256> bytes = [] {
+        std::bitset<256> set;
+        for (unsigned char c : std::string_view("#*0123456789")) {
+            set.set(c);
+        }
+        for (std::size_t lead = 0xC2; lead < 0xF5; ++lead) {
+            set.set(lead);
+        }
+        return set;
+    }();
+    return &bytes;
+}
+
+Node StandardEmojiMatcher::build(const ParseContext&, const Candidate& candidate) const {
+    std::string_view sequence = candidate.segment.text();
+    return EmojiNode{"", std::string(sequence), std::string(emojiIndexMap().at(sequence)), false};
+}
+
+}  // namespace sw::render

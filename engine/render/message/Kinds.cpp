@@ -1,0 +1,69 @@
+#include "engine/render/message/Kinds.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace sw::render {
+
+const std::map<std::int64_t, std::string_view> ChannelKindMap = {
+    {0, "GuildTextChat"},       {1, "DirectTextChat"},   {2, "GuildVoiceChat"},   {3, "DirectGroupTextChat"},
+    {4, "GuildCategory"},       {5, "GuildNews"},        {10, "GuildNewsThread"}, {11, "GuildPublicThread"},
+    {12, "GuildPrivateThread"}, {13, "GuildStageVoice"}, {14, "GuildDirectory"},  {15, "GuildForum"},
+};
+
+const std::map<std::int64_t, std::string_view> MessageKindMap = {
+    {0, "Default"},
+    {1, "RecipientAdd"},
+    {2, "RecipientRemove"},
+    {3, "Call"},
+    {4, "ChannelNameChange"},
+    {5, "ChannelIconChange"},
+    {6, "ChannelPinnedMessage"},
+    {7, "GuildMemberJoin"},
+    {18, "ThreadCreated"},
+    {19, "Reply"},
+    {21, "ThreadStarterMessage"},
+    {46, "PollResult"},
+};
+
+const std::map<std::string, EmbedKind, std::less<>> EMBED_KIND_BY_NAME = {
+    {"rich", EmbedKind::Rich}, {"image", EmbedKind::Image}, {"video", EmbedKind::Video},
+    {"gifv", EmbedKind::Gifv}, {"link", EmbedKind::Link},   {"pollresult", EmbedKind::PollResult},
+};
+
+namespace {
+
+std::string nameIn(const std::map<std::int64_t, std::string_view>& names, std::int64_t type) {
+    auto found = names.find(type);
+    return found != names.end() ? std::string(found->second) : std::to_string(type);
+}
+
+}  // namespace
+
+std::string channelKindName(std::int64_t type) {
+    return nameIn(ChannelKindMap, type);
+}
+
+std::string messageKindName(std::int64_t type) {
+    return nameIn(MessageKindMap, type);
+}
+
+bool isSystemNotification(std::int64_t type) {
+    return (type >= 1 && type <= 18) || type == 46;
+}
+
+EmbedKind embedKindOfType(const std::optional<std::string>& type) {
+    if (!type || type->empty()) {
+        return EmbedKind::Rich;
+    }
+    std::string key = *type;
+    if (auto underscore = key.find('_'); underscore != std::string::npos) {
+        key.erase(underscore, 1);
+    }
+    std::transform(key.begin(), key.end(), key.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    auto found = EMBED_KIND_BY_NAME.find(key);
+    return found != EMBED_KIND_BY_NAME.end() ? found->second : EmbedKind::Rich;
+}
+
+}  // namespace sw::render

@@ -1,0 +1,68 @@
+#include "engine/render/message/NormalizeEmbeds.h"
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+
+namespace sw::render {
+namespace {
+
+constexpr std::string_view TWITTER_HOST = "://twitter.com/";
+
+bool isTwitterPost(const model::Embed& embed) {
+    if (!embed.url) {
+        return false;
+    }
+    std::string url = *embed.url;
+    std::transform(url.begin(), url.end(), url.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return url.find(TWITTER_HOST) != std::string::npos;
+}
+
+bool isBlank(const std::optional<std::string>& text) {
+    return !text || std::all_of(text->begin(), text->end(), [](unsigned char c) { return std::isspace(c); });
+}
+
+// A further image of the same post: the same address and nothing but an image.
+bool isExtraImageOf(const model::Embed& candidate, const model::Embed& first) {
+    return candidate.url == first.url && !candidate.timestamp && !candidate.author &&
+           candidate.color.value_or(0) == 0 && isBlank(candidate.description) && candidate.fields.empty() &&
+           candidate.image && !candidate.footer;
+}
+
+}  // namespace
+
+std::vector<model::Embed> normalizeEmbeds(const std::vector<model::Embed>& embeds) {
+    if (embeds.size() <= 1) {
+        return embeds;
+    }
+    std::vector<model::Embed> out;
+    out.reserve(embeds.size());
+    for (std::size_t i = 0; i < embeds.size(); ++i) {
+        const model::Embed& first = embeds[i];
+        std::size_t next = i + 1;
+        if (isTwitterPost(first)) {
+            while (next < embeds.size() && isExtraImageOf(embeds[next], first)) {
+                ++next;
+            }
+        }
+        if (next == i + 1) {
+            out.push_back(first);
+            continue;
+        }
+        model::Embed merged = first;
+        merged.images.clear();
+        if (first.image) {
+            merged.images.push_back(*first.image);
+        }
+        for (std::size_t j = i + 1; j < next; ++j) {
+            merged.images.push_back(*embeds[j].image);
+        }
+        merged.image = merged.images.front();
+        out.push_back(std::move(merged));
+        i = next - 1;
+    }
+    return out;
+}
+
+}  // namespace sw::render

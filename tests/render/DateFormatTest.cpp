@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+
+#include "engine/render/message/IsoDateFormat.h"
+#include "engine/render/message/LocalTimeFormatter.h"
+#include "engine/render/message/PreambleDateRange.h"
+#include "render/TimeZoneGuard.h"
+
+using namespace sw::render;
+
+TEST(IsoDateFormats, InUtc) {
+    struct Case {
+        const char* value;
+        const char* withOffset;
+        const char* roundTrip;
+    };
+    const Case cases[] = {
+        {"2024-01-02T03:04:05.100Z", "2024-01-02T03:04:05.1Z", "2024-01-02T03:04:05.1000000Z"},
+        {"2024-01-02T03:04:05.000Z", "2024-01-02T03:04:05Z", "2024-01-02T03:04:05.0000000Z"},
+        {"2024-01-02T03:04:05.123456+00:00", "2024-01-02T03:04:05.123Z", "2024-01-02T03:04:05.1230000Z"},
+        {"2024-01-02T05:04:05.120+02:00", "2024-01-02T03:04:05.12Z", "2024-01-02T03:04:05.1200000Z"},
+        {"1969-12-31T23:59:59.500Z", "1969-12-31T23:59:59.5Z", "1969-12-31T23:59:59.5000000Z"},
+        {"2024-01-02", "2024-01-02T00:00:00Z", "2024-01-02T00:00:00.0000000Z"},
+        // not dates: returned as they are
+        {"", "", ""},
+        {"yesterday", "yesterday", "yesterday"},
+        {"2024-02-30T00:00:00Z", "2024-02-30T00:00:00Z", "2024-02-30T00:00:00Z"},
+        {"2024-01-02T03:04:05Zjunk", "2024-01-02T03:04:05Zjunk", "2024-01-02T03:04:05Zjunk"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(formatIsoWithOffsetAndForceMs(c.value), c.withOffset) << c.value;
+        EXPECT_EQ(formatRoundTripDate(c.value), c.roundTrip) << c.value;
+    }
+}
+
+TEST(IsoDateFormats, InLocalTimeWritesTheOffsetOfThatInstant) {
+    TimeZoneGuard zone("America/New_York");
+    EXPECT_EQ(formatIsoWithOffsetAndForceMs("2024-01-02T03:04:05.100Z", false),
+              "2024-01-01T22:04:05.1-05:00");
+    EXPECT_EQ(formatRoundTripDate("2024-07-02T03:04:05.123Z", false), "2024-07-01T23:04:05.1230000-04:00");
+    {
+        TimeZoneGuard india("Asia/Kolkata");
+        EXPECT_EQ(formatIsoWithOffsetAndForceMs("2024-01-02T03:04:05Z", false), "2024-01-02T08:34:05+05:30");
+    }
+    TimeZoneGuard utc("UTC");
+    EXPECT_EQ(formatIsoWithOffsetAndForceMs("2024-01-02T03:04:05Z", false), "2024-01-02T03:04:05+00:00");
+}
+
+TEST(LocalTimeFormatter, ShortStylesOfTheLocaleInUtcOrLocalTime) {
+    TimeZoneGuard zone("Europe/Berlin");
+    const char* instant = "2024-01-02T15:04:05.000Z";
+    LocalTimeFormatter utc("en-US", true);
+    EXPECT_EQ(utc.formatLocalTime(instant), "1/2/24, 3:04\u202FPM");
+    EXPECT_EQ(utc.formatTimeOnly(instant), "3:04\u202FPM");
+    LocalTimeFormatter local("de-DE", false);
+    EXPECT_EQ(local.formatLocalTime(instant), "02.01.24, 16:04");
+    EXPECT_EQ(local.formatLocalTime("2024/07/02 09:30:00"), "02.07.24, 09:30");  // picker text, local
+    EXPECT_EQ(local.formatLocalTime("not a date"), "");
+}
+
+TEST(LocalTimeFormatter, FixedFormsWithoutAFormatterForTheLocale) {
+    LocalTimeFormatter broken("not a locale!", true);
+    EXPECT_EQ(broken.formatLocalTime("2024-01-02T15:04:05Z"), "2024-01-02 15:04");
+    EXPECT_EQ(broken.formatTimeOnly("2024-01-02T15:04:05Z"), "3:04 PM");
+    EXPECT_EQ(broken.formatTimeOnly("2024-01-02T00:09:05Z"), "12:09 AM");
+}
+
+TEST(FormatPreambleDateRange, NamesTheBoundsThatArePresent) {
+    TimeZoneGuard zone("UTC");
+    LocalTimeFormatter formatter("en-US", true);
+    auto format = [&](std::string_view value) { return formatter.formatLocalTime(value); };
+    EXPECT_EQ(formatPreambleDateRange("2024-01-02 03:04:05", "2024/02/03 04:05:06", format),
+              "Between 1/2/24, 3:04\u202FAM and 2/3/24, 4:05\u202FAM");
+    EXPECT_EQ(formatPreambleDateRange("2024/01/02 03:04:05", "", format), "After 1/2/24, 3:04\u202FAM");
+    EXPECT_EQ(formatPreambleDateRange("garbage", "2024/01/02 03:04:05", format),
+              "Before 1/2/24, 3:04\u202FAM");
+    EXPECT_EQ(formatPreambleDateRange("", "", format), "");
+}
