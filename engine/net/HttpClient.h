@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/net/ProxySettings.h"
+
 namespace sw::net {
 
 // The browser identification every request carries unless the caller sets its own.
@@ -63,7 +65,7 @@ using BodySink = std::function<bool(std::string_view chunk)>;
 // gzip announced and decoded, proxies from the environment, a built-in root certificate set.
 // Every member is safe to call from any number of threads at once.
 class HttpClient {
-public:
+  public:
     struct Options {
         std::chrono::milliseconds connectTimeout{10'000};
         std::chrono::milliseconds totalTimeout{60'000};
@@ -73,6 +75,8 @@ public:
         // ("host:port:address") so tests can point real host names at 127.0.0.1.
         std::vector<std::string> extraCaPem;
         std::vector<std::string> resolveOverrides;
+        // Test seam: proxies to use instead of the ones the environment names.
+        std::optional<ProxySettings> proxy;
     };
 
     HttpClient();
@@ -88,7 +92,7 @@ public:
     // Several exchanges at once; results in the order of the requests.
     std::vector<HttpResult> performAll(std::span<const HttpRequest> requests) const;
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

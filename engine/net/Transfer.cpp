@@ -1,0 +1,224 @@
+#include "engine/net/Transfer.h"
+
+#include <memory>
+#include <string_view>
+
+#include "engine/net/HttpSyntax.h"
+
+namespace sw::net {
+namespace {
+
+struct SlistDeleter {
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+using Slist = std::unique_ptr<curl_slist, SlistDeleter>;
+
+struct Exchange {
+    const BodySink* sink = nullptr;
+    HttpResponse response;
+    bool bodyStarted = false;
+    bool sinkStopped = false;
+};
+
+std::string_view trimWhitespace(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() &&
+           (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' || text.back() == '\n'))
+        text.remove_suffix(1);
+    return text;
+}
+
+// libcurl hands over every header line of every response, redirects and interim 1xx answers
+// included; a status line starts a new response, so only the final one's lines remain.
+size_t onHeaderLine(char* data, size_t size, size_t count, void* userdata) {
+    auto& exchange = *static_cast<Exchange*>(userdata);
+    const size_t length = size * count;
+    std::string_view line(data, length);
+    auto& headers = exchange.response.headers;
+    try {
+        if (line.starts_with("HTTP/")) {
+            headers.clear();
+        } else if (!line.empty() && (line.front() == ' ' || line.front() == '\t')) {
+            // An obsolete folded continuation of the previous line.
+            const std::string_view more = trimWhitespace(line);
+            if (!headers.empty() && !more.empty())
+                headers.back().value.append(" ").append(more);
+        } else if (const size_t colon = line.find(':'); colon != std::string_view::npos && colon > 0) {
+            headers.push_back(
+                {std::string(line.substr(0, colon)), std::string(trimWhitespace(line.substr(colon + 1)))});
+        }
+    } catch (...) {
+        return 0;  // out of memory: fail the transfer rather than lose lines silently
+    }
+    return length;
+}
+
+size_t onBody(char* data, size_t size, size_t count, void* userdata) {
+    auto& exchange = *static_cast<Exchange*>(userdata);
+    const size_t length = size * count;
+    exchange.bodyStarted = true;
+    try {
+        if (exchange.sink != nullptr) {
+            if (!(*exchange.sink)(std::string_view(data, length))) {
+                exchange.sinkStopped = true;
+                return 0;
+            }
+        } else {
+            exchange.response.body.append(data, length);
+        }
+    } catch (...) {
+        exchange.sinkStopped = true;
+        return 0;
+    }
+    return length;
+}
+
+bool hasHeader(const HttpRequest& request, std::string_view name) {
+    for (const HttpHeader& header : request.headers)
+        if (equalsIgnoringAsciiCase(header.name, name))
+            return true;
+    return false;
+}
+
+// The caller's header lines in their order, checked first: a CR or LF in a value must never reach
+// the wire. Lines that only switch off a header libcurl would add on its own come last.
+std::optional<std::string> buildHeaderLines(const HttpRequest& request, bool suppressAcceptEncoding,
+                                            Slist& list) {
+    auto append = [&](const std::string& line) {
+        curl_slist* grown = curl_slist_append(list.get(), line.c_str());
+        if (grown == nullptr)
+            throw std::bad_alloc();
+        static_cast<void>(list.release());
+        list.reset(grown);
+    };
+    for (const HttpHeader& header : request.headers) {
+        if (!isHttpToken(header.name))
+            return "invalid HTTP header name \"" + header.name + "\"";
+        if (!isValidHeaderValue(header.value))
+            return "invalid value in HTTP header \"" + header.name + "\"";
+        // "Name;" is libcurl's way of sending a header with an empty value; "Name:" would remove it.
+        append(header.value.empty() ? header.name + ";" : header.name + ": " + header.value);
+    }
+    if (suppressAcceptEncoding)
+        append("Accept-Encoding:");
+    if (!request.body.empty()) {
+        // A raw body is sent as given: no guessed form content type, no 100-continue round trip.
+        if (!hasHeader(request, "Content-Type"))
+            append("Content-Type:");
+        if (!hasHeader(request, "Expect"))
+            append("Expect:");
+    }
+    return std::nullopt;
+}
+
+void setMethodAndBody(CURL* easy, const HttpRequest& request) {
+    const std::string& method = request.method;
+    if (method == "GET" && request.body.empty()) {
+        curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    } else if (method == "HEAD" && request.body.empty()) {
+        curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+    } else {
+        // POST keeps libcurl's browser-like handling of redirects (301-303 continue as GET).
+        if (method == "POST") {
+            curl_easy_setopt(easy, CURLOPT_POST, 1L);
+        } else {
+            curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
+        }
+        if (!request.body.empty() || method == "POST") {
+            curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+            curl_easy_setopt(easy, CURLOPT_POSTFIELDS, request.body.data());
+        }
+    }
+}
+
+HttpResult failure(HttpErrorKind kind, std::string description) {
+    HttpResult result;
+    result.errorKind = kind;
+    result.error = std::move(description);
+    return result;
+}
+
+}  // namespace
+
+HttpResult runTransfer(CURL* easy, const TransferSettings& settings, const HttpRequest& request,
+                       const BodySink* sink) {
+    if (!isHttpToken(request.method))
+        return failure(HttpErrorKind::Transport, "invalid HTTP method \"" + request.method + "\"");
+
+    // An own Accept-Encoding means the caller handles the encoding; with a Range the announcement
+    // is left out (a range of compressed bytes is useless) but a gzip answer is still decoded.
+    const bool callerEncoding = hasHeader(request, "Accept-Encoding");
+    const bool suppressAcceptEncoding = !callerEncoding && hasHeader(request, "Range");
+    Slist headerLines;
+    if (auto fault = buildHeaderLines(request, suppressAcceptEncoding, headerLines))
+        return failure(HttpErrorKind::Transport, *fault);
+
+    curl_easy_reset(easy);
+    char errorText[CURL_ERROR_SIZE] = {};
+    Exchange exchange;
+    exchange.sink = sink;
+
+    curl_blob caBlob{const_cast<char*>(settings.caBundle.data()), settings.caBundle.size(), CURL_BLOB_NOCOPY};
+    const std::string proxy = settings.proxy.proxyFor(request.url);
+    const auto totalTimeout = request.totalTimeout.value_or(settings.totalTimeout);
+
+    curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_SHARE, settings.share);
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorText);
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, settings.maxRedirects);
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings.connectTimeout.count()));
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(totalTimeout.count()));
+    curl_easy_setopt(easy, CURLOPT_USERAGENT, settings.userAgent.c_str());
+    if (!callerEncoding)
+        curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "gzip");
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headerLines.get());
+    setMethodAndBody(easy, request);
+
+    // Only the built-in roots: the system store and libcurl's compiled-in paths stay out of it.
+    curl_easy_setopt(easy, CURLOPT_CAINFO, nullptr);
+    curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr);
+    curl_easy_setopt(easy, CURLOPT_CAINFO_BLOB, &caBlob);
+    curl_easy_setopt(easy, CURLOPT_PROXY_CAINFO, nullptr);
+    curl_easy_setopt(easy, CURLOPT_PROXY_CAPATH, nullptr);
+    curl_easy_setopt(easy, CURLOPT_PROXY_CAINFO_BLOB, &caBlob);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+
+    // An empty proxy switches libcurl's own reading of the environment off.
+    curl_easy_setopt(easy, CURLOPT_PROXY, proxy.c_str());
+    curl_easy_setopt(easy, CURLOPT_NOPROXY, settings.proxy.noProxy.c_str());
+    curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+    if (settings.resolve != nullptr)
+        curl_easy_setopt(easy, CURLOPT_RESOLVE, settings.resolve);
+
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &onHeaderLine);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &exchange);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &onBody);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &exchange);
+
+    const CURLcode code = curl_easy_perform(easy);
+    long status = 0;
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    // The handle goes back to the pool with its connections but nothing pointing into this frame.
+    curl_easy_reset(easy);
+
+    if (code != CURLE_OK) {
+        if (exchange.sinkStopped)
+            return failure(HttpErrorKind::Aborted, "the transfer was stopped by its receiver");
+        const std::string description = errorText[0] != '\0' ? errorText : curl_easy_strerror(code);
+        const bool duringBody =
+            exchange.bodyStarted || code == CURLE_PARTIAL_FILE || code == CURLE_BAD_CONTENT_ENCODING;
+        return failure(duringBody ? HttpErrorKind::BodyRead : HttpErrorKind::Transport, description);
+    }
+    exchange.response.status = static_cast<int>(status);
+    HttpResult result;
+    result.response = std::move(exchange.response);
+    return result;
+}
+
+}  // namespace sw::net
