@@ -1,11 +1,13 @@
 #include "app/AppCommands.h"
 
+#include "app/RelayCommand.h"
+
 namespace sw::app {
 
 CommandTable buildCommandTable(const AppServices& services) {
     CommandTable table;
     // Each command group registers itself here: registerXxxCommands(table, services);
-    static_cast<void>(services);
+    registerRelayCommand(table, services);
     return table;
 }
 

@@ -1,0 +1,128 @@
+#include "app/RelayCommand.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/HttpReasonPhrases.h"
+#include "app/RelayHosts.h"
+#include "engine/net/Base64.h"
+#include "engine/net/HttpSyntax.h"
+
+namespace sw::app {
+namespace {
+
+namespace json = boost::json;
+
+struct UrlDeleter {
+    void operator()(CURLU* url) const { curl_url_cleanup(url); }
+};
+struct CurlTextDeleter {
+    void operator()(char* text) const { curl_free(text); }
+};
+using CurlText = std::unique_ptr<char, CurlTextDeleter>;
+
+std::optional<std::string> urlPart(CURLU* url, CURLUPart part) {
+    char* text = nullptr;
+    if (curl_url_get(url, part, &text, 0) != CURLUE_OK || text == nullptr)
+        return std::nullopt;
+    return std::string(CurlText(text).get());
+}
+
+// The URL as libcurl will request it, when it is an absolute https URL of a relay host. The
+// check and the request use the same parser, so the host checked is the host contacted.
+std::optional<std::string> allowedUrl(const std::string& text) {
+    const std::unique_ptr<CURLU, UrlDeleter> url(curl_url());
+    if (!url || curl_url_set(url.get(), CURLUPART_URL, text.c_str(), 0) != CURLUE_OK)
+        return std::nullopt;
+    if (urlPart(url.get(), CURLUPART_SCHEME) != "https")
+        return std::nullopt;
+    std::optional<std::string> host = urlPart(url.get(), CURLUPART_HOST);
+    if (!host || host->empty())
+        return std::nullopt;
+    std::ranges::transform(*host, host->begin(), net::toAsciiLower);
+    if (!isRelayHost(*host))
+        return std::nullopt;
+    return urlPart(url.get(), CURLUPART_URL);
+}
+
+bool isRelayableHeaderValue(std::string_view value) {
+    return std::ranges::all_of(value, [](char c) { return c == '\t' || (c >= 0x20 && c <= 0x7E); });
+}
+
+json::object collectHeaders(const std::vector<net::HttpHeader>& lines) {
+    json::object headers;
+    for (const net::HttpHeader& line : lines) {
+        if (!isRelayableHeaderValue(line.value))
+            continue;
+        std::string name = line.name;
+        std::ranges::transform(name, name.begin(), net::toAsciiLower);
+        headers[name] = line.value;  // a later line of the same name wins
+    }
+    return headers;
+}
+
+}  // namespace
+
+CommandResult relayHttpRequest(const net::HttpClient& http, const json::object& args) {
+    const std::string url(args.at("url").as_string());
+    std::optional<std::string> target = allowedUrl(url);
+    if (!target)
+        return CommandResult::failure("拒绝请求非白名单域名: " + url);
+
+    std::string method(args.at("method").as_string());
+    std::ranges::transform(method, method.begin(), [](char c) {
+        return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    });
+    if (!net::isHttpToken(method))
+        return CommandResult::failure("非法 HTTP 方法: invalid HTTP method");
+
+    net::HttpRequest request;
+    request.method = std::move(method);
+    request.url = std::move(*target);
+    request.headers.push_back({"User-Agent", std::string(net::DEFAULT_USER_AGENT)});
+    for (const auto& entry : args.at("headers").as_object()) {
+        const std::string_view name = entry.key();
+        // The client sets these itself from the URL and the body.
+        if (net::equalsIgnoringAsciiCase(name, "host") ||
+            net::equalsIgnoringAsciiCase(name, "content-length"))
+            continue;
+        request.headers.push_back({std::string(name), std::string(entry.value().as_string())});
+    }
+
+    const std::string_view bodyBase64 = args.at("bodyBase64").as_string();
+    if (!bodyBase64.empty()) {
+        net::Base64Decoded body = net::base64Decode(bodyBase64);
+        if (!body.bytes)
+            return CommandResult::failure("请求体解码失败: " + body.error);
+        request.body = std::move(*body.bytes);
+    }
+
+    net::HttpResult result = http.perform(request);
+    if (!result.ok()) {
+        const bool readingBody = result.errorKind == net::HttpErrorKind::BodyRead;
+        return CommandResult::failure((readingBody ? "读取响应体失败: " : "网络请求失败: ") + result.error);
+    }
+    const net::HttpResponse& response = *result.response;
+    json::object record;
+    record["status"] = response.status;
+    record["statusText"] = standardReasonPhrase(response.status);
+    record["headers"] = collectHeaders(response.headers);
+    record["bodyBase64"] = net::base64Encode(response.body);
+    return CommandResult::success(std::move(record));
+}
+
+void registerRelayCommand(CommandTable& table, const AppServices& services) {
+    const net::HttpClient* http = &services.http;
+    table.add("http_request",
+              {{"url", ArgType::String},
+               {"method", ArgType::String},
+               {"headers", ArgType::StringMap},
+               {"bodyBase64", ArgType::String}},
+              [http](const json::object& args) { return relayHttpRequest(*http, args); });
+}
+
+}  // namespace sw::app
