@@ -12,6 +12,20 @@ export default defineConfig({
   },
   test: {
     environment: 'happy-dom',
+    // Tests never leave this machine: happy-dom must not follow links or load anything.
+    environmentOptions: {
+      happyDOM: {
+        settings: {
+          disableJavaScriptFileLoading: true,
+          navigation: {
+            disableMainFrameNavigation: true,
+            disableChildFrameNavigation: true,
+            disableChildPageNavigation: true,
+            disableFallbackToSetURL: true,
+          },
+        },
+      },
+    },
     include: ['tests/**/*.test.ts'],
   },
 })
