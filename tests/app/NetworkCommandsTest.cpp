@@ -129,11 +129,25 @@ TEST(DownloadToFile, FailuresKeepTheOldFileAndNameTheUrl) {
     EXPECT_TRUE(fs::is_directory(app.home.home() / "fresh"));
 }
 
-TEST(DownloadToFile, TheBridgeRejectsANonStringArgument) {
+TEST(NetworkCommands, TheBridgeRejectsMistypedArguments) {
     AppFixture app;
-    const auto result = app.call("download_to_file", json::object{{"url", 7}, {"path", "~/x"}});
-    ASSERT_FALSE(result.ok());
-    EXPECT_NE(result.error().find("`url`"), std::string::npos) << result.error();
+    struct Case {
+        const char* command;
+        const char* args;
+        const char* argument;
+    } cases[] = {
+        {"download_to_file", R"({"url":7,"path":"~/x"})", "`url`"},
+        {"download_to_file", R"({"url":"http://127.0.0.1:1/"})", "path"},
+        {"http_request",
+         R"({"url":"https://discord.com/api/v10/users/@me","method":"GET",)"
+         R"("headers":{"Authorization":5},"bodyBase64":""})",
+         "`headers`"},
+    };
+    for (const auto& c : cases) {
+        const auto result = app.call(c.command, json::parse(c.args));
+        ASSERT_FALSE(result.ok()) << c.args;
+        EXPECT_NE(result.error().find(c.argument), std::string::npos) << result.error();
+    }
 }
 
 TEST(ConnectivityCheck, ReportsEveryTargetInOrder) {
