@@ -27,11 +27,11 @@ struct HttpRequest {
     std::string method = "GET";
     std::string url;
     // Sent in this order; a name may occur more than once.
-    std::vector<HttpHeader> headers;
+    std::vector<HttpHeader> headers{};
     // Empty means no body.
-    std::string body;
+    std::string body{};
     // Overrides the client's total time limit for this exchange (the connectivity probes use 8 s).
-    std::optional<std::chrono::milliseconds> totalTimeout;
+    std::optional<std::chrono::milliseconds> totalTimeout{};
 };
 
 struct HttpResponse {

@@ -125,7 +125,9 @@ void setMethodAndBody(CURL* easy, const HttpRequest& request) {
         } else {
             curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
         }
-        if (!request.body.empty() || method == "POST") {
+        // Methods that usually carry content announce an empty one rather than leave the server
+        // waiting for a body that never comes.
+        if (!request.body.empty() || method == "POST" || method == "PUT" || method == "PATCH") {
             curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
             curl_easy_setopt(easy, CURLOPT_POSTFIELDS, request.body.data());
         }

@@ -1,0 +1,529 @@
+#include "tools/fake-discord/ApiRoutes.h"
+
+#include <algorithm>
+#include <charconv>
+#include <optional>
+#include <variant>
+
+#include "tools/fake-discord/MessagePaging.h"
+#include "tools/fake-discord/Snowflake.h"
+
+namespace sw::fake {
+
+namespace json = boost::json;
+
+Reply errorReply(int status, std::string_view message, int code) {
+    return {
+        status, "application/json", json::serialize(json::object{{"message", message}, {"code", code}}), {}};
+}
+
+Reply unauthorizedReply() {
+    return errorReply(401, "401: Unauthorized", 0);
+}
+
+namespace {
+
+std::vector<std::string_view> splitPath(std::string_view path) {
+    std::vector<std::string_view> segments;
+    while (!path.empty()) {
+        if (path.front() == '/') {
+            path.remove_prefix(1);
+            continue;
+        }
+        const auto end = std::min(path.find('/'), path.size());
+        segments.push_back(path.substr(0, end));
+        path.remove_prefix(end);
+    }
+    return segments;
+}
+
+Reply jsonReply(const json::value& value) {
+    return {200, "application/json", json::serialize(value), {}};
+}
+
+// Discord's answer to a bad query value: 400 with the field's error under "errors".
+Reply invalidForm(std::string_view field, std::string_view code, std::string_view message) {
+    json::object errors{
+        {std::string(field), {{"_errors", json::array{{{"code", code}, {"message", message}}}}}}};
+    return {
+        400,
+        "application/json",
+        json::serialize(json::object{{"message", "Invalid Form Body"}, {"code", 50035}, {"errors", errors}}),
+        {}};
+}
+
+Reply missingAccess() {
+    return errorReply(403, "Missing Access", 50001);
+}
+Reply unknownChannel() {
+    return errorReply(404, "Unknown Channel", 10003);
+}
+Reply unknownGuild() {
+    return errorReply(404, "Unknown Guild", 10004);
+}
+Reply notFound() {
+    return errorReply(404, "404: Not Found", 0);
+}
+
+std::int64_t channelType(const json::object& channel) {
+    const auto* type = channel.if_contains("type");
+    return type != nullptr && type->is_int64() ? type->as_int64() : -1;
+}
+
+const json::object* threadMetadata(const json::object& thread) {
+    const auto* metadata = thread.if_contains("thread_metadata");
+    return metadata != nullptr && metadata->is_object() ? &metadata->as_object() : nullptr;
+}
+
+bool isArchived(const json::object& thread) {
+    const auto* metadata = threadMetadata(thread);
+    const auto* archived = metadata ? metadata->if_contains("archived") : nullptr;
+    return archived != nullptr && archived->is_bool() && archived->as_bool();
+}
+
+std::int64_t archiveTime(const json::object& thread) {
+    const auto* metadata = threadMetadata(thread);
+    const auto* stamp = metadata ? metadata->if_contains("archive_timestamp") : nullptr;
+    return stamp != nullptr && stamp->is_string() ? parseIsoTimestamp(stamp->as_string()).value_or(0) : 0;
+}
+
+std::uint64_t idOf(const json::object& object, std::string_view key) {
+    const auto* value = object.if_contains(key);
+    return value != nullptr && value->is_string() ? parseSnowflake(value->as_string()).value_or(0) : 0;
+}
+
+// The time a thread was last active, for "last_message_time" ordering.
+std::uint64_t lastActivity(const json::object& thread) {
+    if (const auto id = idOf(thread, "last_message_id")) {
+        return id;
+    }
+    if (const auto* metadata = threadMetadata(thread)) {
+        if (const auto id = idOf(*metadata, "last_message_id")) {
+            return id;
+        }
+    }
+    return idOf(thread, "id");
+}
+
+class Api {
+  public:
+    Api(const World& world, const TokenGrant& grant, const QueryParams& query)
+        : world_(world), grant_(grant), query_(query) {}
+
+    Reply route(const std::vector<std::string_view>& s) {
+        const auto n = s.size();
+        if (n >= 2 && s[0] == "users") {
+            if (s[1] != "@me") {
+                return n == 2 ? user(std::string(s[1])) : notFound();
+            }
+            if (n == 2) {
+                return jsonReply(*world_.user(grant_.userId));
+            }
+            if (n == 3 && s[2] == "guilds") {
+                return myGuilds();
+            }
+            if (n == 3 && s[2] == "channels") {
+                return directChannels();
+            }
+        }
+        if (n >= 2 && s[0] == "guilds") {
+            return guildRoute(s);
+        }
+        if (n >= 2 && s[0] == "channels") {
+            return channelRoute(s);
+        }
+        if (n == 2 && s[0] == "invites") {
+            const auto found = world_.data().invites.find(std::string(s[1]));
+            if (found == world_.data().invites.end()) {
+                return errorReply(404, "Unknown Invite", 10006);
+            }
+            return jsonReply(found->second);
+        }
+        return notFound();
+    }
+
+  private:
+    Reply user(const std::string& id) {
+        const auto* found = world_.user(id);
+        return found ? jsonReply(*found) : errorReply(404, "Unknown User", 10013);
+    }
+
+    bool seesGuild(const std::string& id) const {
+        return grant_.guildIds.empty() ||
+               std::find(grant_.guildIds.begin(), grant_.guildIds.end(), id) != grant_.guildIds.end();
+    }
+
+    Reply myGuilds() {
+        json::array guilds;
+        for (const auto& guild : world_.data().guilds) {
+            json::object partial = guild.object;
+            const auto id = std::string(partial.at("id").as_string());
+            if (!seesGuild(id)) {
+                continue;
+            }
+            const auto* owner = partial.if_contains("owner_id");
+            partial["owner"] = owner != nullptr && owner->is_string() && owner->as_string() == grant_.userId;
+            partial.erase("owner_id");
+            partial.emplace("permissions", "2248473465835073");
+            partial.emplace("features", json::array{});
+            guilds.push_back(std::move(partial));
+        }
+        return jsonReply(guilds);
+    }
+
+    Reply directChannels() {
+        json::array channels;
+        // Bots have no direct-message list.
+        if (!grant_.bot) {
+            for (const auto& id : world_.data().directChannelIds) {
+                channels.push_back(world_.channel(id)->object);
+            }
+        }
+        return jsonReply(channels);
+    }
+
+    Reply guildRoute(const std::vector<std::string_view>& s) {
+        const auto* guild = world_.guild(std::string(s[1]));
+        if (guild == nullptr) {
+            return unknownGuild();
+        }
+        if (!seesGuild(std::string(s[1]))) {
+            return missingAccess();
+        }
+        const auto n = s.size();
+        if (n == 2) {
+            json::object object = guild->object;
+            object["roles"] = guild->roles;
+            return jsonReply(object);
+        }
+        if (n == 3 && s[2] == "channels") {
+            json::array channels;
+            for (const auto& id : guild->channelIds) {
+                channels.push_back(world_.channel(id)->object);
+            }
+            return jsonReply(channels);
+        }
+        if (n == 3 && s[2] == "roles") {
+            return jsonReply(guild->roles);
+        }
+        if (n == 4 && s[2] == "members") {
+            const auto found = guild->members.find(std::string(s[3]));
+            if (found == guild->members.end()) {
+                return errorReply(404, "Unknown Member", 10007);
+            }
+            return jsonReply(found->second);
+        }
+        if (n == 4 && s[2] == "threads" && s[3] == "active") {
+            json::array threads;
+            for (const auto& id : guild->threadIds) {
+                const auto& thread = world_.channel(id)->object;
+                if (!isArchived(thread) && !denied(id)) {
+                    threads.push_back(thread);
+                }
+            }
+            return jsonReply(json::object{{"threads", threads}, {"members", json::array{}}});
+        }
+        return notFound();
+    }
+
+    bool denied(const std::string& channelId) const {
+        const auto& list = grant_.deniedChannels;
+        return std::find(list.begin(), list.end(), channelId) != list.end();
+    }
+
+    // 403 when the token may not read the channel (or the thread's parent).
+    std::optional<Reply> checkAccess(const Channel& channel, const std::string& id) const {
+        if (denied(id)) {
+            return missingAccess();
+        }
+        if (channel.guildId.empty()) {
+            return grant_.bot ? std::optional(missingAccess()) : std::nullopt;
+        }
+        if (!seesGuild(channel.guildId)) {
+            return missingAccess();
+        }
+        if (channel.thread) {
+            const auto* parent = channel.object.if_contains("parent_id");
+            if (parent != nullptr && parent->is_string() && denied(std::string(parent->as_string()))) {
+                return missingAccess();
+            }
+        }
+        return std::nullopt;
+    }
+
+    Reply channelRoute(const std::vector<std::string_view>& s) {
+        const auto id = std::string(s[1]);
+        const auto* channel = world_.channel(id);
+        if (channel == nullptr) {
+            return unknownChannel();
+        }
+        if (auto refused = checkAccess(*channel, id)) {
+            return *refused;
+        }
+        const auto n = s.size();
+        if (n == 2) {
+            return jsonReply(channel->object);
+        }
+        if (s[2] == "messages") {
+            if (n == 3) {
+                return messages(*channel);
+            }
+            const auto messageId = parseSnowflake(s[3]);
+            const auto index = messageId ? channel->messages->find(*messageId) : std::nullopt;
+            if (!index) {
+                return errorReply(404, "Unknown Message", 10008);
+            }
+            if (n == 4) {
+                return jsonReply(servedMessage(channel->messages->messageAt(*index)));
+            }
+            if (n == 6 && s[4] == "reactions") {
+                return reactionUsers(channel->messages->messageAt(*index), s[5]);
+            }
+            return notFound();
+        }
+        if (n == 5 && s[2] == "threads" && s[3] == "archived" && (s[4] == "public" || s[4] == "private")) {
+            return archivedThreads(*channel, id, s[4] == "private");
+        }
+        if (n == 4 && s[2] == "threads" && s[3] == "search") {
+            return searchThreads(*channel, id);
+        }
+        return notFound();
+    }
+
+    // Reads an integer query value in [low, high]; the fallback when absent.
+    std::variant<int, Reply> intParam(std::string_view name, int fallback, int low, int high) const {
+        const auto found = query_.find(name);
+        if (found == query_.end()) {
+            return fallback;
+        }
+        const auto& text = found->second;
+        int value = 0;
+        const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (text.empty() || ec != std::errc{} || ptr != text.data() + text.size()) {
+            return invalidForm(name, "NUMBER_TYPE_COERCE", "Value \"" + text + "\" is not int.");
+        }
+        if (value < low) {
+            return invalidForm(name, "NUMBER_TYPE_MIN",
+                               "int value should be greater than or equal to " + std::to_string(low) + ".");
+        }
+        if (value > high) {
+            return invalidForm(name, "NUMBER_TYPE_MAX",
+                               "int value should be less than or equal to " + std::to_string(high) + ".");
+        }
+        return value;
+    }
+
+    std::variant<std::optional<std::uint64_t>, Reply> snowflakeParam(std::string_view name) const {
+        const auto found = query_.find(name);
+        if (found == query_.end()) {
+            return std::optional<std::uint64_t>{};
+        }
+        const auto id = parseSnowflake(found->second);
+        if (!id) {
+            return invalidForm(name, "NUMBER_TYPE_COERCE",
+                               "Value \"" + found->second + "\" is not snowflake.");
+        }
+        return id;
+    }
+
+    Reply messages(const Channel& channel) {
+        PageQuery page;
+        const auto limit = intParam("limit", 50, 1, 100);
+        if (const auto* error = std::get_if<Reply>(&limit)) {
+            return *error;
+        }
+        page.limit = std::get<int>(limit);
+        for (auto [name, target] : {std::pair{"before", &page.before}, std::pair{"after", &page.after},
+                                    std::pair{"around", &page.around}}) {
+            auto value = snowflakeParam(name);
+            if (const auto* error = std::get_if<Reply>(&value)) {
+                return *error;
+            }
+            *target = std::get<std::optional<std::uint64_t>>(value);
+        }
+        json::array list;
+        for (const auto index : selectPage(*channel.messages, page)) {
+            list.push_back(servedMessage(channel.messages->messageAt(index)));
+        }
+        return jsonReply(list);
+    }
+
+    // Users behind one reaction, by emoji "name" or "name:id", in id order after `after`.
+    Reply reactionUsers(const json::object& message, std::string_view emoji) {
+        const auto limit = intParam("limit", 25, 1, 100);
+        if (const auto* error = std::get_if<Reply>(&limit)) {
+            return *error;
+        }
+        auto after = snowflakeParam("after");
+        if (const auto* error = std::get_if<Reply>(&after)) {
+            return *error;
+        }
+        const auto afterId = std::get<std::optional<std::uint64_t>>(after).value_or(0);
+        const auto* reactions = message.if_contains("reactions");
+        if (reactions != nullptr && reactions->is_array()) {
+            for (const auto& item : reactions->as_array()) {
+                const auto& reaction = item.as_object();
+                const auto& e = reaction.at("emoji").as_object();
+                std::string key(e.at("name").is_string() ? e.at("name").as_string() : "");
+                const auto* customId = e.if_contains("id");
+                const bool custom = customId != nullptr && customId->is_string();
+                if (emoji != key && !(custom && emoji == key + ":" + std::string(customId->as_string()))) {
+                    continue;
+                }
+                std::vector<std::pair<std::uint64_t, json::object>> users;
+                if (const auto* list = reaction.if_contains("users"); list != nullptr && list->is_array()) {
+                    for (const auto& user : list->as_array()) {
+                        const auto id = idOf(user.as_object(), "id");
+                        if (id > afterId) {
+                            users.emplace_back(id, user.as_object());
+                        }
+                    }
+                }
+                std::sort(users.begin(), users.end(),
+                          [](const auto& a, const auto& b) { return a.first < b.first; });
+                json::array page;
+                for (std::size_t i = 0;
+                     i < users.size() && i < static_cast<std::size_t>(std::get<int>(limit)); ++i) {
+                    page.push_back(users[i].second);
+                }
+                return jsonReply(page);
+            }
+        }
+        return errorReply(404, "Unknown Emoji", 10014);
+    }
+
+    std::vector<const json::object*> threadsOf(const Channel& parent, const std::string& parentId) const {
+        std::vector<const json::object*> threads;
+        const auto* guild = world_.guild(parent.guildId);
+        if (guild == nullptr) {
+            return threads;
+        }
+        for (const auto& id : guild->threadIds) {
+            const auto& thread = world_.channel(id)->object;
+            const auto* owner = thread.if_contains("parent_id");
+            if (owner != nullptr && owner->is_string() && owner->as_string() == parentId) {
+                threads.push_back(&thread);
+            }
+        }
+        return threads;
+    }
+
+    Reply archivedThreads(const Channel& parent, const std::string& parentId, bool privateThreads) {
+        if (parent.thread || parent.guildId.empty()) {
+            return errorReply(400, "Cannot execute action on this channel type", 50024);
+        }
+        const auto limit = intParam("limit", 50, 1, 100);
+        if (const auto* error = std::get_if<Reply>(&limit)) {
+            return *error;
+        }
+        std::optional<std::int64_t> before;
+        if (const auto found = query_.find("before"); found != query_.end()) {
+            before = parseIsoTimestamp(found->second);
+            if (const auto id = parseSnowflake(found->second); !before && id) {
+                before = snowflakeUnixMs(*id);
+            }
+            if (!before) {
+                return invalidForm("before", "DATE_TIME_TYPE_PARSE",
+                                   "Could not interpret \"" + found->second + "\" as date or time.");
+            }
+        }
+        std::vector<const json::object*> listed;
+        for (const auto* thread : threadsOf(parent, parentId)) {
+            const auto type = channelType(*thread);
+            const bool matches = privateThreads ? type == 12 : (type == 10 || type == 11);
+            if (matches && isArchived(*thread) && (!before || archiveTime(*thread) < *before)) {
+                listed.push_back(thread);
+            }
+        }
+        std::stable_sort(listed.begin(), listed.end(),
+                         [](const auto* a, const auto* b) { return archiveTime(*a) > archiveTime(*b); });
+        const auto count = std::min(listed.size(), static_cast<std::size_t>(std::get<int>(limit)));
+        json::array threads;
+        for (std::size_t i = 0; i < count; ++i) {
+            threads.push_back(*listed[i]);
+        }
+        return jsonReply(json::object{
+            {"threads", threads}, {"members", json::array{}}, {"has_more", listed.size() > count}});
+    }
+
+    // The search of the client's thread browser: pages of up to 25 by offset.
+    Reply searchThreads(const Channel& parent, const std::string& parentId) {
+        if (parent.thread || parent.guildId.empty()) {
+            return errorReply(400, "Cannot execute action on this channel type", 50024);
+        }
+        const auto limit = intParam("limit", 25, 1, 25);
+        if (const auto* error = std::get_if<Reply>(&limit)) {
+            return *error;
+        }
+        const auto offset = intParam("offset", 0, 0, 9975);
+        if (const auto* error = std::get_if<Reply>(&offset)) {
+            return *error;
+        }
+        std::optional<bool> archived;
+        if (const auto found = query_.find("archived"); found != query_.end()) {
+            if (found->second != "true" && found->second != "false") {
+                return invalidForm("archived", "BOOLEAN_TYPE_COERCE",
+                                   "Value \"" + found->second + "\" is not boolean.");
+            }
+            archived = found->second == "true";
+        }
+        const auto sortBy = query_.contains("sort_by") ? query_.find("sort_by")->second : "last_message_time";
+        const auto sortOrder = query_.contains("sort_order") ? query_.find("sort_order")->second : "desc";
+        if (sortBy != "last_message_time" && sortBy != "creation_time") {
+            return invalidForm("sort_by", "BASE_TYPE_CHOICES",
+                               "Value must be one of {'last_message_time', 'creation_time'}.");
+        }
+        if (sortOrder != "desc" && sortOrder != "asc") {
+            return invalidForm("sort_order", "BASE_TYPE_CHOICES", "Value must be one of {'asc', 'desc'}.");
+        }
+        std::vector<const json::object*> found;
+        for (const auto* thread : threadsOf(parent, parentId)) {
+            if (!archived || isArchived(*thread) == *archived) {
+                found.push_back(thread);
+            }
+        }
+        const auto key = [&](const json::object* thread) {
+            return sortBy == "creation_time" ? idOf(*thread, "id") : lastActivity(*thread);
+        };
+        std::stable_sort(found.begin(), found.end(), [&](const auto* a, const auto* b) {
+            return sortOrder == "desc" ? key(a) > key(b) : key(a) < key(b);
+        });
+        const auto first = std::min(found.size(), static_cast<std::size_t>(std::get<int>(offset)));
+        const auto last = std::min(found.size(), first + static_cast<std::size_t>(std::get<int>(limit)));
+        json::array threads;
+        for (auto i = first; i < last; ++i) {
+            threads.push_back(*found[i]);
+        }
+        return jsonReply(json::object{{"threads", threads},
+                                      {"members", json::array{}},
+                                      {"has_more", last < found.size()},
+                                      {"total_results", found.size()}});
+    }
+
+    const World& world_;
+    const TokenGrant& grant_;
+    const QueryParams& query_;
+};
+
+}  // namespace
+
+std::string routeBucketKey(std::string_view apiPath) {
+    const auto segments = splitPath(apiPath);
+    std::string key;
+    for (std::size_t i = 0; i < segments.size(); ++i) {
+        const bool major = i == 1 && (segments[0] == "channels" || segments[0] == "guilds");
+        const bool variable = parseSnowflake(segments[i]).has_value() ||
+                              (i > 0 && segments[i - 1] == "reactions") ||
+                              (i > 0 && segments[i - 1] == "invites");
+        key += '/';
+        key += variable && !major ? std::string_view("{id}") : segments[i];
+    }
+    return key;
+}
+
+Reply answerApi(const World& world, const TokenGrant& grant, std::string_view apiPath,
+                const QueryParams& query) {
+    return Api(world, grant, query).route(splitPath(apiPath));
+}
+
+}  // namespace sw::fake

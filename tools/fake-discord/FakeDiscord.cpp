@@ -1,0 +1,294 @@
+#include "tools/fake-discord/FakeDiscord.h"
+
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <httplib.h>
+#include <netinet/in.h>
+#include <strings.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+
+#include "tools/fake-discord/ApiRoutes.h"
+#include "tools/fake-discord/PlaceholderMedia.h"
+#include "tools/fake-discord/RateLimitBuckets.h"
+
+namespace sw::fake {
+
+namespace {
+
+constexpr std::string_view API_PREFIX = "/api/v10";
+constexpr std::string_view ORIGIN_PLACEHOLDER = "{origin}";
+
+std::uint16_t portOf(const sockaddr_storage& address) {
+    if (address.ss_family == AF_INET) {
+        return ntohs(reinterpret_cast<const sockaddr_in&>(address).sin_port);
+    }
+    if (address.ss_family == AF_INET6) {
+        return ntohs(reinterpret_cast<const sockaddr_in6&>(address).sin6_port);
+    }
+    return 0;
+}
+
+// The server library gives handlers no socket, so find the connection by its two ports and cut
+// it: the client then sees the connection close without a single byte of answer.
+void dropConnection(int localPort, int remotePort) {
+    DIR* fds = opendir("/proc/self/fd");
+    if (fds == nullptr) {
+        return;
+    }
+    while (const dirent* entry = readdir(fds)) {
+        const int fd = std::atoi(entry->d_name);
+        struct stat info {};
+        if (fd <= 2 || fd == dirfd(fds) || fstat(fd, &info) != 0 || !S_ISSOCK(info.st_mode)) {
+            continue;
+        }
+        sockaddr_storage local{}, peer{};
+        socklen_t localSize = sizeof local, peerSize = sizeof peer;
+        if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localSize) == 0 &&
+            getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerSize) == 0 &&
+            portOf(local) == localPort && portOf(peer) == remotePort) {
+            shutdown(fd, SHUT_RDWR);
+        }
+    }
+    closedir(fds);
+}
+
+std::string replaceOrigin(std::string body, const std::string& origin) {
+    for (auto at = body.find(ORIGIN_PLACEHOLDER); at != std::string::npos;
+         at = body.find(ORIGIN_PLACEHOLDER, at + origin.size())) {
+        body.replace(at, ORIGIN_PLACEHOLDER.size(), origin);
+    }
+    return body;
+}
+
+}  // namespace
+
+struct FakeDiscord::Impl {
+    explicit Impl(World w) : world(std::move(w)) {}
+
+    World world;
+    httplib::Server server;
+    std::thread thread;
+    int port = 0;
+    std::string origin;
+
+    mutable std::mutex mutex;
+    std::condition_variable wake;  // ends stalls when the server stops
+    bool stopping = false;
+    std::vector<std::pair<std::string, std::deque<ScriptedResponse>>> scripts;
+    std::vector<LoggedRequest> log;
+    RateLimitBuckets rateLimits;
+
+    void install() {
+        // Enough workers for benchmarks with many concurrent callers on kept-alive connections.
+        server.new_task_queue = [] { return new httplib::ThreadPool(64); };
+        server.set_keep_alive_max_count(100'000);
+        server.set_keep_alive_timeout(2);
+        const auto handler = [this](const httplib::Request& req, httplib::Response& res) {
+            handle(req, res);
+        };
+        server.Get(".*", handler);
+        server.Post(".*", handler);
+        server.Put(".*", handler);
+        server.Patch(".*", handler);
+        server.Delete(".*", handler);
+    }
+
+    static std::string rawPath(const httplib::Request& req) {
+        return req.target.substr(0, req.target.find('?'));
+    }
+
+    void record(const httplib::Request& req) {
+        LoggedRequest entry;
+        entry.method = req.method;
+        entry.path = rawPath(req);
+        const auto query = req.target.find('?');
+        entry.query = query == std::string::npos ? "" : req.target.substr(query + 1);
+        for (const auto& [name, value] : req.headers) {
+            // The server library adds these itself; they were not sent.
+            if (name != "REMOTE_ADDR" && name != "REMOTE_PORT" && name != "LOCAL_ADDR" &&
+                name != "LOCAL_PORT") {
+                entry.headers.emplace_back(name, value);
+            }
+        }
+        entry.at = std::chrono::steady_clock::now();
+        std::lock_guard lock(mutex);
+        log.push_back(std::move(entry));
+    }
+
+    std::optional<ScriptedResponse> nextScripted(const std::string& path) {
+        std::lock_guard lock(mutex);
+        for (auto& [prefix, answers] : scripts) {
+            if (!answers.empty() && path.starts_with(prefix)) {
+                auto answer = std::move(answers.front());
+                answers.pop_front();
+                return answer;
+            }
+        }
+        return std::nullopt;
+    }
+
+    void handle(const httplib::Request& req, httplib::Response& res) {
+        record(req);
+        if (auto scripted = nextScripted(rawPath(req))) {
+            answerScripted(req, res, *scripted);
+            return;
+        }
+        const auto reply = answer(req);
+        res.status = reply.status;
+        for (const auto& [name, value] : reply.headers) {
+            res.set_header(name, value);
+        }
+        res.set_content(replaceOrigin(reply.body, origin), reply.contentType);
+    }
+
+    void answerScripted(const httplib::Request& req, httplib::Response& res,
+                        const ScriptedResponse& scripted) {
+        if (scripted.stall.count() > 0) {
+            std::unique_lock lock(mutex);
+            wake.wait_for(lock, scripted.stall, [this] { return stopping; });
+        }
+        if (scripted.dropConnection) {
+            dropConnection(req.local_port, req.remote_port);
+            res.status = 500;
+            return;
+        }
+        res.status = scripted.status;
+        std::string contentType = "application/json";
+        for (const auto& [name, value] : scripted.headers) {
+            if (strcasecmp(name.c_str(), "content-type") == 0) {
+                contentType = value;
+            } else {
+                res.set_header(name, value);
+            }
+        }
+        if (!scripted.body.empty()) {
+            res.set_content(scripted.body, contentType);
+        }
+    }
+
+    Reply answer(const httplib::Request& req) {
+        if (!req.path.starts_with(API_PREFIX) ||
+            (req.path.size() > API_PREFIX.size() && req.path[API_PREFIX.size()] != '/')) {
+            return cdn(req);
+        }
+        if (req.method != "GET" && req.method != "HEAD") {
+            return errorReply(405, "405: Method Not Allowed", 0);
+        }
+        const auto* grant = world.grant(req.get_header_value("Authorization"));
+        if (grant == nullptr) {
+            return unauthorizedReply();
+        }
+        const auto apiPath = std::string_view(req.path).substr(API_PREFIX.size());
+        for (const auto& prefix : grant->deniedPaths) {
+            if (apiPath.starts_with(prefix)) {
+                return errorReply(403, "Missing Access", 50001);
+            }
+        }
+        std::vector<std::pair<std::string, std::string>> limitHeaders;
+        if (auto limited = rateLimits.admit(grant->token, routeBucketKey(apiPath), limitHeaders)) {
+            return *limited;
+        }
+        QueryParams query;
+        for (const auto& [name, value] : req.params) {
+            query[name] = value;
+        }
+        auto reply = answerApi(world, *grant, apiPath, query);
+        reply.headers.insert(reply.headers.end(), limitHeaders.begin(), limitHeaders.end());
+        return reply;
+    }
+
+    Reply cdn(const httplib::Request& req) {
+        const auto& files = world.data().cdn;
+        if (const auto found = files.find(req.path); found != files.end()) {
+            return {200, found->second.contentType, found->second.bytes, {}};
+        }
+        if (world.data().placeholderMedia) {
+            if (auto file = placeholderMedia(req.path)) {
+                return {200, file->contentType, std::move(file->bytes), {}};
+            }
+        }
+        return {404, "text/plain", "404: Not Found", {}};
+    }
+};
+
+FakeDiscord::FakeDiscord(World world) : impl_(std::make_unique<Impl>(std::move(world))) {
+    impl_->install();
+}
+
+FakeDiscord::~FakeDiscord() {
+    stop();
+}
+
+void FakeDiscord::start(int port) {
+    if (impl_->thread.joinable()) {
+        throw std::logic_error("fake-discord is already running");
+    }
+    const int bound = port == 0 ? impl_->server.bind_to_any_port("127.0.0.1")
+                                : (impl_->server.bind_to_port("127.0.0.1", port) ? port : -1);
+    if (bound <= 0) {
+        throw std::runtime_error("fake-discord cannot listen on 127.0.0.1:" + std::to_string(port) +
+                                 " (is the port in use?)");
+    }
+    impl_->port = bound;
+    impl_->origin = "http://127.0.0.1:" + std::to_string(bound);
+    {
+        std::lock_guard lock(impl_->mutex);
+        impl_->stopping = false;
+    }
+    impl_->thread = std::thread([this] { impl_->server.listen_after_bind(); });
+    // Answer only once the accept loop runs, so a test's first request never races the start.
+    while (!impl_->server.is_running()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+void FakeDiscord::stop() {
+    if (!impl_->thread.joinable()) {
+        return;
+    }
+    {
+        std::lock_guard lock(impl_->mutex);
+        impl_->stopping = true;
+    }
+    impl_->wake.notify_all();
+    impl_->server.stop();
+    impl_->thread.join();
+}
+
+int FakeDiscord::port() const {
+    return impl_->port;
+}
+
+std::string FakeDiscord::origin() const {
+    return impl_->origin;
+}
+
+void FakeDiscord::script(std::string pathPrefix, std::vector<ScriptedResponse> responses) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->scripts.emplace_back(std::move(pathPrefix),
+                                std::deque<ScriptedResponse>(std::make_move_iterator(responses.begin()),
+                                                             std::make_move_iterator(responses.end())));
+}
+
+void FakeDiscord::setRateLimits(RateLimitConfig config) {
+    impl_->rateLimits.configure(config);
+}
+
+std::vector<LoggedRequest> FakeDiscord::requests() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->log;
+}
+
+void FakeDiscord::clearRequests() {
+    std::lock_guard lock(impl_->mutex);
+    impl_->log.clear();
+}
+
+}  // namespace sw::fake
