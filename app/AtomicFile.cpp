@@ -68,11 +68,9 @@ AtomicFile::~AtomicFile() {
 
 std::error_code AtomicFile::open() {
     // Hidden, unique and in the target's own folder, so the final rename never crosses devices.
+    // The name does not repeat the target's, which may already be as long as names can be.
     for (int attempt = 0; attempt < 16; ++attempt) {
-        std::filesystem::path name = ".";
-        name += target_.filename();
-        name += "." + randomSuffix() + ".tmp";
-        std::filesystem::path candidate = target_.parent_path() / name;
+        std::filesystem::path candidate = target_.parent_path() / (".scrollwise-" + randomSuffix() + ".tmp");
         fd_ = createExclusive(candidate, mode_);
         if (fd_ >= 0) {
             temporary_ = std::move(candidate);

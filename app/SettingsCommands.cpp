@@ -1,5 +1,8 @@
 #include "app/SettingsCommands.h"
 
+#include <algorithm>
+#include <optional>
+
 #include "app/AtomicFile.h"
 #include "app/PathText.h"
 #include "app/ReadWholeFile.h"
@@ -11,6 +14,24 @@ namespace json = boost::json;
 namespace fs = std::filesystem;
 
 namespace {
+
+// The reader's description of a fault, with the line and column where it stopped.
+std::optional<std::string> parseDocument(std::string_view text, json::value& document) {
+    json::stream_parser parser;
+    json::error_code error;
+    const size_t consumed = parser.write(text.data(), text.size(), error);
+    if (!error)
+        parser.finish(error);
+    if (!error) {
+        document = parser.release();
+        return std::nullopt;
+    }
+    const std::string_view read = text.substr(0, consumed);
+    const size_t line = 1 + static_cast<size_t>(std::count(read.begin(), read.end(), '\n'));
+    const size_t lineStart = read.rfind('\n');
+    const size_t column = consumed - (lineStart == std::string_view::npos ? 0 : lineStart + 1) + 1;
+    return error.message() + " at line " + std::to_string(line) + " column " + std::to_string(column);
+}
 
 // Moves a remembered token into the store; an empty one (the user chose not to remember it)
 // is erased from there. Answers false when the store would not do it.
@@ -61,11 +82,8 @@ CommandResult loadSettings(SecretStore& secrets) {
         return CommandResult::failure("读取设置失败: stream did not contain valid UTF-8");
 
     json::value document;
-    try {
-        document = json::parse(text);
-    } catch (const std::exception& e) {
-        return CommandResult::failure(std::string("解析设置失败: ") + e.what());
-    }
+    if (auto parseError = parseDocument(text, document))
+        return CommandResult::failure("解析设置失败: " + *parseError);
     if (json::object* object = document.if_object()) {
         json::value* token = object->if_contains("token");
         if (token != nullptr && token->is_string() && token->get_string().empty())

@@ -35,6 +35,11 @@ TEST(WriteFile, CreatesMissingFoldersInsideHomeAndReplacesContent) {
     EXPECT_TRUE(fs::exists(expected));
     EXPECT_EQ(fs::file_size(expected), 0u);
     EXPECT_EQ(namesIn(expected.parent_path()), std::vector<std::string>{"a.txt"});
+
+    // A name as long as the file system allows still fits beside its temporary file.
+    const std::string longName(255, 'n');
+    app.value("write_file", json::object({{"path", "~/exports/" + longName}, {"contents", json::array{1}}}));
+    EXPECT_EQ(fs::file_size(app.home.home() / "exports" / longName), 1u);
 }
 
 TEST(WriteFile, FailuresNameThePathAndLeaveNothingBehind) {

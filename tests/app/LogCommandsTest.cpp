@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <ctime>
 
 #include "AppTestEnvironment.h"
 #include "app/LogFile.h"
@@ -41,5 +41,9 @@ TEST(StartupLog, WritesSecondsAndTextBesideTheSettings) {
     sw::app::testing::TemporaryHome home;
     sw::app::LogFile::appendStartupLine(sw::app::UserFolders::fromSystem(), "主窗口已创建并置前");
     const std::string text = readFile(home.home() / ".config/Scrollwise/scrollwise.log");
-    EXPECT_TRUE(std::regex_match(text, std::regex("\\[[0-9]{10,}\\] 主窗口已创建并置前\n"))) << text;
+    const size_t close = text.find("] ");
+    ASSERT_TRUE(text.starts_with("[") && close != std::string::npos) << text;
+    const long long seconds = std::stoll(text.substr(1, close - 1));
+    EXPECT_NEAR(static_cast<double>(seconds), static_cast<double>(std::time(nullptr)), 60.0);
+    EXPECT_EQ(text.substr(close), "] 主窗口已创建并置前\n");
 }

@@ -5,54 +5,38 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <thread>
-
 #include "AppTestEnvironment.h"
 #include "app/ConnectivityCheck.h"
+#include "support/LocalServer.h"
 
 namespace json = boost::json;
 namespace fs = std::filesystem;
 using sw::app::testing::AppFixture;
 using sw::app::testing::readFile;
 using sw::app::testing::writeFile;
+using sw::testing::LocalServer;
 
 namespace {
 
 // A loopback server answering a few fixed paths.
-class LocalServer {
-  public:
-    LocalServer() {
-        server_.Get("/api/v10/users/@me", [](const httplib::Request&, httplib::Response& res) {
-            res.status = 401;
-            res.set_content(R"({"message": "401: Unauthorized", "code": 0})", "application/json");
-        });
-        server_.Get("/embed/avatars/0.png", [](const httplib::Request&, httplib::Response& res) {
-            res.set_content(std::string("\x89PNG\r\n\x1a\n", 8), "image/png");
-        });
-        server_.Get("/broken", [](const httplib::Request&, httplib::Response& res) { res.status = 500; });
-        server_.Get("/odd-status", [](const httplib::Request&, httplib::Response& res) { res.status = 599; });
-        server_.Get("/file.bin", [](const httplib::Request&, httplib::Response& res) {
-            res.set_content(std::string(100'000, 'x') + "end", "application/octet-stream");
-        });
-        // One request per connection, so stopping never waits for an idle keep-alive.
-        server_.set_keep_alive_max_count(1);
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        // The socket already listens, so requests queue until the accept loop runs.
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-    }
-    ~LocalServer() {
-        server_.stop();
-        thread_.join();
-    }
-    std::string url(const std::string& path) const {
-        return "http://127.0.0.1:" + std::to_string(port_) + path;
-    }
-
-  private:
-    httplib::Server server_;
-    int port_ = 0;
-    std::thread thread_;
-};
+std::unique_ptr<httplib::Server> fixedAnswers() {
+    auto server = std::make_unique<httplib::Server>();
+    server->Get("/api/v10/users/@me", [](const httplib::Request&, httplib::Response& res) {
+        res.status = 401;
+        res.set_content(R"({"message": "401: Unauthorized", "code": 0})", "application/json");
+    });
+    server->Get("/embed/avatars/0.png", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content(std::string("\x89PNG\r\n\x1a\n", 8), "image/png");
+    });
+    server->Get("/broken", [](const httplib::Request&, httplib::Response& res) { res.status = 500; });
+    server->Get("/odd-status", [](const httplib::Request&, httplib::Response& res) { res.status = 599; });
+    server->Get("/file.bin", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content(std::string(100'000, 'x') + "end", "application/octet-stream");
+    });
+    // Idle pooled connections are dropped soon, so stopping the server does not wait long.
+    server->set_keep_alive_timeout(1);
+    return server;
+}
 
 // A loopback socket. Listening, it completes connections in the kernel and never answers;
 // closed, its port refuses connections.
@@ -89,7 +73,7 @@ class SilentSocket {
 
 TEST(DownloadToFile, StreamsTheBodyIntoPlace) {
     AppFixture app;
-    LocalServer server;
+    const LocalServer server(fixedAnswers());
     const fs::path target = app.home.home() / "media/new/file.bin";
     EXPECT_EQ(app.value("download_to_file",
                         json::object{{"url", server.url("/file.bin")}, {"path", "~/media/new/file.bin"}}),
@@ -99,7 +83,7 @@ TEST(DownloadToFile, StreamsTheBodyIntoPlace) {
 
 TEST(DownloadToFile, FailuresKeepTheOldFileAndNameTheUrl) {
     AppFixture app;
-    LocalServer server;
+    const LocalServer server(fixedAnswers());
     const SilentSocket closed(false);
     const fs::path target = app.home.home() / "media/a.png";
     writeFile(target, "previous");
@@ -129,16 +113,30 @@ TEST(DownloadToFile, FailuresKeepTheOldFileAndNameTheUrl) {
     EXPECT_TRUE(fs::is_directory(app.home.home() / "fresh"));
 }
 
-TEST(DownloadToFile, TheBridgeRejectsANonStringArgument) {
+TEST(NetworkCommands, TheBridgeRejectsMistypedArguments) {
     AppFixture app;
-    const auto result = app.call("download_to_file", json::object{{"url", 7}, {"path", "~/x"}});
-    ASSERT_FALSE(result.ok());
-    EXPECT_NE(result.error().find("`url`"), std::string::npos) << result.error();
+    struct Case {
+        const char* command;
+        const char* args;
+        const char* argument;
+    } cases[] = {
+        {"download_to_file", R"({"url":7,"path":"~/x"})", "`url`"},
+        {"download_to_file", R"({"url":"http://127.0.0.1:1/"})", "path"},
+        {"http_request",
+         R"({"url":"https://discord.com/api/v10/users/@me","method":"GET",)"
+         R"("headers":{"Authorization":5},"bodyBase64":""})",
+         "`headers`"},
+    };
+    for (const auto& c : cases) {
+        const auto result = app.call(c.command, json::parse(c.args));
+        ASSERT_FALSE(result.ok()) << c.args;
+        EXPECT_NE(result.error().find(c.argument), std::string::npos) << result.error();
+    }
 }
 
 TEST(ConnectivityCheck, ReportsEveryTargetInOrder) {
     AppFixture app;
-    LocalServer server;
+    const LocalServer server(fixedAnswers());
     const SilentSocket closed(false);
     const SilentSocket silent(true);
     sw::app::ConnectivityCheck check{{{"Discord API", server.url("/api/v10/users/@me")},

@@ -102,7 +102,9 @@ TEST(LoadSettings, AnswersWhatTheFileHolds) {
 TEST(LoadSettings, BadFilesGiveTheirErrorTexts) {
     AppFixture app;
     writeFile(app.home.settingsFile(), "{\"fmt\": ");
-    EXPECT_PRED2(startsWith, errorOf(app, "load_settings"), "解析设置失败: ");
+    EXPECT_EQ(errorOf(app, "load_settings"), "解析设置失败: incomplete JSON at line 1 column 9");
+    writeFile(app.home.settingsFile(), "{\n  \"fmt\": \"CSV\",\n  }");
+    EXPECT_EQ(errorOf(app, "load_settings"), "解析设置失败: syntax error at line 3 column 3");
     writeFile(app.home.settingsFile(), "{\"fmt\": \"caf\xE9\"}");
     EXPECT_PRED2(startsWith, errorOf(app, "load_settings"), "读取设置失败: ");
     fs::remove(app.home.settingsFile());
