@@ -1,13 +1,26 @@
 #include "app/AppCommands.h"
 
+#include "app/AppInfo.h"
+#include "app/ConnectivityCheck.h"
+#include "app/DownloadCommand.h"
+#include "app/FileCommands.h"
+#include "app/LogCommands.h"
 #include "app/RelayCommand.h"
+#include "app/SettingsCommands.h"
+#include "app/ShellCommands.h"
 
 namespace sw::app {
 
 CommandTable buildCommandTable(const AppServices& services) {
     CommandTable table;
-    // Each command group registers itself here: registerXxxCommands(table, services);
     registerRelayCommand(table, services);
+    registerFileCommands(table, services);
+    registerDownloadCommand(table, services);
+    registerShellCommands(table, services);
+    registerSettingsCommands(table, services);
+    registerLogCommands(table, services);
+    registerConnectivityCommand(table, services);
+    registerAppInfoCommand(table, services);
     return table;
 }
 

@@ -1,0 +1,105 @@
+#include "app/SettingsCommands.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "app/AtomicFile.h"
+#include "app/PathText.h"
+#include "app/ReadWholeFile.h"
+#include "app/SettingsFile.h"
+#include "app/UserFolders.h"
+
+namespace sw::app {
+namespace json = boost::json;
+namespace fs = std::filesystem;
+
+namespace {
+
+// The reader's description of a fault, with the line and column where it stopped.
+std::optional<std::string> parseDocument(std::string_view text, json::value& document) {
+    json::stream_parser parser;
+    json::error_code error;
+    const size_t consumed = parser.write(text.data(), text.size(), error);
+    if (!error)
+        parser.finish(error);
+    if (!error) {
+        document = parser.release();
+        return std::nullopt;
+    }
+    const std::string_view read = text.substr(0, consumed);
+    const size_t line = 1 + static_cast<size_t>(std::count(read.begin(), read.end(), '\n'));
+    const size_t lineStart = read.rfind('\n');
+    const size_t column = consumed - (lineStart == std::string_view::npos ? 0 : lineStart + 1) + 1;
+    return error.message() + " at line " + std::to_string(line) + " column " + std::to_string(column);
+}
+
+// Moves a remembered token into the store; an empty one (the user chose not to remember it)
+// is erased from there. Answers false when the store would not do it.
+bool storeToken(SecretStore& secrets, const std::string& token) {
+    const auto stored = secrets.read(TOKEN_SECRET_KEY);
+    if (token.empty()) {
+        if (!stored || stored->empty())
+            return true;
+        return secrets.remove(TOKEN_SECRET_KEY) || !secrets.read(TOKEN_SECRET_KEY);
+    }
+    if (stored == token)
+        return true;
+    return secrets.write(TOKEN_SECRET_KEY, token);
+}
+
+CommandResult saveSettings(SecretStore& secrets, const json::object& args) {
+    const fs::path path = SettingsFile::path(UserFolders::fromSystem());
+    std::error_code error;
+    fs::create_directories(path.parent_path(), error);
+    if (error)
+        return CommandResult::failure("创建目录失败: " + error.message());
+
+    json::value document = args.at("data");
+    if (json::object* object = document.if_object()) {
+        if (json::value* token = object->if_contains("token"); token != nullptr && token->is_string()) {
+            if (!storeToken(secrets, std::string(token->get_string())))
+                return CommandResult::failure("写入设置失败: the credential store did not accept the token");
+            *token = "";
+        }
+    }
+    const std::string text = SettingsFile::serialize(document);
+    if (auto writeError = writeFileAtomically(path, text))
+        return CommandResult::failure("写入设置失败: " + writeError.message());
+    return CommandResult::success();
+}
+
+CommandResult loadSettings(SecretStore& secrets) {
+    const fs::path path = SettingsFile::path(UserFolders::fromSystem());
+    std::error_code error;
+    // No file (or none that can be looked at) means nothing was saved yet.
+    if (!fs::exists(path, error) || error)
+        return CommandResult::success();
+
+    std::string text;
+    if (auto readError = readWholeFile(path, text))
+        return CommandResult::failure("读取设置失败: " + readError.message());
+    if (!isValidUtf8(text))
+        return CommandResult::failure("读取设置失败: stream did not contain valid UTF-8");
+
+    json::value document;
+    if (auto parseError = parseDocument(text, document))
+        return CommandResult::failure("解析设置失败: " + *parseError);
+    if (json::object* object = document.if_object()) {
+        json::value* token = object->if_contains("token");
+        if (token != nullptr && token->is_string() && token->get_string().empty())
+            if (const auto stored = secrets.read(TOKEN_SECRET_KEY); stored && !stored->empty())
+                *token = *stored;
+    }
+    return CommandResult::success(std::move(document));
+}
+
+}  // namespace
+
+void registerSettingsCommands(CommandTable& table, const AppServices& services) {
+    SecretStore& secrets = services.secrets;
+    table.add("save_settings", {{"data", ArgType::Any}},
+              [&secrets](const json::object& args) { return saveSettings(secrets, args); });
+    table.add("load_settings", {}, [&secrets](const json::object&) { return loadSettings(secrets); });
+}
+
+}  // namespace sw::app

@@ -1,0 +1,79 @@
+#include "cli/serve/HeadlessPlatformServices.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <filesystem>
+#include <thread>
+
+extern char** environ;
+
+namespace sw::serve {
+namespace {
+
+// Starts xdg-open with one argument, never through a shell. The child is reaped in the background
+// because xdg-open may wait for the program it started.
+bool xdgOpen(const std::string& target) {
+    std::string program = "xdg-open";
+    std::string argument = target;
+    std::array<char*, 3> argv{program.data(), argument.data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t child = 0;
+    const int error = posix_spawnp(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (error != 0)
+        return false;
+    std::thread([child] {
+        int status = 0;
+        waitpid(child, &status, 0);
+    }).detach();
+    return true;
+}
+
+bool hasOpenableScheme(const std::string& url) {
+    const auto colon = url.find(':');
+    if (colon == std::string::npos)
+        return false;
+    std::string scheme = url.substr(0, colon);
+    std::transform(scheme.begin(), scheme.end(), scheme.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return scheme == "http" || scheme == "https" || scheme == "mailto" || scheme == "tel";
+}
+
+// Absolute, so that a path can never be taken for one of xdg-open's options.
+std::string absolutePath(const std::string& path) {
+    std::error_code ec;
+    const auto absolute = std::filesystem::absolute(path, ec);
+    return ec ? std::string() : absolute.string();
+}
+
+}  // namespace
+
+std::optional<std::string> HeadlessPlatformServices::pickFolder(const std::string&, const std::string&) {
+    return std::nullopt;
+}
+
+bool HeadlessPlatformServices::openUrl(const std::string& url) {
+    return hasOpenableScheme(url) && xdgOpen(url);
+}
+
+bool HeadlessPlatformServices::openFolder(const std::string& path) {
+    const std::string absolute = absolutePath(path);
+    return !absolute.empty() && xdgOpen(absolute);
+}
+
+bool HeadlessPlatformServices::revealItem(const std::string& path) {
+    const std::string absolute = absolutePath(path);
+    return !absolute.empty() && xdgOpen(std::filesystem::path(absolute).parent_path().string());
+}
+
+}  // namespace sw::serve

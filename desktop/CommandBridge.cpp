@@ -1,0 +1,43 @@
+#include "desktop/CommandBridge.h"
+
+#include <boost/json.hpp>
+
+namespace sw::desktop {
+namespace {
+
+std::string replyJson(const app::CommandResult& result) {
+    boost::json::object reply;
+    reply["ok"] = result.ok();
+    if (result.ok())
+        reply["value"] = result.value();
+    else
+        reply["error"] = result.error();
+    return boost::json::serialize(reply);
+}
+
+}  // namespace
+
+CommandBridge::CommandBridge(const app::CommandTable& table, QObject* parent)
+    : QObject(parent), table_(table) {
+    // Commands mostly wait on the network or the disk, so allow more than one per core.
+    pool_.setMaxThreadCount(16);
+}
+
+void CommandBridge::call(int callId, const QString& name, const QString& argsJson) {
+    pool_.start([this, callId, name = name.toStdString(), args = argsJson.toStdString()] {
+        boost::system::error_code ec;
+        const boost::json::value parsed = boost::json::parse(args, ec);
+        const app::CommandResult result =
+            ec ? app::CommandResult::failure("invalid args for command " + name + ": " + ec.message())
+               : table_.dispatch(name, parsed);
+        const QString reply = QString::fromStdString(replyJson(result));
+        QMetaObject::invokeMethod(
+            this, [this, callId, reply] { Q_EMIT replied(callId, reply); }, Qt::QueuedConnection);
+    });
+}
+
+bool CommandBridge::waitForCommands(int msecs) {
+    return pool_.waitForDone(msecs);
+}
+
+}  // namespace sw::desktop

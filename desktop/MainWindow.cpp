@@ -1,0 +1,85 @@
+#include "desktop/MainWindow.h"
+
+#include <QFile>
+#include <QWebChannel>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+#include <QWebEngineView>
+
+#include "desktop/AppScheme.h"
+#include "desktop/CommandBridge.h"
+#include "desktop/HostEvents.h"
+#include "desktop/ShellService.h"
+#include "desktop/WebPage.h"
+
+namespace sw::desktop {
+namespace {
+
+QString readResource(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("missing built-in resource %s", qPrintable(path));
+    return QString::fromUtf8(file.readAll());
+}
+
+}  // namespace
+
+MainWindow::MainWindow(QWebEngineProfile& profile, CommandBridge& bridge, HostEvents& events)
+    : view_(new QWebEngineView(this)),
+      page_(new WebPage(&profile, view_)),
+      channel_(new QWebChannel(page_)),
+      shell_(new ShellService(*this, this)) {
+    setObjectName(QStringLiteral("main"));
+    setWindowTitle(QStringLiteral("Quirevault - Scrollwise"));
+    resize(WIDTH, HEIGHT);
+    setMinimumSize(MIN_WIDTH, MIN_HEIGHT);
+    // White from the first frame, before the page paints.
+    setStyleSheet(QStringLiteral("QMainWindow { background: #ffffff; }"));
+    page_->setBackgroundColor(Qt::white);
+
+    channel_->registerObject(QStringLiteral("commands"), &bridge);
+    channel_->registerObject(QStringLiteral("events"), &events);
+    channel_->registerObject(QStringLiteral("shell"), shell_);
+    page_->setWebChannel(channel_);
+    injectShellScripts();
+
+    view_->setPage(page_);
+    setCentralWidget(view_);
+
+    connect(page_, &QWebEnginePage::loadFinished, this, [this](bool ok) {
+        if (loaded_)
+            return;
+        if (!ok) {
+            Q_EMIT startFailed(tr("the web view could not load the page"));
+            return;
+        }
+        loaded_ = true;
+    });
+    connect(page_, &QWebEnginePage::renderProcessTerminated, this,
+            [this](QWebEnginePage::RenderProcessTerminationStatus status, int exitCode) {
+                if (!loaded_ && status != QWebEnginePage::NormalTerminationStatus)
+                    Q_EMIT startFailed(tr("the web view stopped (exit code %1)").arg(exitCode));
+            });
+
+    view_->load(pageUrl(QStringLiteral("/index.html")));
+}
+
+void MainWindow::injectShellScripts() {
+    const QString sources[] = {
+        readResource(QStringLiteral(":/qtwebchannel/qwebchannel.js")),
+        readResource(QStringLiteral(":/shell/host.js")),
+        readResource(QStringLiteral(":/shell/links.js")),
+        readResource(QStringLiteral(":/shell/drag.js")),
+    };
+    QWebEngineScript script;
+    script.setName(QStringLiteral("scrollwise-shell"));
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(QWebEngineScript::MainWorld);
+    script.setRunsOnSubFrames(false);
+    // Each file ends where the next begins; the separator keeps them from running together.
+    script.setSourceCode(QStringList(std::begin(sources), std::end(sources)).join(QStringLiteral(";\n")));
+    page_->scripts().insert(script);
+}
+
+}  // namespace sw::desktop

@@ -1,0 +1,68 @@
+#include "desktop/QtPlatformServices.h"
+
+#include <QApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QThread>
+#include <QUrl>
+
+#include "desktop/ShellService.h"
+
+namespace sw::desktop {
+namespace {
+
+template <typename F>
+auto onGuiThread(F&& action) {
+    using Result = decltype(action());
+    if (QThread::currentThread() == QApplication::instance()->thread())
+        return action();
+    Result result{};
+    QMetaObject::invokeMethod(
+        QApplication::instance(), [&] { result = action(); }, Qt::BlockingQueuedConnection);
+    return result;
+}
+
+QString fromUtf8(const std::string& text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
+
+std::optional<std::string> QtPlatformServices::pickFolder(const std::string& title,
+                                                          const std::string& defaultPath) {
+    return onGuiThread([&]() -> std::optional<std::string> {
+        const QString chosen = QFileDialog::getExistingDirectory(QApplication::activeWindow(),
+                                                                 fromUtf8(title), fromUtf8(defaultPath));
+        if (chosen.isEmpty())
+            return std::nullopt;
+        return chosen.toStdString();
+    });
+}
+
+bool QtPlatformServices::openUrl(const std::string& url) {
+    const QString address = fromUtf8(url);
+    if (!ShellService::isOpenableUrl(address))
+        return false;
+    return onGuiThread([&] { return QDesktopServices::openUrl(QUrl(address, QUrl::StrictMode)); });
+}
+
+bool QtPlatformServices::openFolder(const std::string& path) {
+    return onGuiThread([&] { return QDesktopServices::openUrl(QUrl::fromLocalFile(fromUtf8(path))); });
+}
+
+bool QtPlatformServices::revealItem(const std::string& path) {
+    const QString item = fromUtf8(path);
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
+        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
+    call << QStringList{QUrl::fromLocalFile(item).toString()} << QString();
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 5000);
+    if (reply.type() == QDBusMessage::ReplyMessage)
+        return true;
+    return openFolder(QFileInfo(item).absolutePath().toStdString());
+}
+
+}  // namespace sw::desktop

@@ -1,0 +1,104 @@
+#include "desktop/SmokeTestHook.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTimer>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+#include "desktop/MainWindow.h"
+
+namespace sw::desktop {
+namespace {
+
+constexpr int POLL_MS = 100;
+constexpr int GIVE_UP_MS = 60'000;
+// Lets the page paint the answer before the picture is taken.
+constexpr int SETTLE_MS = 800;
+
+// The round trip the page makes: its own bridge, through the web channel, to the command table.
+constexpr char START_CALL[] = R"(
+    window.__swSmoke = null;
+    window.__SCROLLWISE_HOST__.invoke('get_app_info', {}).then(
+        (value) => { window.__swSmoke = JSON.stringify({ ok: true, value }) },
+        (error) => { window.__swSmoke = JSON.stringify({ ok: false, error: String(error) }) });
+)";
+
+class SmokeRun final : public QObject {
+  public:
+    SmokeRun(MainWindow& window, QString folder)
+        : QObject(&window), window_(window), folder_(std::move(folder)) {
+        QTimer::singleShot(GIVE_UP_MS, this,
+                           [this] { finish(QStringLiteral("timed out waiting for the page")); });
+        connect(window_.view().page(), &QWebEnginePage::loadFinished, this, [this](bool ok) {
+            if (!ok)
+                return finish(QStringLiteral("the page did not load"));
+            waitForMount();
+        });
+    }
+
+  private:
+    void waitForMount() {
+        window_.view().page()->runJavaScript(
+            QStringLiteral("!!(window.__SCROLLWISE_HOST__ && document.querySelector('#app > *'))"),
+            [this](const QVariant& mounted) {
+                if (!mounted.toBool()) {
+                    QTimer::singleShot(POLL_MS, this, [this] { waitForMount(); });
+                    return;
+                }
+                window_.view().page()->runJavaScript(QString::fromLatin1(START_CALL));
+                waitForAnswer();
+            });
+    }
+
+    void waitForAnswer() {
+        window_.view().page()->runJavaScript(
+            QStringLiteral("window.__swSmoke"), [this](const QVariant& answer) {
+                if (answer.isNull() || !answer.isValid()) {
+                    QTimer::singleShot(POLL_MS, this, [this] { waitForAnswer(); });
+                    return;
+                }
+                // Kept as the page's text: the answer's key order is part of what is checked.
+                report_.insert(QStringLiteral("getAppInfo"), answer.toString());
+                QTimer::singleShot(SETTLE_MS, this, [this] { finish({}); });
+            });
+    }
+
+    void finish(const QString& error) {
+        if (done_)
+            return;
+        done_ = true;
+        report_.insert(QStringLiteral("title"), window_.windowTitle());
+        report_.insert(QStringLiteral("width"), window_.width());
+        report_.insert(QStringLiteral("height"), window_.height());
+        report_.insert(QStringLiteral("minWidth"), window_.minimumWidth());
+        report_.insert(QStringLiteral("minHeight"), window_.minimumHeight());
+        if (!error.isEmpty())
+            report_.insert(QStringLiteral("error"), error);
+        const QDir dir(folder_);
+        window_.grab().save(dir.filePath(QStringLiteral("screenshot.png")));
+        QFile file(dir.filePath(QStringLiteral("report.json")));
+        if (file.open(QIODevice::WriteOnly))
+            file.write(QJsonDocument(report_).toJson());
+        QApplication::exit(error.isEmpty() ? 0 : 1);
+    }
+
+    MainWindow& window_;
+    QString folder_;
+    QJsonObject report_;
+    bool done_ = false;
+};
+
+}  // namespace
+
+void installSmokeTestHook(MainWindow& window) {
+    const QString folder = qEnvironmentVariable("SCROLLWISE_SMOKE_DIR");
+    if (folder.isEmpty())
+        return;
+    new SmokeRun(window, folder);
+}
+
+}  // namespace sw::desktop

@@ -1,0 +1,13 @@
+#pragma once
+
+namespace sw::desktop {
+
+class MainWindow;
+
+// For the desktop smoke test only, and inert unless SCROLLWISE_SMOKE_DIR names a folder: once the
+// page has mounted, asks the page to call get_app_info over the bridge, writes what it saw
+// (window title and size, the answer) to report.json and a picture of the window to
+// screenshot.png in that folder, then quits.
+void installSmokeTestHook(MainWindow& window);
+
+}  // namespace sw::desktop

@@ -1,0 +1,90 @@
+// The desktop program: one window showing the embedded page, whose commands run in this process.
+#include <QApplication>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QWebEngineProfile>
+#include <cstdlib>
+#include <memory>
+
+#include "app/AppCommands.h"
+#include "app/FileSecretStore.h"
+#include "desktop/AppScheme.h"
+#include "desktop/CommandBridge.h"
+#include "desktop/HostEvents.h"
+#include "desktop/KeychainSecretStore.h"
+#include "desktop/MainWindow.h"
+#include "desktop/QtPlatformServices.h"
+#include "desktop/SetupHook.h"
+#include "desktop/SmokeTestHook.h"
+#include "engine/net/HttpClient.h"
+#include "page/embed/PageAssets.h"
+
+namespace {
+
+// Commands still running when the window closes get this long to finish.
+constexpr int COMMAND_GRACE_MS = 2000;
+
+void showFatalError(const QString& text) {
+    QMessageBox::critical(nullptr, QStringLiteral("Scrollwise"), text);
+}
+
+QIcon windowIcon() {
+    QPixmap pixmap;
+    if (const auto icon = sw::page::findPageAsset("/icons/icon.png"))
+        pixmap.loadFromData(icon->bytes.data(), static_cast<uint>(icon->bytes.size()), "PNG");
+    return QIcon(pixmap);
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    using namespace sw;
+    desktop::registerAppScheme();
+
+    // The program takes no arguments, and Qt is not given any to interpret either.
+    int qtArgc = argc > 0 ? 1 : 0;
+    QApplication application(qtArgc, argv);
+    QApplication::setApplicationName(QStringLiteral("Scrollwise"));
+    QApplication::setApplicationVersion(QStringLiteral("1.0.2"));
+    QApplication::setDesktopFileName(QStringLiteral("com.scrollwise.desktop"));
+    QApplication::setWindowIcon(windowIcon());
+
+    std::unique_ptr<net::HttpClient> http;
+    try {
+        http = std::make_unique<net::HttpClient>();
+    } catch (const std::exception& e) {
+        showFatalError(QStringLiteral("构建 HTTP 客户端失败\n%1").arg(QString::fromUtf8(e.what())));
+        return EXIT_FAILURE;
+    }
+
+    desktop::QtPlatformServices platform;
+    app::FileSecretStore fileSecrets(app::FileSecretStore::defaultFile());
+    desktop::KeychainSecretStore secrets(QStringLiteral("com.scrollwise.desktop"), fileSecrets);
+    desktop::HostEvents events;
+    const app::CommandTable commands =
+        app::buildCommandTable(app::AppServices{*http, platform, secrets, events});
+    desktop::CommandBridge bridge(commands);
+
+    QWebEngineProfile profile(QStringLiteral("scrollwise"));
+    desktop::AppSchemeHandler schemeHandler;
+    profile.installUrlSchemeHandler(desktop::APP_SCHEME, &schemeHandler);
+
+    int status = EXIT_FAILURE;
+    {
+        desktop::MainWindow window(profile, bridge, events);
+        QObject::connect(&window, &desktop::MainWindow::startFailed, &application, [](const QString& reason) {
+            showFatalError(QStringLiteral("Scrollwise 启动失败：%1").arg(reason));
+            QApplication::exit(EXIT_FAILURE);
+        });
+        desktop::installSmokeTestHook(window);
+        window.show();
+        desktop::runSetupHook();
+        status = QApplication::exec();
+    }
+
+    // A command that is still running (a long download, say) holds the HTTP client; leave without
+    // tearing it down underneath it. Files are only ever renamed into place once complete.
+    if (!bridge.waitForCommands(COMMAND_GRACE_MS))
+        std::_Exit(status);
+    return status;
+}

@@ -1,0 +1,63 @@
+import { spawn, type ChildProcess } from 'node:child_process'
+import { mkdtempSync, rmSync } from 'node:fs'
+import { tmpdir } from 'node:os'
+import { join } from 'node:path'
+import { fileURLToPath } from 'node:url'
+
+const DEFAULT_CLI = fileURLToPath(new URL('../../build/cli/scrollwise-cli', import.meta.url))
+
+export interface ServeProcess {
+  /** The printed address, secret included. */
+  url: string
+  origin: string
+  secret: string
+  stop(): Promise<void>
+}
+
+/**
+ * Starts `scrollwise-cli serve` with its own empty home, and with the relay's outgoing requests
+ * sent to a closed loopback port, so that nothing the page does can reach another machine.
+ */
+export async function startServe(): Promise<ServeProcess> {
+  const home = mkdtempSync(join(tmpdir(), 'scrollwise-e2e-'))
+  const deadProxy = 'http://127.0.0.1:9'
+  const child: ChildProcess = spawn(process.env.SCROLLWISE_CLI ?? DEFAULT_CLI, ['serve'], {
+    env: {
+      PATH: process.env.PATH,
+      HOME: home,
+      XDG_CONFIG_HOME: join(home, 'config'),
+      XDG_STATE_HOME: join(home, 'state'),
+      XDG_DATA_HOME: join(home, 'data'),
+      HTTPS_PROXY: deadProxy,
+      HTTP_PROXY: deadProxy,
+      ALL_PROXY: deadProxy,
+      NO_PROXY: '',
+    },
+    stdio: ['ignore', 'pipe', 'inherit'],
+  })
+  const url = await new Promise<string>((resolve, reject) => {
+    let out = ''
+    const timer = setTimeout(() => reject(new Error(`serve printed no address:\n${out}`)), 20_000)
+    child.stdout!.on('data', (chunk: Buffer) => {
+      out += chunk.toString()
+      const found = /http:\/\/127\.0\.0\.1:\d+\/#sw-secret=[0-9a-f]+/.exec(out)
+      if (found) {
+        clearTimeout(timer)
+        resolve(found[0])
+      }
+    })
+    child.on('exit', (code) => reject(new Error(`serve exited with ${code}:\n${out}`)))
+  })
+  const parsed = new URL(url)
+  return {
+    url,
+    origin: parsed.origin,
+    secret: new URLSearchParams(parsed.hash.slice(1)).get('sw-secret')!,
+    stop: async () => {
+      const exited = new Promise((resolve) => child.once('exit', resolve))
+      child.kill('SIGTERM')
+      await exited
+      rmSync(home, { recursive: true, force: true })
+    },
+  }
+}

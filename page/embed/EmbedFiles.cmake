@@ -1,0 +1,28 @@
+# Turns every file below DIR into a C++ byte table (OUT), so that the programs carry the page
+# inside their binaries and need neither Qt resources nor files beside them.
+#   cmake -DDIR=<built page> -DOUT=<generated .cpp> -P EmbedFiles.cmake
+file(GLOB_RECURSE files RELATIVE ${DIR} ${DIR}/*)
+list(SORT files)
+set(body "// Generated from the built page by EmbedFiles.cmake; do not edit.\n")
+string(APPEND body "#include \"page/embed/EmbeddedFiles.h\"\n\nnamespace sw::page {\nnamespace {\n")
+set(entries "")
+set(index 0)
+foreach(file IN LISTS files)
+  file(READ ${DIR}/${file} hex HEX)
+  string(LENGTH "${hex}" hexLength)
+  math(EXPR size "${hexLength} / 2")
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
+  string(REGEX REPLACE "((0x..,){24})" "\\1\n" bytes "${bytes}")
+  # An empty file still needs one element; its size stays 0.
+  if(size EQUAL 0)
+    set(bytes "0")
+  endif()
+  string(APPEND body "const unsigned char FILE_${index}[] = {\n${bytes}\n};\n")
+  string(APPEND entries "    {\"/${file}\", {FILE_${index}, ${size}}},\n")
+  math(EXPR index "${index} + 1")
+endforeach()
+string(APPEND body "}  // namespace\n\nstd::span<const EmbeddedFile> embeddedFiles() {\n")
+string(APPEND body "    static const EmbeddedFile files[] = {\n${entries}    };\n    return files;\n}\n\n}  // namespace sw::page\n")
+file(WRITE ${OUT}.tmp "${body}")
+file(COPY_FILE ${OUT}.tmp ${OUT} ONLY_IF_DIFFERENT)
+file(REMOVE ${OUT}.tmp)

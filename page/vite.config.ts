@@ -1,0 +1,31 @@
+/// <reference types="vitest/config" />
+import { defineConfig } from 'vite'
+import vue from '@vitejs/plugin-vue'
+
+// The page runs in Qt WebEngine 6.4, whose Chromium is 102.
+export default defineConfig({
+  plugins: [vue()],
+  build: {
+    target: 'chrome102',
+    outDir: process.env.SCROLLWISE_PAGE_OUT_DIR || 'dist',
+    emptyOutDir: true,
+  },
+  test: {
+    environment: 'happy-dom',
+    // Tests never leave this machine: happy-dom must not follow links or load anything.
+    environmentOptions: {
+      happyDOM: {
+        settings: {
+          disableJavaScriptFileLoading: true,
+          navigation: {
+            disableMainFrameNavigation: true,
+            disableChildFrameNavigation: true,
+            disableChildPageNavigation: true,
+            disableFallbackToSetURL: true,
+          },
+        },
+      },
+    },
+    include: ['tests/**/*.test.ts'],
+  },
+})

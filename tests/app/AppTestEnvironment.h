@@ -1,0 +1,189 @@
+#pragma once
+
+#include <unistd.h>
+
+#include <boost/json.hpp>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/AppCommands.h"
+#include "app/PlatformServices.h"
+#include "app/ReadWholeFile.h"
+#include "app/SecretStore.h"
+#include "engine/net/HttpClient.h"
+
+namespace sw::app::testing {
+
+// A private home for one test: HOME, XDG_CONFIG_HOME and XDG_STATE_HOME point into a fresh
+// temporary folder, and the previous values come back afterwards.
+class TemporaryHome {
+  public:
+    TemporaryHome() {
+        root_ = std::filesystem::temp_directory_path() /
+                ("scrollwise-app-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter()++));
+        std::filesystem::remove_all(root_);
+        std::filesystem::create_directories(home());
+        for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME"}) {
+            const char* old = std::getenv(name);
+            saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+        }
+        ::setenv("HOME", home().c_str(), 1);
+        ::unsetenv("XDG_CONFIG_HOME");
+        ::unsetenv("XDG_STATE_HOME");
+    }
+    ~TemporaryHome() {
+        for (const auto& [name, value] : saved_) {
+            if (value)
+                ::setenv(name.c_str(), value->c_str(), 1);
+            else
+                ::unsetenv(name.c_str());
+        }
+        std::error_code ignored;
+        std::filesystem::remove_all(root_, ignored);
+    }
+    TemporaryHome(const TemporaryHome&) = delete;
+    TemporaryHome& operator=(const TemporaryHome&) = delete;
+
+    std::filesystem::path root() const { return root_; }
+    std::filesystem::path home() const { return root_ / "home"; }
+    std::filesystem::path settingsFile() const {
+        return home() / ".config/com.scrollwise.desktop/settings.json";
+    }
+    std::filesystem::path logFile() const {
+        return home() / ".local/state/com.scrollwise.desktop/logs/scrollwise.log";
+    }
+
+    // Names the downloads folder the way the desktop's user-dirs.dirs does.
+    void setDownloads(const std::string& value) const {
+        std::filesystem::create_directories(home() / ".config");
+        std::ofstream(home() / ".config/user-dirs.dirs") << "# written by xdg-user-dirs-update\n"
+                                                         << "XDG_DOWNLOAD_DIR=\"" << value << "\"\n";
+    }
+
+  private:
+    static int& counter() {
+        static int value = 0;
+        return value;
+    }
+    std::filesystem::path root_;
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+inline std::string readFile(const std::filesystem::path& path) {
+    std::string bytes;
+    if (readWholeFile(path, bytes))
+        return "(unreadable)";
+    return bytes;
+}
+
+inline void writeFile(const std::filesystem::path& path, const std::string& bytes) {
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Records what the commands asked of the front end.
+class FakePlatform : public PlatformServices {
+  public:
+    std::optional<std::string> pickFolder(const std::string& title, const std::string& defaultPath) override {
+        pickerCalls.push_back({title, defaultPath});
+        if (pickerFails)
+            throw std::runtime_error("no display");
+        return pickerAnswer;
+    }
+    bool openUrl(const std::string& url) override {
+        openedUrls.push_back(url);
+        return true;
+    }
+    bool openFolder(const std::string& path) override {
+        openedFolders.push_back(path);
+        return true;
+    }
+    bool revealItem(const std::string& path) override {
+        revealedItems.push_back(path);
+        return revealWorks;
+    }
+
+    struct PickerCall {
+        std::string title;
+        std::string defaultPath;
+    };
+    std::vector<PickerCall> pickerCalls;
+    std::optional<std::string> pickerAnswer;
+    bool pickerFails = false;
+    std::vector<std::string> openedUrls;
+    std::vector<std::string> openedFolders;
+    std::vector<std::string> revealedItems;
+    bool revealWorks = true;
+};
+
+class MemorySecretStore : public SecretStore {
+  public:
+    std::optional<std::string> read(const std::string& key) override {
+        std::lock_guard lock(mutex_);
+        const auto it = values.find(key);
+        if (it == values.end())
+            return std::nullopt;
+        return it->second;
+    }
+    bool write(const std::string& key, const std::string& value) override {
+        std::lock_guard lock(mutex_);
+        if (!writable)
+            return false;
+        values[key] = value;
+        return true;
+    }
+    bool remove(const std::string& key) override {
+        std::lock_guard lock(mutex_);
+        values.erase(key);
+        return true;
+    }
+
+    std::map<std::string, std::string> values;
+    bool writable = true;
+
+  private:
+    std::mutex mutex_;
+};
+
+class NullEventSink : public EventSink {
+  public:
+    void emit(std::string_view, const boost::json::value&) override {}
+};
+
+// Tests reach only their own servers on 127.0.0.1, whatever proxy the environment names.
+inline net::HttpClient::Options directClientOptions() {
+    net::HttpClient::Options options;
+    options.proxy = net::ProxySettings{};
+    return options;
+}
+
+// The whole command table over a private home, fake front-end services and a real HTTP client.
+struct AppFixture {
+    TemporaryHome home;
+    FakePlatform platform;
+    MemorySecretStore secrets;
+    NullEventSink events;
+    net::HttpClient http{directClientOptions()};
+    AppServices services{http, platform, secrets, events};
+    CommandTable table = buildCommandTable(services);
+
+    CommandResult call(std::string_view command, const boost::json::value& args = boost::json::object{}) {
+        return table.dispatch(command, args);
+    }
+    // The result of a call that must succeed.
+    boost::json::value value(std::string_view command,
+                             const boost::json::value& args = boost::json::object{}) {
+        const CommandResult result = call(command, args);
+        if (!result.ok())
+            throw std::runtime_error(std::string(command) + " failed: " + result.error());
+        return result.value();
+    }
+};
+
+}  // namespace sw::app::testing

@@ -1,0 +1,49 @@
+#include <gtest/gtest.h>
+
+#include <ctime>
+
+#include "AppTestEnvironment.h"
+#include "app/LogFile.h"
+#include "app/UserFolders.h"
+
+namespace json = boost::json;
+namespace fs = std::filesystem;
+using sw::app::testing::AppFixture;
+using sw::app::testing::readFile;
+using sw::app::testing::writeFile;
+
+TEST(WriteLog, AppendsOneBracketedLinePerCall) {
+    AppFixture app;
+    EXPECT_EQ(app.value("write_log", json::object{{"level", "info"}, {"message", "started"}}),
+              json::value(nullptr));
+    app.value("write_log", json::object{{"level", "error"}, {"message", "boom @ app.js:3\n  at f"}});
+    app.value("write_log", json::object{{"level", "info"}, {"message", "前端启动，URL=app://index.html"}});
+    EXPECT_EQ(readFile(app.home.logFile()),
+              "[info] started\n[error] boom @ app.js:3\n  at f\n[info] 前端启动，URL=app://index.html\n");
+}
+
+TEST(WriteLog, AnUnwritableLogIsSilentlySkipped) {
+    AppFixture app;
+    writeFile(app.home.home() / ".local/state", "a file where the state folder should be");
+    EXPECT_EQ(app.value("write_log", json::object{{"level", "info"}, {"message", "lost"}}),
+              json::value(nullptr));
+}
+
+TEST(OpenLogDir, CreatesTheFolderOpensItAndAnswersItsPath) {
+    AppFixture app;
+    const fs::path folder = app.home.logFile().parent_path();
+    EXPECT_EQ(app.value("open_log_dir"), json::value(folder.string()));
+    EXPECT_TRUE(fs::is_directory(folder));
+    EXPECT_EQ(app.platform.openedFolders, std::vector<std::string>{folder.string()});
+}
+
+TEST(StartupLog, WritesSecondsAndTextBesideTheSettings) {
+    sw::app::testing::TemporaryHome home;
+    sw::app::LogFile::appendStartupLine(sw::app::UserFolders::fromSystem(), "主窗口已创建并置前");
+    const std::string text = readFile(home.home() / ".config/Scrollwise/scrollwise.log");
+    const size_t close = text.find("] ");
+    ASSERT_TRUE(text.starts_with("[") && close != std::string::npos) << text;
+    const long long seconds = std::stoll(text.substr(1, close - 1));
+    EXPECT_NEAR(static_cast<double>(seconds), static_cast<double>(std::time(nullptr)), 60.0);
+    EXPECT_EQ(text.substr(close), "] 主窗口已创建并置前\n");
+}

@@ -1,0 +1,59 @@
+#include <gtest/gtest.h>
+
+#include "AppTestEnvironment.h"
+
+namespace json = boost::json;
+namespace fs = std::filesystem;
+using sw::app::testing::AppFixture;
+using sw::app::testing::writeFile;
+
+TEST(PickOutputPath, TitleAndStartingFolder) {
+    AppFixture app;
+    const fs::path home = app.home.home();
+    writeFile(home / "out/old.html", "");
+    struct Case {
+        json::object args;
+        std::string title;
+        std::string start;
+    } cases[] = {
+        {{}, "选择输出位置", ""},
+        {{{"title", nullptr}, {"defaultPath", "  "}}, "选择输出位置", ""},
+        {{{"title", "Choose output file"}, {"defaultPath", "~/out"}},
+         "Choose output file",
+         (home / "out").string()},
+        // A file, or a folder that does not exist, starts in its parent.
+        {{{"defaultPath", "~/out/old.html"}}, "选择输出位置", (home / "out").string()},
+        {{{"defaultPath", "~/missing/deeper"}}, "选择输出位置", (home / "missing").string()},
+    };
+    for (const auto& c : cases) {
+        app.platform.pickerCalls.clear();
+        EXPECT_EQ(app.value("pick_output_path", c.args), json::value(nullptr));  // cancelled
+        ASSERT_EQ(app.platform.pickerCalls.size(), 1u);
+        EXPECT_EQ(app.platform.pickerCalls[0].title, c.title);
+        EXPECT_EQ(app.platform.pickerCalls[0].defaultPath, c.start);
+    }
+    app.platform.pickerAnswer = "/chosen/folder";
+    EXPECT_EQ(app.value("pick_output_path"), json::value("/chosen/folder"));
+    app.platform.pickerFails = true;
+    const auto failed = app.call("pick_output_path");
+    ASSERT_FALSE(failed.ok());
+    EXPECT_EQ(failed.error(), "打开选择器失败: no display");
+}
+
+TEST(OpenDirAndReveal, HandTheRightFolderToTheFileManager) {
+    AppFixture app;
+    const fs::path home = app.home.home();
+    writeFile(home / "out/a.html", "");
+    for (const char* path : {"~/out", "~/out/a.html", "~/gone/a.html"})
+        EXPECT_EQ(app.value("open_dir", json::object{{"path", path}}), json::value(nullptr));
+    EXPECT_EQ(app.platform.openedFolders,
+              (std::vector<std::string>{(home / "out").string(), (home / "out").string(),
+                                        (home / "gone").string()}));
+
+    EXPECT_EQ(app.value("reveal_in_folder", json::object{{"path", "~/out/a.html"}}), json::value(nullptr));
+    EXPECT_EQ(app.platform.revealedItems, std::vector<std::string>{(home / "out/a.html").string()});
+    app.platform.revealWorks = false;
+    const auto failed = app.call("reveal_in_folder", json::object{{"path", "~/out/a.html"}});
+    ASSERT_FALSE(failed.ok());
+    EXPECT_EQ(failed.error().rfind("打开文件夹失败: ", 0), 0u) << failed.error();
+}
