@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <set>
+#include <sstream>
+#include <thread>
 
 #include "AppTestEnvironment.h"
 #include "app/LogFile.h"
@@ -20,6 +23,34 @@ TEST(WriteLog, AppendsOneBracketedLinePerCall) {
     app.value("write_log", json::object{{"level", "info"}, {"message", "前端启动，URL=app://index.html"}});
     EXPECT_EQ(readFile(app.home.logFile()),
               "[info] started\n[error] boom @ app.js:3\n  at f\n[info] 前端启动，URL=app://index.html\n");
+}
+
+TEST(WriteLog, ConcurrentLinesNeverInterleave) {
+    AppFixture app;
+    constexpr int THREADS = 6, LINES = 40;
+    std::vector<std::thread> writers;
+    for (int t = 0; t < THREADS; ++t)
+        writers.emplace_back([&app, t] {
+            for (int i = 0; i < LINES; ++i) {
+                const std::string message =
+                    std::to_string(t) + ":" + std::to_string(i) + std::string(20'000, 'a' + t);
+                app.call("write_log", json::object{{"level", "info"}, {"message", message}});
+            }
+        });
+    for (auto& writer : writers)
+        writer.join();
+    std::istringstream lines(readFile(app.home.logFile()));
+    std::set<std::string> seen;
+    for (std::string line; std::getline(lines, line);) {
+        ASSERT_TRUE(line.starts_with("[info] ")) << line.substr(0, 40);
+        const std::string message = line.substr(7);
+        const size_t colon = message.find(':');
+        const int t = std::stoi(message.substr(0, colon));
+        ASSERT_EQ(message.substr(message.size() - 20'000), std::string(20'000, 'a' + t))
+            << message.substr(0, 10);
+        seen.insert(message.substr(0, message.size() - 20'000));
+    }
+    EXPECT_EQ(seen.size(), static_cast<size_t>(THREADS * LINES));
 }
 
 TEST(WriteLog, AnUnwritableLogIsSilentlySkipped) {
