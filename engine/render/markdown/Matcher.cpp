@@ -1,7 +1,5 @@
 #include "engine/render/markdown/Matcher.h"
 
-#include <algorithm>
-
 namespace sw::render {
 
 namespace {
@@ -19,21 +17,22 @@ std::size_t nextCharacter(std::string_view text, std::size_t at) {
 
 }  // namespace
 
+void MatchMemo::prepare(std::size_t members) {
+    if (slots_.size() < members) {
+        slots_.resize(members);
+    }
+}
+
 MatchSearch& MatchMemo::answer(std::size_t slot, const Matcher& member, const ParseContext& context,
                                const Segment& s) {
-    if (slot >= slots_.size()) {
-        slots_.resize(std::max<std::size_t>(slot + 1, 32));
-    }
     if (!knowsPresent_) {
-        for (char byte : s.text()) {
-            present_.set(static_cast<unsigned char>(byte));
-        }
+        present_ = ByteSet::of(s.text());
         knowsPresent_ = true;
     }
     MatchSearch& known = slots_[slot];
     if (known.validFrom > s.start || known.validTo < s.start) {
-        const std::bitset<256>* first = member.firstBytes();
-        if (first != nullptr && (*first & present_).none()) {
+        const ByteSet* first = member.firstBytes();
+        if (first != nullptr && !first->intersects(present_)) {
             known.found.reset();
             known.validFrom = 0;
             known.validTo = UNBOUNDED;
@@ -117,6 +116,9 @@ MatchSearch AggregateMatcher::search(const ParseContext& context, const Segment&
     std::optional<Candidate> best;
     std::optional<std::size_t> bestSlot;
     std::size_t bestStart = UNBOUNDED;
+    if (memo != nullptr) {
+        memo->prepare(matchers_.size());
+    }
     for (std::size_t slot = 0; slot < matchers_.size() && bestStart != s.start; ++slot) {
         const Matcher& member = *matchers_[slot];
         if (memo != nullptr) {
