@@ -62,7 +62,10 @@ std::optional<MatchResult> Matcher::tryMatch(const ParseContext& context, const 
 
 RegexMatcher::RegexMatcher(std::string_view pattern, std::uint32_t flags, RegexTransform transform,
                            RegexAccept accept)
-    : pattern_(pattern, flags), transform_(std::move(transform)), accept_(std::move(accept)) {}
+    : pattern_(pattern, flags & ~FIRST_CLOSER_DECIDES),
+      firstCloserDecides_((flags & FIRST_CLOSER_DECIDES) != 0),
+      transform_(std::move(transform)),
+      accept_(std::move(accept)) {}
 
 MatchSearch RegexMatcher::search(const ParseContext&, const Segment& s, MatchMemo*) const {
     const std::size_t end = s.end();
@@ -72,6 +75,9 @@ MatchSearch RegexMatcher::search(const ParseContext&, const Segment& s, MatchMem
     PatternMatch& match = candidate.groups;
     while (p <= end && pattern_.search(s.source, p, end, match)) {
         if (match.end > end) {
+            if (firstCloserDecides_) {
+                break;
+            }
             // Shorter alternatives at the same start are not tried.
             p = nextCharacter(s.source, match.start);
             continue;

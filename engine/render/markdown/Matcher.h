@@ -91,6 +91,11 @@ using StringTransform = std::function<Node(const ParseContext&, const Segment& m
 // outside the segment; a match that runs past the segment's end does not count.
 class RegexMatcher : public Matcher {
   public:
+    // With this flag a match that runs past the segment's end means that no later start in the
+    // segment can match either, so the search stops instead of retrying one character on.
+    static constexpr std::uint32_t FIRST_CLOSER_DECIDES = 1u << 16;
+
+    // `flags` holds JsPattern flags and FIRST_CLOSER_DECIDES.
     RegexMatcher(std::string_view pattern, std::uint32_t flags, RegexTransform transform,
                  RegexAccept accept = {});
     MatchSearch search(const ParseContext& context, const Segment& s, MatchMemo* memo) const override;
@@ -99,6 +104,7 @@ class RegexMatcher : public Matcher {
 
   private:
     JsPattern pattern_;
+    bool firstCloserDecides_;
     RegexTransform transform_;
     RegexAccept accept_;
 };
