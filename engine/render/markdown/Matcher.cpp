@@ -15,11 +15,47 @@ std::size_t nextCharacter(std::string_view text, std::size_t at) {
     return at;
 }
 
+// Slot vectors are reused by later walks on the same thread; nested walks hold one each. The
+// pool never grows past its first allocation, so returning a vector cannot throw.
+constexpr std::size_t SLOT_POOL_SIZE = MAX_DEPTH + 8;
+
+std::vector<std::vector<MatchSearch>>& slotPool() {
+    thread_local std::vector<std::vector<MatchSearch>> pool = [] {
+        std::vector<std::vector<MatchSearch>> vectors;
+        vectors.reserve(SLOT_POOL_SIZE);
+        return vectors;
+    }();
+    return pool;
+}
+
 }  // namespace
 
+MatchMemo::MatchMemo() {
+    std::vector<std::vector<MatchSearch>>& pool = slotPool();
+    if (!pool.empty()) {
+        slots_ = std::move(pool.back());
+        pool.pop_back();
+    }
+}
+
+MatchMemo::~MatchMemo() {
+    std::vector<std::vector<MatchSearch>>& pool = slotPool();
+    if (pool.size() < SLOT_POOL_SIZE) {
+        pool.push_back(std::move(slots_));
+    }
+}
+
 void MatchMemo::prepare(std::size_t members) {
+    if (prepared_) {
+        return;
+    }
+    prepared_ = true;
     if (slots_.size() < members) {
         slots_.resize(members);
+    }
+    for (MatchSearch& slot : slots_) {
+        slot.validFrom = 1;
+        slot.validTo = 0;
     }
 }
 

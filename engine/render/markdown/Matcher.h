@@ -57,7 +57,12 @@ struct MatchSearch {
 // The members' answers during one matchAll walk (fixed context and segment end), by member.
 class MatchMemo {
   public:
-    // Makes room for the answers of `members` members.
+    MatchMemo();
+    ~MatchMemo();
+    MatchMemo(const MatchMemo&) = delete;
+    MatchMemo& operator=(const MatchMemo&) = delete;
+
+    // Makes room for the answers of `members` members, all unknown, on first use.
     void prepare(std::size_t members);
     // The answer of member `slot` for a search from `s.start`, searched again when stale.
     MatchSearch& answer(std::size_t slot, const Matcher& member, const ParseContext& context,
@@ -67,6 +72,7 @@ class MatchMemo {
 
   private:
     std::vector<MatchSearch> slots_;
+    bool prepared_ = false;
     // The bytes of the walked segment: a member that cannot start with any of them is not asked.
     ByteSet present_;
     bool knowsPresent_ = false;
