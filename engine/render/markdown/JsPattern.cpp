@@ -1,6 +1,8 @@
 #include "engine/render/markdown/JsPattern.h"
 
+#ifndef PCRE2_CODE_UNIT_WIDTH
 #define PCRE2_CODE_UNIT_WIDTH 8
+#endif
 #include <pcre2.h>
 
 #include <algorithm>

@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-struct pcre2_real_code_8;
-
 #include "engine/render/markdown/ByteSet.h"
+
+struct pcre2_real_code_8;
 
 namespace sw::render {
 

@@ -1,11 +1,12 @@
 #include "engine/render/markdown/NodeMatchers.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
-#include <cstdlib>
 
 #include "engine/render/emoji/EmojiIndex.h"
 #include "engine/render/markdown/StandardEmojiMatcher.h"
+#include "engine/render/markdown/TimestampFormat.h"
 
 namespace sw::render {
 
@@ -32,8 +33,6 @@ constexpr std::uint32_t DOT_ALL = JsPattern::DOT_ALL;
 constexpr std::uint32_t FORMATTING = DOT_ALL | RegexMatcher::FIRST_CLOSER_DECIDES;
 constexpr std::uint32_t PLAIN = JsPattern::NONE;
 
-constexpr std::int64_t MAX_INSTANT_MS = 8'640'000'000'000'000;
-
 Node text(std::string_view value) {
     return TextNode{std::string(value)};
 }
@@ -50,7 +49,7 @@ std::optional<std::int64_t> timestampInstant(std::string_view seconds) {
     std::int64_t value = 0;
     std::from_chars(digits.data(), digits.data() + digits.size(), value);
     std::int64_t ms = value * 1000;
-    if (ms > MAX_INSTANT_MS) {
+    if (ms > MAX_DATE_MS) {
         return std::nullopt;
     }
     return negative ? -ms : ms;
