@@ -109,7 +109,9 @@ MatchSearch RegexMatcher::search(const ParseContext&, const Segment& s, MatchMem
     std::size_t validFrom = s.start;
     Candidate candidate{{}, {}, this};
     PatternMatch& match = candidate.groups;
-    while (p <= end && pattern_.search(s.source, p, end, match)) {
+    // No pattern matches empty text, so a match starting at the segment's end would run past
+    // it: the last start worth trying is the one before.
+    while (p < end && pattern_.search(s.source, p, end - 1, match)) {
         if (match.end > end) {
             if (firstCloserDecides_) {
                 break;
