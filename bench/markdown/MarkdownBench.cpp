@@ -22,10 +22,15 @@ void addText(std::vector<std::string>& out, const boost::json::value* text) {
     }
 }
 
+struct Corpus {
+    std::vector<std::string> texts;
+    std::int64_t messages = 0;
+};
+
 // Every text of the fixture's messages that the HTML export renders as markdown: contents, and
 // embed titles, descriptions and fields.
-const std::vector<std::string>& corpus() {
-    static const std::vector<std::string> texts = [] {
+const Corpus& corpus() {
+    static const Corpus texts = [] {
         std::string path = std::string(SCROLLWISE_SOURCE_DIR) + "/bench/fixtures/message-corpus.json";
         std::ifstream in(path, std::ios::binary);
         if (!in) {
@@ -34,8 +39,10 @@ const std::vector<std::string>& corpus() {
         std::stringstream buffer;
         buffer << in.rdbuf();
         boost::json::value document = boost::json::parse(buffer.str());
-        std::vector<std::string> out;
+        Corpus loaded;
+        std::vector<std::string>& out = loaded.texts;
         for (const boost::json::value& message : document.as_array()) {
+            ++loaded.messages;
             const boost::json::object& fields = message.as_object();
             addText(out, fields.if_contains("content"));
             const boost::json::value* embeds = fields.if_contains("embeds");
@@ -54,7 +61,7 @@ const std::vector<std::string>& corpus() {
                 }
             }
         }
-        return out;
+        return loaded;
     }();
     return texts;
 }
@@ -71,7 +78,7 @@ MentionContext benchContext() {
 
 template <typename Render>
 void renderCorpus(benchmark::State& state, Render render) {
-    const std::vector<std::string>& texts = corpus();
+    const std::vector<std::string>& texts = corpus().texts;
     MentionContext context = benchContext();
     RenderOptions options = buildMentionResolvers(context);
     std::int64_t bytes = 0;
@@ -84,9 +91,10 @@ void renderCorpus(benchmark::State& state, Render render) {
         }
     }
     state.SetBytesProcessed(state.iterations() * bytes);
-    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(texts.size()));
-    state.counters["messages/s"] = benchmark::Counter(static_cast<double>(state.iterations() * texts.size()),
-                                                      benchmark::Counter::kIsRate);
+    state.counters["texts/s"] = benchmark::Counter(static_cast<double>(state.iterations() * texts.size()),
+                                                   benchmark::Counter::kIsRate);
+    state.counters["messages/s"] = benchmark::Counter(
+        static_cast<double>(state.iterations() * corpus().messages), benchmark::Counter::kIsRate);
 }
 
 void BM_CorpusToHtml(benchmark::State& state) {

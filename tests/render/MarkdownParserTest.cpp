@@ -37,6 +37,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ParseCase{"***x***", "italic(\"**x**\")"}, ParseCase{"___x___", "italic(\"__x__\")"},
                       ParseCase{"a_b_c", "\"a_b_c\""}, ParseCase{"_b_ c", "italic(\"b\") \" c\""},
                       ParseCase{"* a*", "list[(\"a*\")]"},
+                      // Closing marks past the bold's end do not count inside it.
+                      ParseCase{"**a *b** c*", "bold(\"a *b\") \" c*\""},
+                      ParseCase{"**a __b** c__ d", "bold(\"a __b\") \" c__ d\""},
                       ParseCase{"**a *b* c**", "bold(\"a \" italic(\"b\") \" c\")"},
                       ParseCase{"\\*not\\* \\_x", "\"*\" \"not\" \"*\" \" \" \"_\" \"x\""},
                       ParseCase{"\u00AF\\_(\u30C4)_/\u00AF", "\"\u00AF\\_(\u30C4)_/\u00AF\""},

@@ -7,8 +7,8 @@ namespace sw::render {
 namespace {
 
 struct EmojiIndexRow {
-    std::string_view key;
-    std::string_view value;
+    const char* key;
+    const char* value;
 };
 
 constexpr EmojiIndexRow EMOJI_INDEX_ROWS[] = {
@@ -22,7 +22,7 @@ const EmojiIndex& emojiIndexMap() {
         EmojiIndex map;
         map.reserve(std::size(EMOJI_INDEX_ROWS));
         for (const EmojiIndexRow& row : EMOJI_INDEX_ROWS) {
-            map.emplace(row.key, row.value);
+            map.emplace(std::string_view(row.key), std::string_view(row.value));
         }
         return map;
     }();
@@ -34,7 +34,7 @@ const EmojiIndex& emojiIndexReverseMap() {
         EmojiIndex map;
         map.reserve(std::size(EMOJI_INDEX_ROWS));
         for (const EmojiIndexRow& row : EMOJI_INDEX_ROWS) {
-            map.insert_or_assign(row.value, row.key);
+            map.insert_or_assign(std::string_view(row.value), std::string_view(row.key));
         }
         return map;
     }();

@@ -1,6 +1,8 @@
 #include "engine/render/markdown/JsPattern.h"
 
+#ifndef PCRE2_CODE_UNIT_WIDTH
 #define PCRE2_CODE_UNIT_WIDTH 8
+#endif
 #include <pcre2.h>
 
 #include <algorithm>
@@ -59,11 +61,13 @@ JsPattern::JsPattern(std::string_view pattern, std::uint32_t flags) {
     if (firstType == 1) {
         std::uint32_t unit = 0;
         pcre2_pattern_info(code_, PCRE2_INFO_FIRSTCODEUNIT, &unit);
-        firstBytes_.set(unit & 0xFF);
+        firstBytes_.set(static_cast<unsigned char>(unit & 0xFF));
         knowsFirstBytes_ = true;
     } else if (firstType == 0 && bitmap != nullptr) {
         for (std::size_t byte = 0; byte < 256; ++byte) {
-            firstBytes_.set(byte, (bitmap[byte / 8] >> (byte % 8)) & 1);
+            if ((bitmap[byte / 8] >> (byte % 8)) & 1) {
+                firstBytes_.set(static_cast<unsigned char>(byte));
+            }
         }
         knowsFirstBytes_ = true;
     }
@@ -81,7 +85,9 @@ bool JsPattern::search(std::string_view subject, std::size_t from, std::size_t l
     if (knowsFirstBytes_) {
         const std::size_t limit = std::min(lastStart + 1, subject.size());
         // Continuation bytes never start a character, whatever the bitmap says.
-        auto startsMatch = [&](unsigned char byte) { return firstBytes_[byte] && (byte & 0xC0) != 0x80; };
+        auto startsMatch = [&](unsigned char byte) {
+            return firstBytes_.contains(byte) && (byte & 0xC0) != 0x80;
+        };
         while (from < limit && !startsMatch(static_cast<unsigned char>(subject[from]))) {
             ++from;
         }

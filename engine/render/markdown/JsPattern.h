@@ -1,10 +1,11 @@
 #pragma once
 
-#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "engine/render/markdown/ByteSet.h"
 
 struct pcre2_real_code_8;
 
@@ -13,10 +14,14 @@ namespace sw::render {
 // A match found by JsPattern: byte offsets into the subject; unset groups have npos.
 struct PatternMatch {
     static constexpr int MAX_GROUPS = 3;
+
+    PatternMatch() {}  // user-provided: the group arrays stay unset until a match fills them
+
     std::size_t start = 0;
     std::size_t end = 0;
-    std::size_t groupStart[MAX_GROUPS + 1] = {};
-    std::size_t groupEnd[MAX_GROUPS + 1] = {};
+    // Only the first `groupCount` entries are set.
+    std::size_t groupStart[MAX_GROUPS + 1];
+    std::size_t groupEnd[MAX_GROUPS + 1];
     int groupCount = 0;
 
     bool hasGroup(int n) const { return n < groupCount && groupStart[n] != std::string_view::npos; }
@@ -43,13 +48,13 @@ class JsPattern {
     bool search(std::string_view subject, std::size_t from, std::size_t lastStart, PatternMatch& match) const;
 
     // The bytes a match can start with, or none when PCRE2 cannot tell.
-    const std::bitset<256>* firstBytes() const { return knowsFirstBytes_ ? &firstBytes_ : nullptr; }
+    const ByteSet* firstBytes() const { return knowsFirstBytes_ ? &firstBytes_ : nullptr; }
 
   private:
     pcre2_real_code_8* code_;
     // Bytes a match can start with, when PCRE2 knows them: skipping to the next such byte
     // before calling the matcher saves most calls on ordinary text.
-    std::bitset<256> firstBytes_;
+    ByteSet firstBytes_;
     bool knowsFirstBytes_ = false;
 };
 

@@ -1,7 +1,5 @@
 #include "engine/render/markdown/Matcher.h"
 
-#include <algorithm>
-
 namespace sw::render {
 
 namespace {
@@ -17,23 +15,60 @@ std::size_t nextCharacter(std::string_view text, std::size_t at) {
     return at;
 }
 
+// Slot vectors are reused by later walks on the same thread; nested walks hold one each. The
+// pool never grows past its first allocation, so returning a vector cannot throw.
+constexpr std::size_t SLOT_POOL_SIZE = MAX_DEPTH + 8;
+
+std::vector<std::vector<MatchSearch>>& slotPool() {
+    thread_local std::vector<std::vector<MatchSearch>> pool = [] {
+        std::vector<std::vector<MatchSearch>> vectors;
+        vectors.reserve(SLOT_POOL_SIZE);
+        return vectors;
+    }();
+    return pool;
+}
+
 }  // namespace
+
+MatchMemo::MatchMemo() {
+    std::vector<std::vector<MatchSearch>>& pool = slotPool();
+    if (!pool.empty()) {
+        slots_ = std::move(pool.back());
+        pool.pop_back();
+    }
+}
+
+MatchMemo::~MatchMemo() {
+    std::vector<std::vector<MatchSearch>>& pool = slotPool();
+    if (pool.size() < SLOT_POOL_SIZE) {
+        pool.push_back(std::move(slots_));
+    }
+}
+
+void MatchMemo::prepare(std::size_t members) {
+    if (prepared_) {
+        return;
+    }
+    prepared_ = true;
+    if (slots_.size() < members) {
+        slots_.resize(members);
+    }
+    for (MatchSearch& slot : slots_) {
+        slot.validFrom = 1;
+        slot.validTo = 0;
+    }
+}
 
 MatchSearch& MatchMemo::answer(std::size_t slot, const Matcher& member, const ParseContext& context,
                                const Segment& s) {
-    if (slot >= slots_.size()) {
-        slots_.resize(std::max<std::size_t>(slot + 1, 32));
-    }
     if (!knowsPresent_) {
-        for (char byte : s.text()) {
-            present_.set(static_cast<unsigned char>(byte));
-        }
+        present_ = ByteSet::of(s.text());
         knowsPresent_ = true;
     }
     MatchSearch& known = slots_[slot];
     if (known.validFrom > s.start || known.validTo < s.start) {
-        const std::bitset<256>* first = member.firstBytes();
-        if (first != nullptr && (*first & present_).none()) {
+        const ByteSet* first = member.firstBytes();
+        if (first != nullptr && !first->intersects(present_)) {
             known.found.reset();
             known.validFrom = 0;
             known.validTo = UNBOUNDED;
@@ -63,7 +98,10 @@ std::optional<MatchResult> Matcher::tryMatch(const ParseContext& context, const 
 
 RegexMatcher::RegexMatcher(std::string_view pattern, std::uint32_t flags, RegexTransform transform,
                            RegexAccept accept)
-    : pattern_(pattern, flags), transform_(std::move(transform)), accept_(std::move(accept)) {}
+    : pattern_(pattern, flags & ~FIRST_CLOSER_DECIDES),
+      firstCloserDecides_((flags & FIRST_CLOSER_DECIDES) != 0),
+      transform_(std::move(transform)),
+      accept_(std::move(accept)) {}
 
 MatchSearch RegexMatcher::search(const ParseContext&, const Segment& s, MatchMemo*) const {
     const std::size_t end = s.end();
@@ -71,8 +109,13 @@ MatchSearch RegexMatcher::search(const ParseContext&, const Segment& s, MatchMem
     std::size_t validFrom = s.start;
     Candidate candidate{{}, {}, this};
     PatternMatch& match = candidate.groups;
-    while (p <= end && pattern_.search(s.source, p, end, match)) {
+    // No pattern matches empty text, so a match starting at the segment's end would run past
+    // it: the last start worth trying is the one before.
+    while (p < end && pattern_.search(s.source, p, end - 1, match)) {
         if (match.end > end) {
+            if (firstCloserDecides_) {
+                break;
+            }
             // Shorter alternatives at the same start are not tried.
             p = nextCharacter(s.source, match.start);
             continue;
@@ -117,6 +160,9 @@ MatchSearch AggregateMatcher::search(const ParseContext& context, const Segment&
     std::optional<Candidate> best;
     std::optional<std::size_t> bestSlot;
     std::size_t bestStart = UNBOUNDED;
+    if (memo != nullptr) {
+        memo->prepare(matchers_.size());
+    }
     for (std::size_t slot = 0; slot < matchers_.size() && bestStart != s.start; ++slot) {
         const Matcher& member = *matchers_[slot];
         if (memo != nullptr) {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <bitset>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -10,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/render/markdown/ByteSet.h"
 #include "engine/render/markdown/JsPattern.h"
 #include "engine/render/markdown/MarkdownNode.h"
 #include "engine/render/markdown/Segment.h"
@@ -43,14 +43,27 @@ struct Candidate {
 // relies on that range to ask each matcher again only when its previous answer went stale,
 // which keeps a walk over a segment close to linear.
 struct MatchSearch {
+    // Nothing known yet: an empty range. User-provided so that vectors of slots are not
+    // zero-filled first.
+    MatchSearch() {}
+    MatchSearch(std::optional<Candidate> candidate, std::size_t from, std::size_t to)
+        : found(std::move(candidate)), validFrom(from), validTo(to) {}
+
     std::optional<Candidate> found;
-    std::size_t validFrom = 1;  // by default an empty range: nothing known yet
+    std::size_t validFrom = 1;
     std::size_t validTo = 0;
 };
 
 // The members' answers during one matchAll walk (fixed context and segment end), by member.
 class MatchMemo {
   public:
+    MatchMemo();
+    ~MatchMemo();
+    MatchMemo(const MatchMemo&) = delete;
+    MatchMemo& operator=(const MatchMemo&) = delete;
+
+    // Makes room for the answers of `members` members, all unknown, on first use.
+    void prepare(std::size_t members);
     // The answer of member `slot` for a search from `s.start`, searched again when stale.
     MatchSearch& answer(std::size_t slot, const Matcher& member, const ParseContext& context,
                         const Segment& s);
@@ -59,8 +72,9 @@ class MatchMemo {
 
   private:
     std::vector<MatchSearch> slots_;
+    bool prepared_ = false;
     // The bytes of the walked segment: a member that cannot start with any of them is not asked.
-    std::bitset<256> present_;
+    ByteSet present_;
     bool knowsPresent_ = false;
 };
 
@@ -71,7 +85,7 @@ class Matcher {
     virtual MatchSearch search(const ParseContext& context, const Segment& s, MatchMemo* memo) const = 0;
     virtual Node build(const ParseContext& context, const Candidate& candidate) const = 0;
     // The bytes a match can start with, when the matcher knows them.
-    virtual const std::bitset<256>* firstBytes() const { return nullptr; }
+    virtual const ByteSet* firstBytes() const { return nullptr; }
 };
 
 using RegexTransform = std::function<Node(const ParseContext&, const Segment& matched, const PatternMatch&)>;
@@ -83,14 +97,20 @@ using StringTransform = std::function<Node(const ParseContext&, const Segment& m
 // outside the segment; a match that runs past the segment's end does not count.
 class RegexMatcher : public Matcher {
   public:
+    // With this flag a match that runs past the segment's end means that no later start in the
+    // segment can match either, so the search stops instead of retrying one character on.
+    static constexpr std::uint32_t FIRST_CLOSER_DECIDES = 1u << 16;
+
+    // `flags` holds JsPattern flags and FIRST_CLOSER_DECIDES.
     RegexMatcher(std::string_view pattern, std::uint32_t flags, RegexTransform transform,
                  RegexAccept accept = {});
     MatchSearch search(const ParseContext& context, const Segment& s, MatchMemo* memo) const override;
     Node build(const ParseContext& context, const Candidate& candidate) const override;
-    const std::bitset<256>* firstBytes() const override { return pattern_.firstBytes(); }
+    const ByteSet* firstBytes() const override { return pattern_.firstBytes(); }
 
   private:
     JsPattern pattern_;
+    bool firstCloserDecides_;
     RegexTransform transform_;
     RegexAccept accept_;
 };
@@ -100,11 +120,11 @@ class StringMatcher : public Matcher {
     StringMatcher(std::string needle, StringTransform transform);
     MatchSearch search(const ParseContext& context, const Segment& s, MatchMemo* memo) const override;
     Node build(const ParseContext& context, const Candidate& candidate) const override;
-    const std::bitset<256>* firstBytes() const override { return &firstBytes_; }
+    const ByteSet* firstBytes() const override { return &firstBytes_; }
 
   private:
     std::string needle_;
-    std::bitset<256> firstBytes_;
+    ByteSet firstBytes_;
     StringTransform transform_;
 };
 

@@ -1,11 +1,12 @@
 #include "engine/render/markdown/NodeMatchers.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
-#include <cstdlib>
 
 #include "engine/render/emoji/EmojiIndex.h"
 #include "engine/render/markdown/StandardEmojiMatcher.h"
+#include "engine/render/markdown/TimestampFormat.h"
 
 namespace sw::render {
 
@@ -24,9 +25,13 @@ namespace {
 #define URL "https?://" NOT_S "*[^.,:;\"'" JS_SPACE "]"
 
 constexpr std::uint32_t DOT_ALL = JsPattern::DOT_ALL;
+// Formatting pairs: an opening mark, the shortest run of anything, a closing mark whose
+// conditions depend only on where it stands. A later start can only find the same closing mark
+// or a later one, so once a start finds none, or one past the segment, no later start can do
+// better: (*COMMIT) ends the search there and the matcher stops retrying. Neither changes which
+// match is found.
+constexpr std::uint32_t FORMATTING = DOT_ALL | RegexMatcher::FIRST_CLOSER_DECIDES;
 constexpr std::uint32_t PLAIN = JsPattern::NONE;
-
-constexpr std::int64_t MAX_INSTANT_MS = 8'640'000'000'000'000;
 
 Node text(std::string_view value) {
     return TextNode{std::string(value)};
@@ -44,7 +49,7 @@ std::optional<std::int64_t> timestampInstant(std::string_view seconds) {
     std::int64_t value = 0;
     std::from_chars(digits.data(), digits.data() + digits.size(), value);
     std::int64_t ms = value * 1000;
-    if (ms > MAX_INSTANT_MS) {
+    if (ms > MAX_DATE_MS) {
         return std::nullopt;
     }
     return negative ? -ms : ms;
@@ -147,39 +152,39 @@ Grammar::Grammar()
                                       [](const ParseContext&, const Segment& m, const PatternMatch& g) {
                                           return text(g.group(m.source, 1));
                                       }),
-      italicBoldFormattingNodeMatcher("\\*(\\*\\*.+?\\*\\*)\\*(?!\\*)", DOT_ALL,
+      italicBoldFormattingNodeMatcher("\\*(\\*\\*(*COMMIT).+?\\*\\*)\\*(?!\\*)", FORMATTING,
                                       [this](const ParseContext& c, const Segment& m, const PatternMatch& g) {
                                           return formatting(FormattingKind::Italic, c, m, g, 1,
                                                             boldFormattingNodeMatcher);
                                       }),
       italicUnderlineFormattingNodeMatcher(
-          "_(__.+?__)_(?!_)", DOT_ALL,
+          "_(__(*COMMIT).+?__)_(?!_)", FORMATTING,
           [this](const ParseContext& c, const Segment& m, const PatternMatch& g) {
               return formatting(FormattingKind::Italic, c, m, g, 1, underlineFormattingNodeMatcher);
           }),
-      boldFormattingNodeMatcher("\\*\\*(.+?)\\*\\*(?!\\*)", DOT_ALL,
+      boldFormattingNodeMatcher("\\*\\*(*COMMIT)(.+?)\\*\\*(?!\\*)", FORMATTING,
                                 [this](const ParseContext& c, const Segment& m, const PatternMatch& g) {
                                     return formatting(FormattingKind::Bold, c, m, g, 1, full);
                                 }),
-      italicFormattingNodeMatcher("\\*(?!" S ")(.+?)(?<!" S "|\\*)\\*(?!\\*)", DOT_ALL,
+      italicFormattingNodeMatcher("\\*(?!" S ")(*COMMIT)(.+?)(?<!" S "|\\*)\\*(?!\\*)", FORMATTING,
                                   [this](const ParseContext& c, const Segment& m, const PatternMatch& g) {
                                       return formatting(FormattingKind::Italic, c, m, g, 1, full);
                                   }),
-      underlineFormattingNodeMatcher("__(.+?)__(?!_)", DOT_ALL,
+      underlineFormattingNodeMatcher("__(*COMMIT)(.+?)__(?!_)", FORMATTING,
                                      [this](const ParseContext& c, const Segment& m, const PatternMatch& g) {
                                          return formatting(FormattingKind::Underline, c, m, g, 1,
                                                            underlineFormattingNodeMatcher);
                                      }),
-      italicAltFormattingNodeMatcher("_(.+?)_(?!\\w)", DOT_ALL,
+      italicAltFormattingNodeMatcher("_(*COMMIT)(.+?)_(?!\\w)", FORMATTING,
                                      [this](const ParseContext& c, const Segment& m, const PatternMatch& g) {
                                          return formatting(FormattingKind::Italic, c, m, g, 1, full);
                                      }),
       strikethroughFormattingNodeMatcher(
-          "~~(.+?)~~", DOT_ALL,
+          "~~(*COMMIT)(.+?)~~", FORMATTING,
           [this](const ParseContext& c, const Segment& m, const PatternMatch& g) {
               return formatting(FormattingKind::Strikethrough, c, m, g, 1, full);
           }),
-      spoilerFormattingNodeMatcher("\\|\\|(.+?)\\|\\|", DOT_ALL,
+      spoilerFormattingNodeMatcher("\\|\\|(*COMMIT)(.+?)\\|\\|", FORMATTING,
                                    [this](const ParseContext& c, const Segment& m, const PatternMatch& g) {
                                        return formatting(FormattingKind::Spoiler, c, m, g, 1, full);
                                    }),
@@ -204,7 +209,7 @@ Grammar::Grammar()
                           return listItems(c, m, g);
                       }),
       multiLineCodeBlockNodeMatcher(
-          "```(?:(\\w*)\\n)?(.+?)```", DOT_ALL,
+          "```(*COMMIT)(?:(\\w*)\\n)?(.+?)```", DOT_ALL,
           [](const ParseContext&, const Segment& m, const PatternMatch& g) {
               std::string_view code = g.group(m.source, 2);
               std::size_t first = code.find_first_not_of("\r\n");

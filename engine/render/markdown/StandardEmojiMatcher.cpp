@@ -42,10 +42,10 @@ MatchSearch StandardEmojiMatcher::search(const ParseContext&, const Segment& s, 
     return MatchSearch{std::nullopt, validFrom, std::string_view::npos};
 }
 
-const std::bitset<256>* StandardEmojiMatcher::firstBytes() const {
+const ByteSet* StandardEmojiMatcher::firstBytes() const {
     // Keycaps start with an ASCII digit, "#" or "*"; every other emoji with a multi-byte character.
-    static const std::bitset<256> bytes = [] {
-        std::bitset<256> set;
+    static const ByteSet bytes = [] {
+        ByteSet set;
         for (unsigned char c : std::string_view("#*0123456789")) {
             set.set(c);
         }

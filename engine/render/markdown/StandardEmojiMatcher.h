@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/render/markdown/ByteSet.h"
 #include "engine/render/markdown/Matcher.h"
 
 namespace sw::render {
@@ -10,7 +11,7 @@ class StandardEmojiMatcher : public Matcher {
   public:
     MatchSearch search(const ParseContext& context, const Segment& s, MatchMemo* memo) const override;
     Node build(const ParseContext& context, const Candidate& candidate) const override;
-    const std::bitset<256>* firstBytes() const override;
+    const ByteSet* firstBytes() const override;
 };
 
 }  // namespace sw::render
