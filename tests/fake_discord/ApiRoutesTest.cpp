@@ -123,3 +123,10 @@ TEST_F(ApiRoutes, ServesCdnFilesAndLogsEveryRequest) {
     ASSERT_NE(auth, log[0].headers.end());
     EXPECT_EQ(auth->second, "user-token");
 }
+
+TEST(FakeDiscordServer, RefusesAPortAlreadyInUse) {
+    Served first(World::fromJson(SMALL_WORLD));
+    sw::fake::FakeDiscord second(World::fromJson(SMALL_WORLD));
+    EXPECT_THROW(second.start(first.server().port()), std::runtime_error);
+    EXPECT_EQ(first.api("/users/@me").at("id"), "100");
+}

@@ -16,7 +16,7 @@ namespace {
 World threadWorld() {
     json::array channels{{{"id", "301"}, {"type", 0}, {"name", "general"}}};
     auto thread = [&](int id, int type, bool archived, int day) {
-        char stamp[40];
+        char stamp[64];
         std::snprintf(stamp, sizeof stamp, "2024-01-%02dT10:00:00.000000+00:00", day);
         channels.push_back(
             json::object{{"id", std::to_string(id)},

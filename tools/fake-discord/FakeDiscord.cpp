@@ -93,6 +93,12 @@ struct FakeDiscord::Impl {
         server.set_keep_alive_max_count(100'000);
         server.set_keep_alive_timeout(10);
         server.set_tcp_nodelay(true);
+        // The library's default also sets SO_REUSEPORT, which lets a second server share a port
+        // already in use instead of failing.
+        server.set_socket_options([](int sock) {
+            int yes = 1;
+            setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        });
         const auto handler = [this](const httplib::Request& req, httplib::Response& res) {
             handle(req, res);
         };
@@ -231,12 +237,12 @@ FakeDiscord::~FakeDiscord() {
 
 void FakeDiscord::start(int port) {
     if (impl_->thread.joinable()) {
-        throw std::logic_error("fake-discord is already running");
+        throw std::logic_error("the server is already running");
     }
     const int bound = port == 0 ? impl_->server.bind_to_any_port("127.0.0.1")
                                 : (impl_->server.bind_to_port("127.0.0.1", port) ? port : -1);
     if (bound <= 0) {
-        throw std::runtime_error("fake-discord cannot listen on 127.0.0.1:" + std::to_string(port) +
+        throw std::runtime_error("cannot listen on 127.0.0.1:" + std::to_string(port) +
                                  " (is the port in use?)");
     }
     impl_->port = bound;
@@ -253,7 +259,7 @@ void FakeDiscord::start(int port) {
     }
     if (!impl_->server.is_running()) {
         stop();
-        throw std::runtime_error("fake-discord did not start serving on " + impl_->origin);
+        throw std::runtime_error("the server did not start serving on " + impl_->origin);
     }
 }
 
