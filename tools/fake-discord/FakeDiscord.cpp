@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
@@ -35,9 +36,10 @@ std::uint16_t portOf(const sockaddr_storage& address) {
     return 0;
 }
 
-// The server library gives handlers no socket, so find the connection by its two ports and cut
-// it: the client then sees the connection close without a single byte of answer.
-void dropConnection(int localPort, int remotePort) {
+// The server library gives handlers no socket, so connections are found by their ports: those
+// whose local port is the server's and, when `remotePort` is given, whose peer uses that port.
+// Shutting one down closes it at once: the client sees the connection end without an answer.
+void shutDownConnections(int localPort, std::optional<int> remotePort) {
     DIR* fds = opendir("/proc/self/fd");
     if (fds == nullptr) {
         return;
@@ -52,7 +54,7 @@ void dropConnection(int localPort, int remotePort) {
         socklen_t localSize = sizeof local, peerSize = sizeof peer;
         if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localSize) == 0 &&
             getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerSize) == 0 &&
-            portOf(local) == localPort && portOf(peer) == remotePort) {
+            portOf(local) == localPort && (!remotePort || portOf(peer) == *remotePort)) {
             shutdown(fd, SHUT_RDWR);
         }
     }
@@ -89,7 +91,14 @@ struct FakeDiscord::Impl {
         // Enough workers for benchmarks with many concurrent callers on kept-alive connections.
         server.new_task_queue = [] { return new httplib::ThreadPool(64); };
         server.set_keep_alive_max_count(100'000);
-        server.set_keep_alive_timeout(2);
+        server.set_keep_alive_timeout(10);
+        server.set_tcp_nodelay(true);
+        // The library's default also sets SO_REUSEPORT, which lets a second server share a port
+        // already in use instead of failing.
+        server.set_socket_options([](int sock) {
+            int yes = 1;
+            setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        });
         const auto handler = [this](const httplib::Request& req, httplib::Response& res) {
             handle(req, res);
         };
@@ -155,7 +164,7 @@ struct FakeDiscord::Impl {
             wake.wait_for(lock, scripted.stall, [this] { return stopping; });
         }
         if (scripted.dropConnection) {
-            dropConnection(req.local_port, req.remote_port);
+            shutDownConnections(req.local_port, req.remote_port);
             res.status = 500;
             return;
         }
@@ -228,12 +237,12 @@ FakeDiscord::~FakeDiscord() {
 
 void FakeDiscord::start(int port) {
     if (impl_->thread.joinable()) {
-        throw std::logic_error("fake-discord is already running");
+        throw std::logic_error("the server is already running");
     }
     const int bound = port == 0 ? impl_->server.bind_to_any_port("127.0.0.1")
                                 : (impl_->server.bind_to_port("127.0.0.1", port) ? port : -1);
     if (bound <= 0) {
-        throw std::runtime_error("fake-discord cannot listen on 127.0.0.1:" + std::to_string(port) +
+        throw std::runtime_error("cannot listen on 127.0.0.1:" + std::to_string(port) +
                                  " (is the port in use?)");
     }
     impl_->port = bound;
@@ -243,9 +252,14 @@ void FakeDiscord::start(int port) {
         impl_->stopping = false;
     }
     impl_->thread = std::thread([this] { impl_->server.listen_after_bind(); });
-    // Answer only once the accept loop runs, so a test's first request never races the start.
-    while (!impl_->server.is_running()) {
+    // Return only once the accept loop runs, so a test's first request never races the start.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!impl_->server.is_running() && std::chrono::steady_clock::now() < giveUp) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (!impl_->server.is_running()) {
+        stop();
+        throw std::runtime_error("the server did not start serving on " + impl_->origin);
     }
 }
 
@@ -259,6 +273,8 @@ void FakeDiscord::stop() {
     }
     impl_->wake.notify_all();
     impl_->server.stop();
+    // Idle kept-alive connections would hold the workers until their time-out.
+    shutDownConnections(impl_->port, std::nullopt);
     impl_->thread.join();
 }
 

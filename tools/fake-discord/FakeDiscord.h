@@ -16,6 +16,26 @@ struct ScriptedResponse {
     std::string body;                                          // sent as given (JSON text usually)
     std::chrono::milliseconds stall{0};                        // wait this long before answering
     bool dropConnection = false;                               // close the socket without any answer
+
+    // Shorthands; designated initializers that leave members out trip -Wmissing-field-initializers.
+    static ScriptedResponse answer(int status, std::string body = {},
+                                   std::vector<std::pair<std::string, std::string>> headers = {}) {
+        ScriptedResponse response;
+        response.status = status;
+        response.body = std::move(body);
+        response.headers = std::move(headers);
+        return response;
+    }
+    static ScriptedResponse stalled(std::chrono::milliseconds wait) {
+        ScriptedResponse response;
+        response.stall = wait;
+        return response;
+    }
+    static ScriptedResponse dropped() {
+        ScriptedResponse response;
+        response.dropConnection = true;
+        return response;
+    }
 };
 
 struct LoggedRequest {

@@ -178,8 +178,9 @@ class WorldLoader {
         }
     }
 
+    // Ids are unique per kind; Discord itself gives the @everyone role its guild's id.
     void noteId(const Node& node, const std::string& id, const char* what) {
-        if (!seenIds_.insert(id).second) {
+        if (!seenIds_[what].insert(id).second) {
             node.fail(std::string("duplicate ") + what + " id " + id);
         }
     }
@@ -389,7 +390,7 @@ class WorldLoader {
 
     Node root_;
     WorldData data_;
-    std::set<std::string> seenIds_;
+    std::map<std::string, std::set<std::string>> seenIds_;
 };
 
 }  // namespace
