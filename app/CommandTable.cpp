@@ -6,47 +6,68 @@ namespace sw::app {
 namespace {
 
 bool isByte(const boost::json::value& v) {
-    if (v.is_int64()) return v.as_int64() >= 0 && v.as_int64() <= 255;
-    if (v.is_uint64()) return v.as_uint64() <= 255;
+    if (v.is_int64())
+        return v.as_int64() >= 0 && v.as_int64() <= 255;
+    if (v.is_uint64())
+        return v.as_uint64() <= 255;
     return false;
 }
 
 bool matches(ArgType type, const boost::json::value& v) {
     switch (type) {
-        case ArgType::String: return v.is_string();
-        case ArgType::Boolean: return v.is_bool();
-        case ArgType::Integer: return v.is_int64() || v.is_uint64();
-        case ArgType::Object: return v.is_object();
+        case ArgType::String:
+            return v.is_string();
+        case ArgType::Boolean:
+            return v.is_bool();
+        case ArgType::Integer:
+            return v.is_int64() || v.is_uint64();
+        case ArgType::Object:
+            return v.is_object();
         case ArgType::StringMap:
-            if (!v.is_object()) return false;
+            if (!v.is_object())
+                return false;
             for (const auto& entry : v.as_object())
-                if (!entry.value().is_string()) return false;
+                if (!entry.value().is_string())
+                    return false;
             return true;
         case ArgType::ByteArray:
-            if (!v.is_array()) return false;
+            if (!v.is_array())
+                return false;
             for (const auto& item : v.as_array())
-                if (!isByte(item)) return false;
+                if (!isByte(item))
+                    return false;
             return true;
         case ArgType::StringArray:
-            if (!v.is_array()) return false;
+            if (!v.is_array())
+                return false;
             for (const auto& item : v.as_array())
-                if (!item.is_string()) return false;
+                if (!item.is_string())
+                    return false;
             return true;
-        case ArgType::Any: return true;
+        case ArgType::Any:
+            return true;
     }
     return false;
 }
 
 std::string_view describe(ArgType type) {
     switch (type) {
-        case ArgType::String: return "a string";
-        case ArgType::Boolean: return "a boolean";
-        case ArgType::Integer: return "an integer";
-        case ArgType::Object: return "an object";
-        case ArgType::StringMap: return "an object of strings";
-        case ArgType::ByteArray: return "an array of byte values (0-255)";
-        case ArgType::StringArray: return "an array of strings";
-        case ArgType::Any: return "any value";
+        case ArgType::String:
+            return "a string";
+        case ArgType::Boolean:
+            return "a boolean";
+        case ArgType::Integer:
+            return "an integer";
+        case ArgType::Object:
+            return "an object";
+        case ArgType::StringMap:
+            return "an object of strings";
+        case ArgType::ByteArray:
+            return "an array of byte values (0-255)";
+        case ArgType::StringArray:
+            return "an array of strings";
+        case ArgType::Any:
+            return "any value";
     }
     return "a value";
 }
@@ -54,13 +75,15 @@ std::string_view describe(ArgType type) {
 }  // namespace
 
 void CommandTable::add(std::string name, std::vector<ArgSpec> args, CommandHandler handler) {
-    if (commands_.contains(name)) throw std::logic_error("command registered twice: " + name);
+    if (commands_.contains(name))
+        throw std::logic_error("command registered twice: " + name);
     commands_.emplace(std::move(name), Command{std::move(args), std::move(handler)});
 }
 
 CommandResult CommandTable::dispatch(std::string_view name, const boost::json::value& args) const {
     const auto it = commands_.find(name);
-    if (it == commands_.end()) return CommandResult::failure("command " + std::string(name) + " not found");
+    if (it == commands_.end())
+        return CommandResult::failure("command " + std::string(name) + " not found");
     static const boost::json::object noArgs;
     if (!args.is_object() && !args.is_null())
         return CommandResult::failure("invalid args for command " + std::string(name) +
@@ -69,14 +92,16 @@ CommandResult CommandTable::dispatch(std::string_view name, const boost::json::v
     for (const ArgSpec& spec : it->second.args) {
         const boost::json::value* v = record.if_contains(spec.name);
         if (v == nullptr || v->is_null()) {
-            if (spec.optional) continue;
-            return CommandResult::failure("invalid args `" + spec.name + "` for command `" + std::string(name) +
-                                          "`: command " + std::string(name) + " missing required key " +
-                                          spec.name);
+            if (spec.optional)
+                continue;
+            return CommandResult::failure("invalid args `" + spec.name + "` for command `" +
+                                          std::string(name) + "`: command " + std::string(name) +
+                                          " missing required key " + spec.name);
         }
         if (!matches(spec.type, *v))
-            return CommandResult::failure("invalid args `" + spec.name + "` for command `" + std::string(name) +
-                                          "`: expected " + std::string(describe(spec.type)));
+            return CommandResult::failure("invalid args `" + spec.name + "` for command `" +
+                                          std::string(name) + "`: expected " +
+                                          std::string(describe(spec.type)));
     }
     try {
         return it->second.handler(record);
@@ -86,12 +111,15 @@ CommandResult CommandTable::dispatch(std::string_view name, const boost::json::v
     }
 }
 
-bool CommandTable::contains(std::string_view name) const { return commands_.find(name) != commands_.end(); }
+bool CommandTable::contains(std::string_view name) const {
+    return commands_.find(name) != commands_.end();
+}
 
 std::vector<std::string> CommandTable::names() const {
     std::vector<std::string> out;
     out.reserve(commands_.size());
-    for (const auto& [name, command] : commands_) out.push_back(name);
+    for (const auto& [name, command] : commands_)
+        out.push_back(name);
     return out;
 }
 

@@ -11,17 +11,19 @@ namespace sw::app {
 
 // What a command answers: a JSON result, or one error text shown to the user as it stands.
 class CommandResult {
-public:
+  public:
     static CommandResult success(boost::json::value value = nullptr) {
         return CommandResult(true, std::move(value), {});
     }
-    static CommandResult failure(std::string message) { return CommandResult(false, nullptr, std::move(message)); }
+    static CommandResult failure(std::string message) {
+        return CommandResult(false, nullptr, std::move(message));
+    }
 
     bool ok() const { return ok_; }
     const boost::json::value& value() const { return value_; }
     const std::string& error() const { return error_; }
 
-private:
+  private:
     CommandResult(bool ok, boost::json::value value, std::string error)
         : ok_(ok), value_(std::move(value)), error_(std::move(error)) {}
     bool ok_;
@@ -34,11 +36,11 @@ enum class ArgType {
     String,
     Boolean,
     Integer,
-    Object,        // any JSON object
-    StringMap,     // an object whose values are all strings
-    ByteArray,     // an array of integers 0..255
-    StringArray,   // an array of strings
-    Any,           // any JSON value, null included
+    Object,       // any JSON object
+    StringMap,    // an object whose values are all strings
+    ByteArray,    // an array of integers 0..255
+    StringArray,  // an array of strings
+    Any,          // any JSON value, null included
 };
 
 struct ArgSpec {
@@ -53,7 +55,7 @@ using CommandHandler = std::function<CommandResult(const boost::json::object& ar
 // records that lack a required key or hold a value of the wrong type before any handler runs.
 // Handlers run on the caller's thread; front ends call dispatch from worker threads.
 class CommandTable {
-public:
+  public:
     void add(std::string name, std::vector<ArgSpec> args, CommandHandler handler);
 
     CommandResult dispatch(std::string_view name, const boost::json::value& args) const;
@@ -61,7 +63,7 @@ public:
     bool contains(std::string_view name) const;
     std::vector<std::string> names() const;
 
-private:
+  private:
     struct Command {
         std::vector<ArgSpec> args;
         CommandHandler handler;

@@ -8,11 +8,12 @@ namespace sw::app {
 // What the commands need from the front end that hosts them: the desktop program implements
 // these with Qt, the command line with plain processes (and no dialogs).
 class PlatformServices {
-public:
+  public:
     virtual ~PlatformServices() = default;
 
     // A folder chooser; nullopt when the user cancelled or no dialog can be shown.
-    virtual std::optional<std::string> pickFolder(const std::string& title, const std::string& defaultPath) = 0;
+    virtual std::optional<std::string> pickFolder(const std::string& title,
+                                                  const std::string& defaultPath) = 0;
     // Hand an http(s)/mailto/tel address to the system's default handler. False when it could not.
     virtual bool openUrl(const std::string& url) = 0;
     // Open a folder in the file manager. False when it could not.

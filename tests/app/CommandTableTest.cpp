@@ -1,6 +1,6 @@
-#include "app/CommandTable.h"
-
 #include <gtest/gtest.h>
+
+#include "app/CommandTable.h"
 
 namespace json = boost::json;
 using sw::app::ArgType;

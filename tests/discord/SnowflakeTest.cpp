@@ -1,42 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <ctime>
-#include <optional>
 #include <string>
 
 #include "engine/discord/Snowflake.h"
+#include "support/TimeZoneGuard.h"
 
 using sw::discord::dateToSnowflake;
 using sw::discord::snowflakeToIso8601;
 using sw::discord::snowflakeToMs;
-
-namespace {
-
-// Sets the process's local zone for one test and puts the previous one back.
-class LocalZone {
-  public:
-    explicit LocalZone(const char* zone) {
-        if (const char* old = std::getenv("TZ")) {
-            previous_ = old;
-        }
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~LocalZone() {
-        if (previous_) {
-            setenv("TZ", previous_->c_str(), 1);
-        } else {
-            unsetenv("TZ");
-        }
-        tzset();
-    }
-
-  private:
-    std::optional<std::string> previous_;
-};
-
-}  // namespace
 
 TEST(Snowflake, DateToSnowflakeReadsLocalTime) {
     struct Case {
@@ -56,19 +27,19 @@ TEST(Snowflake, DateToSnowflakeReadsLocalTime) {
         {"UTC0", "1970/01/01 00:00:00", "0"},
     };
     for (const auto& c : cases) {
-        LocalZone zone(c.zone);
+        TimeZoneGuard zone(c.zone);
         EXPECT_EQ(dateToSnowflake(c.date), c.expected) << c.zone << " " << c.date;
     }
 }
 
 TEST(Snowflake, DateToSnowflakeKeepsIdsBeyondSixtyFourBits) {
-    LocalZone zone("UTC0");
+    TimeZoneGuard zone("UTC0");
     // 9999-12-31T23:59:59Z: (253402300799000 - DISCORD_EPOCH) << 22 does not fit 64 bits.
     EXPECT_EQ(dateToSnowflake("9999/12/31 23:59:59"), "1056890076891447296000");
 }
 
 TEST(Snowflake, DateToSnowflakeRejectsWhatIsNotADate) {
-    LocalZone zone("UTC0");
+    TimeZoneGuard zone("UTC0");
     for (const char* text :
          {"", "2024/02/30 00:00:00", "2023/02/29 12:00:00", "2024/13/01 00:00:00", "2024/01/01 24:00:00",
           "2024/01/01 00:60:00", "2024/1/01 00:00:00", "2024/01/01 00:00:00Z", "yyyy/mm/dd hh:mm:ss"}) {
@@ -111,7 +82,7 @@ TEST(Snowflake, SnowflakeToIso8601WritesLocalTimeWithItsOffset) {
         {"UTC0", "abc", ""},
     };
     for (const auto& c : cases) {
-        LocalZone zone(c.zone);
+        TimeZoneGuard zone(c.zone);
         EXPECT_EQ(snowflakeToIso8601(c.id), c.expected) << c.zone << " " << c.id;
     }
 }

@@ -3,7 +3,7 @@
 #include "engine/render/message/IsoDateFormat.h"
 #include "engine/render/message/LocalTimeFormatter.h"
 #include "engine/render/message/PreambleDateRange.h"
-#include "render/TimeZoneGuard.h"
+#include "support/TimeZoneGuard.h"
 
 using namespace sw::render;
 

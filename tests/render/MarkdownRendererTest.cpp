@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <ctime>
-
 #include "engine/render/markdown/EmojiImageUrl.h"
 #include "engine/render/markdown/FormatMarkdown.h"
 #include "engine/render/markdown/HtmlEncode.h"
@@ -10,6 +7,7 @@
 #include "engine/render/markdown/MentionResolvers.h"
 #include "engine/render/markdown/PlainTextRenderer.h"
 #include "engine/render/markdown/TimestampFormat.h"
+#include "support/TimeZoneGuard.h"
 
 namespace sw::render {
 namespace {
@@ -164,21 +162,13 @@ TEST(Timestamps, StylesInUtc) {
 }
 
 TEST(Timestamps, LocalTimeFollowsTheComputersZone) {
-    const char* saved = std::getenv("TZ");
-    std::string previous = saved ? saved : "";
-    setenv("TZ", "America/New_York", 1);
-    tzset();
-    EXPECT_EQ(formatTimestampDate(JAN_2_2024, "t", "en-US", false), "10:04\u202FAM");
-    EXPECT_EQ(formatTimestampDate(JAN_2_2024, "t", "en-US", true), "3:04\u202FPM");
-    setenv("TZ", "Asia/Tokyo", 1);
-    tzset();
-    EXPECT_EQ(formatTimestampDate(JAN_2_2024, "f", "en-US", false), "1/3/24, 12:04\u202FAM");
-    if (saved) {
-        setenv("TZ", previous.c_str(), 1);
-    } else {
-        unsetenv("TZ");
+    {
+        TimeZoneGuard zone("America/New_York");
+        EXPECT_EQ(formatTimestampDate(JAN_2_2024, "t", "en-US", false), "10:04\u202FAM");
+        EXPECT_EQ(formatTimestampDate(JAN_2_2024, "t", "en-US", true), "3:04\u202FPM");
     }
-    tzset();
+    TimeZoneGuard zone("Asia/Tokyo");
+    EXPECT_EQ(formatTimestampDate(JAN_2_2024, "f", "en-US", false), "1/3/24, 12:04\u202FAM");
 }
 
 TEST(Timestamps, InvalidValuesAndLocales) {
