@@ -89,19 +89,19 @@ CommandResult CommandTable::dispatch(std::string_view name, const boost::json::v
         return CommandResult::failure("invalid args for command " + std::string(name) +
                                       ": the arguments must be an object");
     const boost::json::object& record = args.is_object() ? args.as_object() : noArgs;
-    for (const ArgSpec& spec : it->second.args) {
-        const boost::json::value* v = record.if_contains(spec.name);
+    for (const ArgSpec& arg : it->second.args) {
+        const boost::json::value* v = record.if_contains(arg.name);
         if (v == nullptr || v->is_null()) {
-            if (spec.optional)
+            if (arg.optional)
                 continue;
-            return CommandResult::failure("invalid args `" + spec.name + "` for command `" +
+            return CommandResult::failure("invalid args `" + arg.name + "` for command `" +
                                           std::string(name) + "`: command " + std::string(name) +
-                                          " missing required key " + spec.name);
+                                          " missing required key " + arg.name);
         }
-        if (!matches(spec.type, *v))
-            return CommandResult::failure("invalid args `" + spec.name + "` for command `" +
+        if (!matches(arg.type, *v))
+            return CommandResult::failure("invalid args `" + arg.name + "` for command `" +
                                           std::string(name) + "`: expected " +
-                                          std::string(describe(spec.type)));
+                                          std::string(describe(arg.type)));
     }
     try {
         return it->second.handler(record);
@@ -109,6 +109,16 @@ CommandResult CommandTable::dispatch(std::string_view name, const boost::json::v
         // A handler bug must not take the bridge down; the page sees it as a failed command.
         return CommandResult::failure(std::string(name) + " failed: " + e.what());
     }
+}
+
+std::string bridgeReply(const CommandResult& result) {
+    boost::json::object reply;
+    reply["ok"] = result.ok();
+    if (result.ok())
+        reply["value"] = result.value();
+    else
+        reply["error"] = result.error();
+    return boost::json::serialize(reply);
 }
 
 bool CommandTable::contains(std::string_view name) const {

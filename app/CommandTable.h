@@ -49,6 +49,9 @@ struct ArgSpec {
     bool optional = false;  // optional arguments may be absent or null
 };
 
+// The record both bridges hand the page for one call: {"ok":true,"value":…} or {"ok":false,"error":"…"}.
+std::string bridgeReply(const CommandResult& result);
+
 using CommandHandler = std::function<CommandResult(const boost::json::object& args)>;
 
 // Dispatches a bridge call by command name. The table rejects unknown commands and argument

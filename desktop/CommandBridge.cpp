@@ -3,20 +3,6 @@
 #include <boost/json.hpp>
 
 namespace sw::desktop {
-namespace {
-
-std::string replyJson(const app::CommandResult& result) {
-    boost::json::object reply;
-    reply["ok"] = result.ok();
-    if (result.ok())
-        reply["value"] = result.value();
-    else
-        reply["error"] = result.error();
-    return boost::json::serialize(reply);
-}
-
-}  // namespace
-
 CommandBridge::CommandBridge(const app::CommandTable& table, QObject* parent)
     : QObject(parent), table_(table) {
     // Commands mostly wait on the network or the disk, so allow more than one per core.
@@ -30,7 +16,7 @@ void CommandBridge::call(int callId, const QString& name, const QString& argsJso
         const app::CommandResult result =
             ec ? app::CommandResult::failure("invalid args for command " + name + ": " + ec.message())
                : table_.dispatch(name, parsed);
-        const QString reply = QString::fromStdString(replyJson(result));
+        const QString reply = QString::fromStdString(app::bridgeReply(result));
         QMetaObject::invokeMethod(
             this, [this, callId, reply] { Q_EMIT replied(callId, reply); }, Qt::QueuedConnection);
     });

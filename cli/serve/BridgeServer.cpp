@@ -21,16 +21,6 @@ void refuse(httplib::Response& response, int status, const std::string& why) {
     response.set_content(why, "text/plain; charset=utf-8");
 }
 
-std::string replyJson(const app::CommandResult& result) {
-    boost::json::object reply;
-    reply["ok"] = result.ok();
-    if (result.ok())
-        reply["value"] = result.value();
-    else
-        reply["error"] = result.error();
-    return boost::json::serialize(reply);
-}
-
 }  // namespace
 
 BridgeServer::BridgeServer(const app::CommandTable& commands, ServerSentEvents& events, std::string secret)
@@ -130,7 +120,7 @@ void BridgeServer::routes() {
             const app::CommandResult result =
                 ec ? app::CommandResult::failure("invalid args for command " + name + ": " + ec.message())
                    : commands_.dispatch(name, args);
-            response.set_content(replyJson(result), "application/json");
+            response.set_content(app::bridgeReply(result), "application/json");
         });
 
     server_->Get("/bridge/events", [this](const httplib::Request&, httplib::Response& response) {
