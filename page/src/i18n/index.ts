@@ -1,0 +1,95 @@
+// The interface's message catalogue: one table per language, looked up by dotted key, with English as the
+// reference and last resort. Texts produced by the engine are not here; they arrive already worded.
+import { ref } from 'vue'
+import en from './locales/en'
+
+export type MessageTable = Readonly<Record<string, string>>
+export type MessageVars = Readonly<Record<string, string | number>>
+
+export const MESSAGES: Readonly<Record<string, MessageTable>> = {
+  en,
+}
+
+export interface LanguageOption {
+  readonly code: string
+  readonly label: string
+}
+
+// The languages the Settings view offers, each named in its own language. The remaining tables (uk, nl, sv,
+// da, fi, cs, el, he, ro) are reached only when a settings document names them directly.
+export const LANGUAGES: readonly LanguageOption[] = [
+  { code: 'en', label: 'English' },
+  { code: 'zh_CN', label: '简体中文' },
+  { code: 'zh_TW', label: '繁體中文' },
+  { code: 'ja', label: '日本語' },
+  { code: 'ko', label: '한국어' },
+  { code: 'es', label: 'Español' },
+  { code: 'pt_BR', label: 'Português (Brasil)' },
+  { code: 'pt', label: 'Português' },
+  { code: 'de', label: 'Deutsch' },
+  { code: 'fr', label: 'Français' },
+  { code: 'it', label: 'Italiano' },
+  { code: 'pl', label: 'Polski' },
+  { code: 'ru', label: 'Русский' },
+  { code: 'tr', label: 'Türkçe' },
+  { code: 'vi', label: 'Tiếng Việt' },
+  { code: 'id', label: 'Bahasa Indonesia' },
+  { code: 'th', label: 'ภาษาไทย' },
+  { code: 'hi', label: 'हिन्दी' },
+  { code: 'ar', label: 'العربية' },
+  { code: 'bn', label: 'বাংলা' },
+  { code: 'jv', label: 'Basa Jawa' },
+  { code: 'pa', label: 'ਪੰਜਾਬੀ' },
+  { code: 'ta', label: 'தமிழ்' },
+  { code: 'te', label: 'తెలుగు' },
+  { code: 'ur', label: 'اردو' },
+]
+
+// The code of the table in use. Every lookup reads it, so changing it redraws every text drawn through `t`.
+export const currentLang = ref('en')
+
+export function translate(key: string, vars?: MessageVars): string {
+  const table = MESSAGES[currentLang.value] ?? en
+  let text = table[key] ?? (en as MessageTable)[key] ?? key
+  if (vars) {
+    // In record order, so a value that carries a later placeholder is filled by that later entry too.
+    for (const [name, value] of Object.entries(vars)) text = text.replaceAll(`{${name}}`, String(value))
+  }
+  return text
+}
+
+export const t = translate
+
+export function useI18n(): { t: typeof translate } {
+  return { t: translate }
+}
+
+function webViewLanguageTag(): string {
+  return typeof navigator === 'undefined' ? '' : (navigator.language ?? '')
+}
+
+// "system" follows the web view's language; an unknown code gives English.
+export function setLanguage(lang: string): void {
+  if (lang === 'system') currentLang.value = detectSystemLanguage(webViewLanguageTag())
+  else currentLang.value = Object.prototype.hasOwnProperty.call(MESSAGES, lang) ? lang : 'en'
+}
+
+// Catalogue codes use "_" where language tags use "-": zh_CN → zh-CN, pt_BR → pt-BR.
+export function toBcp47(code: string): string {
+  return code.replace('_', '-')
+}
+
+// Maps a language tag such as "zh-Hant-HK" or "de_AT" to one of the offered languages, English when none fits.
+export function detectSystemLanguage(tag: string = webViewLanguageTag()): string {
+  const normalized = tag.trim().replaceAll('_', '-').toLowerCase()
+  if (normalized === '') return 'en'
+  const exact = LANGUAGES.find((language) => toBcp47(language.code).toLowerCase() === normalized)
+  if (exact) return exact.code
+
+  const [base, ...rest] = normalized.split('-')
+  const region = rest.find((part) => /^[a-z]{2}$/.test(part))
+  const script = rest.find((part) => part.length === 4)
+  if (base === 'zh') return script === 'hant' || ['tw', 'hk', 'mo'].includes(region ?? '') ? 'zh_TW' : 'zh_CN'
+  if (base === 'pt') return region === 'br' ? 'pt_BR' : 'pt'
+  return LANGUAGES.find((language) => language.code.toLowerCase() === base)?.code ?? 'en'
+}

@@ -1,0 +1,79 @@
+import { afterEach, describe, expect, it } from 'vitest'
+import { MESSAGES, currentLang, detectSystemLanguage, setLanguage, toBcp47, translate } from '../src/i18n'
+
+const en = MESSAGES.en
+const placeholders = (text: string) => [...text.matchAll(/\{[A-Za-z]+\}/g)].map((m) => m[0]).sort()
+const htmlTags = (text: string) => [...text.matchAll(/<\/?[a-z]+>/g)].map((m) => m[0])
+
+afterEach(() => setLanguage('en'))
+
+describe('message tables', () => {
+  it.each(Object.keys(MESSAGES).filter((code) => code !== 'en'))(
+    '%s has every English key, in order, with the same placeholders and markup',
+    (code) => {
+      const table = MESSAGES[code]
+      expect(Object.keys(table)).toEqual(Object.keys(en))
+      for (const key of Object.keys(en)) {
+        expect(table[key].trim(), key).not.toBe('')
+        expect(placeholders(table[key]), key).toEqual(placeholders(en[key]))
+        expect(htmlTags(table[key]), key).toEqual(htmlTags(en[key]))
+      }
+    },
+  )
+})
+
+describe('translate', () => {
+  it('fills placeholders in record order, so a value may carry a later placeholder', () => {
+    expect(translate('drawer.step2.tip', { name: '{count}', count: 3 })).toBe('3 · 3 selected in this server')
+  })
+
+  it('keeps unfilled placeholders, ignores unused values and shows unknown keys as themselves', () => {
+    expect(translate('drawer.step2.tip', { count: 2, unused: 'x' })).toBe(
+      '{name} · 2 selected in this server',
+    )
+    expect(translate('no.such.key')).toBe('no.such.key')
+  })
+
+  it('answers in the chosen language and falls back to English for an unknown code', () => {
+    setLanguage('no_such_language')
+    expect(currentLang.value).toBe('en')
+    expect(translate('nav.home')).toBe('Home')
+  })
+})
+
+describe('toBcp47', () => {
+  it.each([
+    ['zh_CN', 'zh-CN'],
+    ['zh_TW', 'zh-TW'],
+    ['pt_BR', 'pt-BR'],
+    ['de', 'de'],
+    ['uk', 'uk'],
+  ])('%s → %s', (code, tag) => expect(toBcp47(code)).toBe(tag))
+})
+
+describe('detectSystemLanguage', () => {
+  it.each([
+    ['zh-Hant-HK', 'zh_TW'],
+    ['zh-HK', 'zh_TW'],
+    ['zh-MO', 'zh_TW'],
+    ['zh-TW', 'zh_TW'],
+    ['zh_tw', 'zh_TW'],
+    ['zh', 'zh_CN'],
+    ['zh-CN', 'zh_CN'],
+    ['zh-SG', 'zh_CN'],
+    ['zh-Hans-CN', 'zh_CN'],
+    ['pt-BR', 'pt_BR'],
+    ['pt-PT', 'pt'],
+    ['pt', 'pt'],
+    ['en-GB', 'en'],
+    ['en-US', 'en'],
+    ['en', 'en'],
+    ['de-AT', 'de'],
+    ['es-419', 'es'],
+    ['  ja-JP ', 'ja'],
+    ['uk-UA', 'en'],
+    ['nb-NO', 'en'],
+    ['', 'en'],
+    ['   ', 'en'],
+  ])('%j → %s', (tag, code) => expect(detectSystemLanguage(tag)).toBe(code))
+})
