@@ -1,13 +1,17 @@
 // The interface's message catalogue: one table per language, looked up by dotted key, with English as the
 // reference and last resort. Texts produced by the engine are not here; they arrive already worded.
 import { ref } from 'vue'
+import zh_CN from './locales/zh_CN'
 import en from './locales/en'
+import de from './locales/de'
 
 export type MessageTable = Readonly<Record<string, string>>
 export type MessageVars = Readonly<Record<string, string | number>>
 
 export const MESSAGES: Readonly<Record<string, MessageTable>> = {
+  zh_CN,
   en,
+  de,
 }
 
 export interface LanguageOption {
