@@ -2,7 +2,10 @@
 // reference and last resort. Texts produced by the engine are not here; they arrive already worded.
 import { ref } from 'vue'
 import zh_CN from './locales/zh_CN'
+import zh_TW from './locales/zh_TW'
 import en from './locales/en'
+import ja from './locales/ja'
+import ko from './locales/ko'
 import de from './locales/de'
 
 export type MessageTable = Readonly<Record<string, string>>
@@ -10,7 +13,10 @@ export type MessageVars = Readonly<Record<string, string | number>>
 
 export const MESSAGES: Readonly<Record<string, MessageTable>> = {
   zh_CN,
+  zh_TW,
   en,
+  ja,
+  ko,
   de,
 }
 
