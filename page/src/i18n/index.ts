@@ -7,6 +7,8 @@ import en from './locales/en'
 import ja from './locales/ja'
 import ko from './locales/ko'
 import de from './locales/de'
+import fr from './locales/fr'
+import es from './locales/es'
 
 export type MessageTable = Readonly<Record<string, string>>
 export type MessageVars = Readonly<Record<string, string | number>>
@@ -18,6 +20,8 @@ export const MESSAGES: Readonly<Record<string, MessageTable>> = {
   ja,
   ko,
   de,
+  fr,
+  es,
 }
 
 export interface LanguageOption {
