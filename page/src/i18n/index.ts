@@ -9,6 +9,8 @@ import ko from './locales/ko'
 import de from './locales/de'
 import fr from './locales/fr'
 import es from './locales/es'
+import pt_BR from './locales/pt_BR'
+import pt from './locales/pt'
 
 export type MessageTable = Readonly<Record<string, string>>
 export type MessageVars = Readonly<Record<string, string | number>>
@@ -22,6 +24,8 @@ export const MESSAGES: Readonly<Record<string, MessageTable>> = {
   de,
   fr,
   es,
+  pt_BR,
+  pt,
 }
 
 export interface LanguageOption {
