@@ -11,6 +11,8 @@ import fr from './locales/fr'
 import es from './locales/es'
 import pt_BR from './locales/pt_BR'
 import pt from './locales/pt'
+import ru from './locales/ru'
+import it from './locales/it'
 
 export type MessageTable = Readonly<Record<string, string>>
 export type MessageVars = Readonly<Record<string, string | number>>
@@ -26,6 +28,8 @@ export const MESSAGES: Readonly<Record<string, MessageTable>> = {
   es,
   pt_BR,
   pt,
+  ru,
+  it,
 }
 
 export interface LanguageOption {
