@@ -13,6 +13,8 @@ import pt_BR from './locales/pt_BR'
 import pt from './locales/pt'
 import ru from './locales/ru'
 import it from './locales/it'
+import pl from './locales/pl'
+import tr from './locales/tr'
 
 export type MessageTable = Readonly<Record<string, string>>
 export type MessageVars = Readonly<Record<string, string | number>>
@@ -30,6 +32,8 @@ export const MESSAGES: Readonly<Record<string, MessageTable>> = {
   pt,
   ru,
   it,
+  pl,
+  tr,
 }
 
 export interface LanguageOption {
