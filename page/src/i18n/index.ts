@@ -14,7 +14,9 @@ import pt from './locales/pt'
 import ru from './locales/ru'
 import it from './locales/it'
 import pl from './locales/pl'
+import vi from './locales/vi'
 import tr from './locales/tr'
+import id from './locales/id'
 
 export type MessageTable = Readonly<Record<string, string>>
 export type MessageVars = Readonly<Record<string, string | number>>
@@ -33,7 +35,9 @@ export const MESSAGES: Readonly<Record<string, MessageTable>> = {
   ru,
   it,
   pl,
+  vi,
   tr,
+  id,
 }
 
 export interface LanguageOption {
