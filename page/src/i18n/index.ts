@@ -12,6 +12,7 @@ import es from './locales/es'
 import pt_BR from './locales/pt_BR'
 import pt from './locales/pt'
 import ru from './locales/ru'
+import uk from './locales/uk'
 import it from './locales/it'
 import pl from './locales/pl'
 import vi from './locales/vi'
@@ -33,6 +34,7 @@ export const MESSAGES: Readonly<Record<string, MessageTable>> = {
   pt_BR,
   pt,
   ru,
+  uk,
   it,
   pl,
   vi,
