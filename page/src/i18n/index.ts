@@ -17,6 +17,8 @@ import it from './locales/it'
 import pl from './locales/pl'
 import vi from './locales/vi'
 import tr from './locales/tr'
+import th from './locales/th'
+import hi from './locales/hi'
 import id from './locales/id'
 
 export type MessageTable = Readonly<Record<string, string>>
@@ -39,6 +41,8 @@ export const MESSAGES: Readonly<Record<string, MessageTable>> = {
   pl,
   vi,
   tr,
+  th,
+  hi,
   id,
 }
 
