@@ -20,6 +20,8 @@ import tr from './locales/tr'
 import th from './locales/th'
 import hi from './locales/hi'
 import id from './locales/id'
+import ar from './locales/ar'
+import bn from './locales/bn'
 
 export type MessageTable = Readonly<Record<string, string>>
 export type MessageVars = Readonly<Record<string, string | number>>
@@ -44,6 +46,8 @@ export const MESSAGES: Readonly<Record<string, MessageTable>> = {
   th,
   hi,
   id,
+  ar,
+  bn,
 }
 
 export interface LanguageOption {

@@ -49,7 +49,7 @@ export default {
   'home.range.startTime': 'आरंभ समय',
   'home.range.endDate': 'अंतिम तिथि',
   'home.range.endTime': 'अंतिम समय',
-  'home.range.to': 'से',
+  'home.range.to': 'तक',
 
   'home.output.label': '📁 आउटपुट स्थान',
   'home.output.vars': 'टेम्पलेट वेरिएबल',
