@@ -22,6 +22,8 @@ import hi from './locales/hi'
 import id from './locales/id'
 import ar from './locales/ar'
 import bn from './locales/bn'
+import jv from './locales/jv'
+import pa from './locales/pa'
 
 export type MessageTable = Readonly<Record<string, string>>
 export type MessageVars = Readonly<Record<string, string | number>>
@@ -48,6 +50,8 @@ export const MESSAGES: Readonly<Record<string, MessageTable>> = {
   id,
   ar,
   bn,
+  jv,
+  pa,
 }
 
 export interface LanguageOption {
