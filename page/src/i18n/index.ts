@@ -22,6 +22,8 @@ import hi from './locales/hi'
 import id from './locales/id'
 import ar from './locales/ar'
 import bn from './locales/bn'
+import ta from './locales/ta'
+import te from './locales/te'
 import jv from './locales/jv'
 import pa from './locales/pa'
 
@@ -50,6 +52,8 @@ export const MESSAGES: Readonly<Record<string, MessageTable>> = {
   id,
   ar,
   bn,
+  ta,
+  te,
   jv,
   pa,
 }
