@@ -24,6 +24,7 @@ import ar from './locales/ar'
 import bn from './locales/bn'
 import ta from './locales/ta'
 import te from './locales/te'
+import ur from './locales/ur'
 import jv from './locales/jv'
 import pa from './locales/pa'
 
@@ -54,6 +55,7 @@ export const MESSAGES: Readonly<Record<string, MessageTable>> = {
   bn,
   ta,
   te,
+  ur,
   jv,
   pa,
 }
