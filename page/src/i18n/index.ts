@@ -20,6 +20,8 @@ import tr from './locales/tr'
 import th from './locales/th'
 import hi from './locales/hi'
 import id from './locales/id'
+import nl from './locales/nl'
+import sv from './locales/sv'
 import ar from './locales/ar'
 import bn from './locales/bn'
 import ta from './locales/ta'
@@ -51,6 +53,8 @@ export const MESSAGES: Readonly<Record<string, MessageTable>> = {
   th,
   hi,
   id,
+  nl,
+  sv,
   ar,
   bn,
   ta,
