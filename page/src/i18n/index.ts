@@ -22,6 +22,8 @@ import hi from './locales/hi'
 import id from './locales/id'
 import nl from './locales/nl'
 import sv from './locales/sv'
+import da from './locales/da'
+import fi from './locales/fi'
 import ar from './locales/ar'
 import bn from './locales/bn'
 import ta from './locales/ta'
@@ -55,6 +57,8 @@ export const MESSAGES: Readonly<Record<string, MessageTable>> = {
   id,
   nl,
   sv,
+  da,
+  fi,
   ar,
   bn,
   ta,
