@@ -24,6 +24,8 @@ import nl from './locales/nl'
 import sv from './locales/sv'
 import da from './locales/da'
 import fi from './locales/fi'
+import cs from './locales/cs'
+import el from './locales/el'
 import ar from './locales/ar'
 import bn from './locales/bn'
 import ta from './locales/ta'
@@ -59,6 +61,8 @@ export const MESSAGES: Readonly<Record<string, MessageTable>> = {
   sv,
   da,
   fi,
+  cs,
+  el,
   ar,
   bn,
   ta,
