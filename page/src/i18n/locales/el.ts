@@ -1,7 +1,7 @@
 export default {
   'common.cancel': 'Ακύρωση',
   'common.close': 'Κλείσιμο',
-  'common.browse': 'Αναζήτηση…',
+  'common.browse': 'Περιήγηση…',
   'common.edit': 'Επεξεργασία →',
   'common.browseFailed': 'Δεν είναι δυνατό το άνοιγμα της επιλογής αρχείου',
   'common.exportFailed': 'Η εξαγωγή απέτυχε',
