@@ -28,7 +28,7 @@ describe('message tables', () => {
   })
 
   it.each(Object.keys(MESSAGES).filter((code) => code !== 'en'))(
-    '%s has every English key, in order, with the same placeholders and markup',
+    '%s has every English key, in order, with the same placeholders, markup and answer lines',
     (code) => {
       const table = MESSAGES[code]
       expect(Object.keys(table)).toEqual(Object.keys(en))
@@ -36,6 +36,10 @@ describe('message tables', () => {
         expect(table[key].trim(), key).not.toBe('')
         expect(placeholders(table[key]), key).toEqual(placeholders(en[key]))
         expect(htmlTags(table[key]), key).toEqual(htmlTags(en[key]))
+      }
+      // The FAQ answers are shown with their line breaks, so a lost one runs two lines together.
+      for (const key of Object.keys(en).filter((k) => k.startsWith('help.faq.') && k.endsWith('.a'))) {
+        expect(table[key].split('\n').length, key).toBe(en[key].split('\n').length)
       }
     },
   )

@@ -178,7 +178,7 @@ export default {
   'account.token.help.title': 'টোকেন কীভাবে পাবেন জানেন না?',
   'account.token.help.desc':
     'আমাদের ব্রাউজার এক্সটেনশন দিয়ে সাইন-ইন করা অ্যাকাউন্টের টোকেন এক ক্লিকে কপি করুন — ১০০% লোকাল, টোকেন কখনো আপনার কম্পিউটার ছেড়ে যায় না।',
-  'account.token.help.btn': 'Quirevault Token Helper এক্সটেনশন নিন',
+  'account.token.help.btn': 'Scrollwise Token Helper এক্সটেনশন নিন',
   'account.token.manual': 'হাতে হাতে নিন (ডেভেলপার টুলস)',
   'account.token.manual.steps':
     '1. ব্রাউজারে Discord খুলুন এবং ডেভেলপার টুলস খুলতে <code>F12</code> চাপুন<br>2. <b>Network</b> ট্যাবে যান এবং পেজ রিলোড করুন<br>3. <code>/api/v9/users/@me</code> অনুরোধটি খুঁজে <code>authorization</code> হেডারের মান কপি করুন',
@@ -344,7 +344,7 @@ export default {
   'help.faq.desc': 'উত্তর দেখতে একটি প্রশ্নে ক্লিক করুন।',
   'help.faq.connect.q': 'আমার Discord অ্যাকাউন্ট কীভাবে সংযুক্ত করব?',
   'help.faq.connect.a':
-    'উপরে ডান কোণে অ্যাকাউন্ট বোতামে ক্লিক করুন এবং ডায়ালগে আপনার টোকেন পেস্ট করুন।\n\nটোকেন পাওয়ার সবচেয়ে সহজ উপায় আমাদের ব্রাউজার এক্সটেনশন Quirevault Token Helper: এক ক্লিকে কপি হয়, সবকিছু লোকালি চলে এবং টোকেন কখনো আপনার কম্পিউটার ছেড়ে যায় না। নিচের "আপনার Discord টোকেন নিন" কার্ডটি দেখুন।\n\nআপনি হাতে হাতেও ইউজার টোকেন নিতে পারেন:\n1. ব্রাউজারে Discord খুলুন এবং ডেভেলপার টুলস খুলতে F12 চাপুন\n2. Network ট্যাবে যান এবং পেজ রিলোড করুন\n3. /api/v9/users/@me অনুরোধটি খুঁজে authorization হেডার কপি করুন\n\nবট টোকেন Discord Developer Portal-এ তৈরি করতে হয় এবং বটটিকে আপনার সার্ভারে আমন্ত্রণ জানাতে হয়।',
+    'উপরে ডান কোণে অ্যাকাউন্ট বোতামে ক্লিক করুন এবং ডায়ালগে আপনার টোকেন পেস্ট করুন।\n\nটোকেন পাওয়ার সবচেয়ে সহজ উপায় আমাদের ব্রাউজার এক্সটেনশন Scrollwise Token Helper: এক ক্লিকে কপি হয়, সবকিছু লোকালি চলে এবং টোকেন কখনো আপনার কম্পিউটার ছেড়ে যায় না। নিচের "আপনার Discord টোকেন নিন" কার্ডটি দেখুন।\n\nআপনি হাতে হাতেও ইউজার টোকেন নিতে পারেন:\n1. ব্রাউজারে Discord খুলুন এবং ডেভেলপার টুলস খুলতে F12 চাপুন\n2. Network ট্যাবে যান এবং পেজ রিলোড করুন\n3. /api/v9/users/@me অনুরোধটি খুঁজে authorization হেডার কপি করুন\n\nবট টোকেন Discord Developer Portal-এ তৈরি করতে হয় এবং বটটিকে আপনার সার্ভারে আমন্ত্রণ জানাতে হয়।',
   'help.faq.token-safety.q': 'আমার টোকেন কি নিরাপদ?',
   'help.faq.token-safety.a':
     'টোকেন আসলে আপনার লগইন ক্রেডেনশিয়াল — কখনো কারও সঙ্গে শেয়ার করবেন না।\n\nএই অ্যাপ আপনার টোকেন Discord ছাড়া অন্য কোনো সার্ভারে পাঠায় না। সেটিংস → Discord অ্যাকাউন্ট-এ "টোকেন মনে রাখুন" বন্ধ করলে ক্রেডেনশিয়াল কেবল এইবার চালানো পর্যন্ত থাকে।\n\nটোকেন ফাঁস হয়েছে মনে হলে সঙ্গে সঙ্গে Discord → সেটিংস → ডিভাইস থেকে অনুমতি সরিয়ে দিন।',
@@ -360,13 +360,13 @@ export default {
 
   'help.token.title': 'আপনার Discord টোকেন নিন',
   'help.token.desc':
-    'আমরা Quirevault Token Helper ব্রাউজার এক্সটেনশনের পরামর্শ দিই: এটি সাইন-ইন করা অ্যাকাউন্টের টোকেন এক ক্লিকে কপি করে।',
+    'আমরা Scrollwise Token Helper ব্রাউজার এক্সটেনশনের পরামর্শ দিই: এটি সাইন-ইন করা অ্যাকাউন্টের টোকেন এক ক্লিকে কপি করে।',
   'help.token.step1': 'এক্সটেনশন ইনস্টল করুন (Chrome / Edge / Firefox স্টোর)',
   'help.token.step2': 'একই ব্রাউজারে discord.com খুলুন এবং সাইন-ইন থাকুন',
   'help.token.step3': 'এক্সটেনশন আইকনে ক্লিক করুন → টোকেন কপি করুন → অ্যাকাউন্ট ডায়ালগে পেস্ট করুন',
-  'help.token.btn': 'Quirevault Token Helper নিন',
+  'help.token.btn': 'Scrollwise Token Helper নিন',
   'help.token.note': 'এক্সটেনশন ১০০% লোকালি চলে — টোকেন কোথাও আপলোড হয় না।',
-  'help.token.url': 'https://quirevault.com/token-helper',
+  'help.token.url': 'https://scrollwise.app/token-helper',
 
   'help.start.title': 'শুরু করুন',
   'help.start.desc': 'প্রথম এক্সপোর্টের জন্য তিনটি ধাপ।',
@@ -384,5 +384,5 @@ export default {
   'help.more.title': 'আরও সাহায্য লাগবে?',
   'help.more.desc': 'কোনো ত্রুটি পেয়েছেন বা কোনো ফিচার চান? আমাদের জানান।',
   'help.more.settings': 'সমস্যা সমাধানে সেটিংস খুলুন',
-  'help.more.site': 'Quirevault ওয়েবসাইটে যান',
+  'help.more.site': 'Scrollwise ওয়েবসাইটে যান',
 }

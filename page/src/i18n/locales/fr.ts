@@ -181,7 +181,7 @@ export default {
   'account.token.help.title': 'Vous ne savez pas comment obtenir un token ?',
   'account.token.help.desc':
     'Notre extension de navigateur copie en un clic le token du compte connecté — 100 % en local, le token ne quitte jamais votre machine.',
-  'account.token.help.btn': 'Obtenir l’extension Quirevault Token Helper',
+  'account.token.help.btn': 'Obtenir l’extension Scrollwise Token Helper',
   'account.token.manual': 'L’obtenir manuellement (outils de développement)',
   'account.token.manual.steps':
     '1. Ouvrez Discord dans votre navigateur et appuyez sur <code>F12</code> pour ouvrir les outils de développement<br>2. Passez à l’onglet <b>Network</b> (Réseau) et rechargez la page<br>3. Trouvez la requête <code>/api/v9/users/@me</code> et copiez la valeur de l’en-tête <code>authorization</code>',
@@ -352,7 +352,7 @@ export default {
   'help.faq.desc': 'Cliquez sur une question pour afficher la réponse.',
   'help.faq.connect.q': 'Comment connecter mon compte Discord ?',
   'help.faq.connect.a':
-    'Cliquez sur le bouton du compte en haut à droite et collez votre token dans la fenêtre.\n\nLe plus simple pour obtenir le token est notre extension de navigateur Quirevault Token Helper : un clic suffit pour le copier, tout se passe en local et le token ne quitte jamais votre machine. Voir la carte « Obtenir votre token Discord » ci-dessous.\n\nVous pouvez aussi récupérer un token utilisateur manuellement :\n1. Ouvrez Discord dans votre navigateur et appuyez sur F12 pour ouvrir les outils de développement\n2. Passez à l’onglet Network (Réseau) et rechargez la page\n3. Trouvez la requête /api/v9/users/@me et copiez l’en-tête authorization\n\nUn token de bot doit être créé dans le Discord Developer Portal, et le bot invité sur votre serveur.',
+    'Cliquez sur le bouton du compte en haut à droite et collez votre token dans la fenêtre.\n\nLe plus simple pour obtenir le token est notre extension de navigateur Scrollwise Token Helper : un clic suffit pour le copier, tout se passe en local et le token ne quitte jamais votre machine. Voir la carte « Obtenir votre token Discord » ci-dessous.\n\nVous pouvez aussi récupérer un token utilisateur manuellement :\n1. Ouvrez Discord dans votre navigateur et appuyez sur F12 pour ouvrir les outils de développement\n2. Passez à l’onglet Network (Réseau) et rechargez la page\n3. Trouvez la requête /api/v9/users/@me et copiez l’en-tête authorization\n\nUn token de bot doit être créé dans le Discord Developer Portal, et le bot invité sur votre serveur.',
   'help.faq.token-safety.q': 'Mon token est-il en sécurité ?',
   'help.faq.token-safety.a':
     'Un token est en fait votre identifiant de connexion — ne le partagez jamais avec personne.\n\nCette application n’envoie votre token à aucun autre serveur que Discord. Vous pouvez désactiver « Mémoriser le token » dans Paramètres → Compte Discord pour que l’identifiant ne vive que le temps de la session.\n\nSi vous pensez que votre token a fuité, retirez immédiatement l’autorisation dans Discord → Paramètres → Appareils.',
@@ -368,14 +368,14 @@ export default {
 
   'help.token.title': 'Obtenir votre token Discord',
   'help.token.desc':
-    'Nous recommandons l’extension de navigateur Quirevault Token Helper : elle copie en un clic le token du compte connecté.',
+    'Nous recommandons l’extension de navigateur Scrollwise Token Helper : elle copie en un clic le token du compte connecté.',
   'help.token.step1': 'Installez l’extension (boutique Chrome / Edge / Firefox)',
   'help.token.step2': 'Ouvrez discord.com dans le même navigateur et restez connecté',
   'help.token.step3':
     'Cliquez sur l’icône de l’extension → copiez le token → collez-le dans la fenêtre du compte',
-  'help.token.btn': 'Obtenir Quirevault Token Helper',
+  'help.token.btn': 'Obtenir Scrollwise Token Helper',
   'help.token.note': 'L’extension fonctionne à 100 % en local — le token n’est jamais envoyé nulle part.',
-  'help.token.url': 'https://quirevault.com/token-helper',
+  'help.token.url': 'https://scrollwise.app/token-helper',
 
   'help.start.title': 'Premiers pas',
   'help.start.desc': 'Trois étapes pour votre première exportation.',
@@ -394,5 +394,5 @@ export default {
   'help.more.title': 'Besoin d’aide supplémentaire ?',
   'help.more.desc': 'Vous avez trouvé un bug ou souhaitez une fonctionnalité ? Dites-le-nous.',
   'help.more.settings': 'Ouvrir les paramètres pour diagnostiquer',
-  'help.more.site': 'Visiter le site de Quirevault',
+  'help.more.site': 'Visiter le site de Scrollwise',
 }

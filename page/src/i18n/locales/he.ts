@@ -176,7 +176,7 @@ export default {
   'account.token.help.title': 'לא יודעים איך להשיג טוקן?',
   'account.token.help.desc':
     'התוסף שלנו לדפדפן מעתיק בלחיצה אחת את הטוקן של החשבון המחובר — 100% מקומי, הטוקן לעולם לא יוצא מהמחשב שלכם.',
-  'account.token.help.btn': 'להורדת התוסף Quirevault Token Helper',
+  'account.token.help.btn': 'להורדת התוסף Scrollwise Token Helper',
   'account.token.manual': 'השגה ידנית (כלי מפתחים)',
   'account.token.manual.steps':
     '1. פתחו את Discord בדפדפן ולחצו <code>F12</code> כדי לפתוח את כלי המפתחים<br>2. עברו ללשונית <b>Network</b> (רשת) וטענו את הדף מחדש<br>3. מצאו את הבקשה <code>/api/v9/users/@me</code> והעתיקו את ערך הכותרת <code>authorization</code>',
@@ -338,7 +338,7 @@ export default {
   'help.faq.desc': 'לחצו על שאלה כדי לראות את התשובה.',
   'help.faq.connect.q': 'איך מחברים את חשבון ה-Discord?',
   'help.faq.connect.a':
-    'לחצו על כפתור החשבון בפינה העליונה והדביקו את הטוקן בחלון.\n\nהדרך הקלה ביותר להשיג את הטוקן היא התוסף שלנו לדפדפן, Quirevault Token Helper: לחיצה אחת מעתיקה אותו, הכול רץ מקומית והטוקן לעולם לא יוצא מהמחשב שלכם. ראו את הכרטיס "השגת הטוקן שלכם ל-Discord" למטה.\n\nאפשר גם להשיג טוקן משתמש ידנית:\n1. פתחו את Discord בדפדפן ולחצו F12 כדי לפתוח את כלי המפתחים\n2. עברו ללשונית Network (רשת) וטענו את הדף מחדש\n3. מצאו את הבקשה /api/v9/users/@me והעתיקו את הכותרת authorization\n\nטוקן בוט יוצרים ב-Discord Developer Portal, ואת הבוט מזמינים לשרת שלכם.',
+    'לחצו על כפתור החשבון בפינה העליונה והדביקו את הטוקן בחלון.\n\nהדרך הקלה ביותר להשיג את הטוקן היא התוסף שלנו לדפדפן, Scrollwise Token Helper: לחיצה אחת מעתיקה אותו, הכול רץ מקומית והטוקן לעולם לא יוצא מהמחשב שלכם. ראו את הכרטיס "השגת הטוקן שלכם ל-Discord" למטה.\n\nאפשר גם להשיג טוקן משתמש ידנית:\n1. פתחו את Discord בדפדפן ולחצו F12 כדי לפתוח את כלי המפתחים\n2. עברו ללשונית Network (רשת) וטענו את הדף מחדש\n3. מצאו את הבקשה /api/v9/users/@me והעתיקו את הכותרת authorization\n\nטוקן בוט יוצרים ב-Discord Developer Portal, ואת הבוט מזמינים לשרת שלכם.',
   'help.faq.token-safety.q': 'האם הטוקן שלי בטוח?',
   'help.faq.token-safety.a':
     'טוקן הוא למעשה פרטי ההתחברות שלכם — לעולם אל תשתפו אותו עם אף אחד.\n\nהאפליקציה לא שולחת את הטוקן לשום שרת מלבד Discord. אפשר לכבות את "לזכור את הטוקן" בהגדרות ← חשבון Discord, כך שפרטי ההתחברות יישמרו רק להפעלה הנוכחית.\n\nאם אתם חושבים שהטוקן דלף, בטלו מיד את ההרשאה ב-Discord ← הגדרות ← מכשירים.',
@@ -354,13 +354,13 @@ export default {
 
   'help.token.title': 'השגת הטוקן שלכם ל-Discord',
   'help.token.desc':
-    'אנחנו ממליצים על התוסף לדפדפן Quirevault Token Helper: הוא מעתיק בלחיצה אחת את הטוקן של החשבון המחובר.',
+    'אנחנו ממליצים על התוסף לדפדפן Scrollwise Token Helper: הוא מעתיק בלחיצה אחת את הטוקן של החשבון המחובר.',
   'help.token.step1': 'התקינו את התוסף (חנות Chrome / Edge / Firefox)',
   'help.token.step2': 'פתחו את discord.com באותו דפדפן והישארו מחוברים',
   'help.token.step3': 'לחצו על סמל התוסף ← העתיקו את הטוקן ← הדביקו אותו בחלון החשבון',
-  'help.token.btn': 'להורדת Quirevault Token Helper',
+  'help.token.btn': 'להורדת Scrollwise Token Helper',
   'help.token.note': 'התוסף רץ מקומית ב-100% — הטוקן לא מועלה לשום מקום.',
-  'help.token.url': 'https://quirevault.com/token-helper',
+  'help.token.url': 'https://scrollwise.app/token-helper',
 
   'help.start.title': 'צעדים ראשונים',
   'help.start.desc': 'שלושה צעדים לייצוא הראשון.',
@@ -378,5 +378,5 @@ export default {
   'help.more.title': 'צריכים עוד עזרה?',
   'help.more.desc': 'מצאתם באג או רוצים תכונה? ספרו לנו.',
   'help.more.settings': 'פתיחת ההגדרות לפתרון בעיות',
-  'help.more.site': 'לאתר של Quirevault',
+  'help.more.site': 'לאתר של Scrollwise',
 }

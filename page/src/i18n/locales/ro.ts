@@ -181,7 +181,7 @@ export default {
   'account.token.help.title': 'Nu știi cum să obții un token?',
   'account.token.help.desc':
     'Folosește extensia noastră de browser pentru a copia cu un clic tokenul contului conectat — 100% local, tokenul nu părăsește niciodată calculatorul tău.',
-  'account.token.help.btn': 'Obține extensia Quirevault Token Helper',
+  'account.token.help.btn': 'Obține extensia Scrollwise Token Helper',
   'account.token.manual': 'Obține-l manual (instrumente pentru dezvoltatori)',
   'account.token.manual.steps':
     '1. Deschide Discord în browser și apasă <code>F12</code> pentru instrumentele pentru dezvoltatori<br>2. Treci la fila <b>Network</b> (Rețea) și reîncarcă pagina<br>3. Găsește cererea <code>/api/v9/users/@me</code> și copiază valoarea antetului <code>authorization</code>',
@@ -352,7 +352,7 @@ export default {
   'help.faq.desc': 'Dă clic pe o întrebare pentru a vedea răspunsul.',
   'help.faq.connect.q': 'Cum îmi conectez contul Discord?',
   'help.faq.connect.a':
-    'Dă clic pe butonul contului din colțul din dreapta sus și lipește tokenul în fereastra de dialog.\n\nCel mai simplu obții tokenul cu extensia noastră de browser Quirevault Token Helper: un clic îl copiază, totul rulează local și tokenul nu părăsește niciodată calculatorul tău. Vezi cardul „Obține tokenul Discord” de mai jos.\n\nPoți obține și manual un token de utilizator:\n1. Deschide Discord în browser și apasă F12 pentru instrumentele pentru dezvoltatori\n2. Treci la fila Network (Rețea) și reîncarcă pagina\n3. Găsește cererea /api/v9/users/@me și copiază antetul authorization\n\nUn token de bot se creează în Discord Developer Portal, iar botul trebuie invitat pe serverul tău.',
+    'Dă clic pe butonul contului din colțul din dreapta sus și lipește tokenul în fereastra de dialog.\n\nCel mai simplu obții tokenul cu extensia noastră de browser Scrollwise Token Helper: un clic îl copiază, totul rulează local și tokenul nu părăsește niciodată calculatorul tău. Vezi cardul „Obține tokenul Discord” de mai jos.\n\nPoți obține și manual un token de utilizator:\n1. Deschide Discord în browser și apasă F12 pentru instrumentele pentru dezvoltatori\n2. Treci la fila Network (Rețea) și reîncarcă pagina\n3. Găsește cererea /api/v9/users/@me și copiază antetul authorization\n\nUn token de bot se creează în Discord Developer Portal, iar botul trebuie invitat pe serverul tău.',
   'help.faq.token-safety.q': 'Tokenul meu este în siguranță?',
   'help.faq.token-safety.a':
     'Un token este, practic, datele tale de conectare — nu-l împărtăși niciodată cu nimeni.\n\nAplicația nu trimite tokenul la niciun alt server în afară de Discord. Poți dezactiva „Ține minte tokenul” din Setări → Cont Discord, astfel încât datele de conectare să existe doar pe durata rulării curente.\n\nDacă bănuiești că tokenul a fost divulgat, revocă imediat autorizarea din Discord → Setări → Dispozitive.',
@@ -368,13 +368,13 @@ export default {
 
   'help.token.title': 'Obține tokenul Discord',
   'help.token.desc':
-    'Recomandăm extensia de browser Quirevault Token Helper: copiază cu un clic tokenul contului conectat.',
+    'Recomandăm extensia de browser Scrollwise Token Helper: copiază cu un clic tokenul contului conectat.',
   'help.token.step1': 'Instalează extensia (magazinul Chrome / Edge / Firefox)',
   'help.token.step2': 'Deschide discord.com în același browser și rămâi conectat',
   'help.token.step3': 'Dă clic pe pictograma extensiei → copiază tokenul → lipește-l în fereastra contului',
-  'help.token.btn': 'Obține Quirevault Token Helper',
+  'help.token.btn': 'Obține Scrollwise Token Helper',
   'help.token.note': 'Extensia rulează 100% local — tokenul nu este încărcat nicăieri.',
-  'help.token.url': 'https://quirevault.com/token-helper',
+  'help.token.url': 'https://scrollwise.app/token-helper',
 
   'help.start.title': 'Primii pași',
   'help.start.desc': 'Trei pași până la primul export.',
@@ -393,5 +393,5 @@ export default {
   'help.more.title': 'Ai nevoie de mai mult ajutor?',
   'help.more.desc': 'Ai găsit o eroare sau vrei o funcție nouă? Spune-ne.',
   'help.more.settings': 'Deschide setările pentru depanare',
-  'help.more.site': 'Vizitează site-ul Quirevault',
+  'help.more.site': 'Vizitează site-ul Scrollwise',
 }
