@@ -138,7 +138,7 @@ export default {
   'drawer.selectAll': 'Tümünü seç',
   'drawer.deselectAll': 'Tüm seçimi kaldır',
   'drawer.selectAllOf': '{name} içindekilerin tümünü seç',
-  'drawer.dm': 'Doğrudan Mesajlar',
+  'drawer.dm': 'Direkt Mesajlar',
 
   'date.picker': 'Tarih seçin',
   'date.prevMonth': 'Önceki ay',

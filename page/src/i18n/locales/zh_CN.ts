@@ -65,11 +65,11 @@ export default {
     '导出多个频道时，路径可以是一个<strong>目录</strong>（不带扩展名，由应用生成文件名），也可以包含 <strong>%C</strong> 之类的变量（每个频道一个文件）。不含变量的固定文件名会导致各频道互相覆盖。',
   'home.output.var.channelName': '频道名称',
   'home.output.var.channelId': '频道 ID',
-  'home.output.var.categoryName': '分类名称',
-  'home.output.var.categoryId': '分类 ID',
+  'home.output.var.categoryName': '类别名称',
+  'home.output.var.categoryId': '类别 ID',
   'home.output.var.guildName': '服务器名称',
   'home.output.var.guildId': '服务器 ID',
-  'home.output.var.categoryPos': '分类位置',
+  'home.output.var.categoryPos': '类别位置',
   'home.output.var.channelPos': '频道位置',
   'home.output.var.date': '日期',
   'home.output.var.startDate': '开始日期',
@@ -219,7 +219,7 @@ export default {
   'settings.scope.manual': '手动 ID',
   'settings.scope.manual.placeholder': '123456789012345678, 987654321098765432',
   'settings.scope.manual.hint':
-    '留空则使用上方勾选的频道。<b>分类 ID</b> 会展开为该分类下的所有频道；多个 ID 用逗号分隔。',
+    '留空则使用上方勾选的频道。<b>类别 ID</b> 会展开为该类别下的所有频道；多个 ID 用逗号分隔。',
 
   'settings.output.title': '输出',
   'settings.output.desc': '输出路径 · 分卷 · 格式',
@@ -339,7 +339,7 @@ export default {
     'Token 本质上就是你的登录凭据 — 切勿分享给任何人。\n\n本应用只会把 Token 发送给 Discord，不会发送到其他任何服务器。你可以在 设置 → Discord 账号 中关闭“记住 Token”，这样凭据只在本次运行期间有效。\n\n如果你怀疑 Token 已泄露，请立即在 Discord → 设置 → 设备 中移除授权。',
   'help.faq.output-path.q': '输出路径中的 %C 和 %G 是什么意思？',
   'help.faq.output-path.a':
-    '这些是路径模板变量，导出时会替换为实际值：\n\n%C 频道名称   %c 频道 ID   %T 分类名称   %t 分类 ID\n%G 服务器名称 %g 服务器 ID %P 分类位置   %p 频道位置\n%a 开始日期   %b 结束日期  %d 今天       %% 百分号 %\n\n导出多个频道时，路径必须是一个目录（不带扩展名，由应用生成文件名），或包含 %C 这样的按频道变量 — 否则所有频道都会写入同一个文件并互相覆盖。',
+    '这些是路径模板变量，导出时会替换为实际值：\n\n%C 频道名称   %c 频道 ID   %T 类别名称   %t 类别 ID\n%G 服务器名称 %g 服务器 ID %P 类别位置   %p 频道位置\n%a 开始日期   %b 结束日期  %d 今天       %% 百分号 %\n\n导出多个频道时，路径必须是一个目录（不带扩展名，由应用生成文件名），或包含 %C 这样的按频道变量 — 否则所有频道都会写入同一个文件并互相覆盖。',
   'help.faq.format.q': '支持哪些导出格式？',
   'help.faq.format.a':
     '支持以下五种导出格式：\n\nText          纯文本，适合快速阅读\nHTML (Dark)   深色主题网页，渲染 Markdown\nHTML (Light)  浅色主题网页\nCSV           表格，方便用 Excel / Numbers 打开\nJSON          结构化数据，适合进一步处理\n\n导出的 HTML 可直接在浏览器中打开，图片和表情会内嵌显示或以链接形式呈现。',
