@@ -38,9 +38,9 @@ export default {
 
   'home.range.label': '⏱ সময়সীমা',
   'home.range.presets': 'তৈরি সময়সীমা',
-  'home.range.1d': 'গত ২৪ ঘণ্টা',
-  'home.range.7d': 'গত ৭ দিন',
-  'home.range.30d': 'গত ৩০ দিন',
+  'home.range.1d': 'গত 24 ঘণ্টা',
+  'home.range.7d': 'গত 7 দিন',
+  'home.range.30d': 'গত 30 দিন',
   'home.range.month': 'এই মাস',
   'home.range.year': 'এই বছর',
   'home.range.custom': 'কাস্টম',
@@ -177,7 +177,7 @@ export default {
   'account.token.hint.bot': 'বট টোকেন কেবল সেই সার্ভারগুলো পড়তে পারে যেগুলোর অনুমতি সার্ভার অ্যাডমিন দিয়েছেন।',
   'account.token.help.title': 'টোকেন কীভাবে পাবেন জানেন না?',
   'account.token.help.desc':
-    'আমাদের ব্রাউজার এক্সটেনশন দিয়ে সাইন-ইন করা অ্যাকাউন্টের টোকেন এক ক্লিকে কপি করুন — ১০০% লোকাল, টোকেন কখনো আপনার কম্পিউটার ছেড়ে যায় না।',
+    'আমাদের ব্রাউজার এক্সটেনশন দিয়ে সাইন-ইন করা অ্যাকাউন্টের টোকেন এক ক্লিকে কপি করুন — 100% লোকাল, টোকেন কখনো আপনার কম্পিউটার ছেড়ে যায় না।',
   'account.token.help.btn': 'Scrollwise Token Helper এক্সটেনশন নিন',
   'account.token.manual': 'হাতে হাতে নিন (ডেভেলপার টুলস)',
   'account.token.manual.steps':
@@ -365,7 +365,7 @@ export default {
   'help.token.step2': 'একই ব্রাউজারে discord.com খুলুন এবং সাইন-ইন থাকুন',
   'help.token.step3': 'এক্সটেনশন আইকনে ক্লিক করুন → টোকেন কপি করুন → অ্যাকাউন্ট ডায়ালগে পেস্ট করুন',
   'help.token.btn': 'Scrollwise Token Helper নিন',
-  'help.token.note': 'এক্সটেনশন ১০০% লোকালি চলে — টোকেন কোথাও আপলোড হয় না।',
+  'help.token.note': 'এক্সটেনশন 100% লোকালি চলে — টোকেন কোথাও আপলোড হয় না।',
   'help.token.url': 'https://scrollwise.app/token-helper',
 
   'help.start.title': 'শুরু করুন',
