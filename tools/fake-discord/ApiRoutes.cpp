@@ -153,19 +153,53 @@ class Api {
                std::find(grant_.guildIds.begin(), grant_.guildIds.end(), id) != grant_.guildIds.end();
     }
 
+    // Partial guilds in id order, as Discord pages them: at most `limit` (1-200, default 200)
+    // after the `after` id, or the last `limit` before the `before` id.
     Reply myGuilds() {
-        json::array guilds;
+        const auto limit = intParam("limit", 200, 1, 200);
+        if (const auto* error = std::get_if<Reply>(&limit)) {
+            return *error;
+        }
+        auto before = snowflakeParam("before");
+        if (const auto* error = std::get_if<Reply>(&before)) {
+            return *error;
+        }
+        auto after = snowflakeParam("after");
+        if (const auto* error = std::get_if<Reply>(&after)) {
+            return *error;
+        }
+        const auto withCounts = boolParam("with_counts");
+        if (const auto* error = std::get_if<Reply>(&withCounts)) {
+            return *error;
+        }
+        const auto beforeId = std::get<std::optional<std::uint64_t>>(before);
+        const auto afterId = std::get<std::optional<std::uint64_t>>(after);
+        std::vector<std::pair<std::uint64_t, const Guild*>> visible;
         for (const auto& guild : world_.data().guilds) {
-            json::object partial = guild.object;
-            const auto id = std::string(partial.at("id").as_string());
-            if (!seesGuild(id)) {
-                continue;
+            const auto id = idOf(guild.object, "id");
+            if (seesGuild(std::string(guild.object.at("id").as_string())) && (!beforeId || id < *beforeId) &&
+                (!afterId || id > *afterId)) {
+                visible.emplace_back(id, &guild);
             }
+        }
+        std::sort(visible.begin(), visible.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+        const auto count = std::min(visible.size(), static_cast<std::size_t>(std::get<int>(limit)));
+        // `before` alone takes the guilds just below it; otherwise the first ones after the cursor.
+        const auto first = beforeId && !afterId ? visible.size() - count : 0;
+        json::array guilds;
+        for (auto i = first; i < first + count; ++i) {
+            const auto& guild = *visible[i].second;
+            json::object partial = guild.object;
             const auto* owner = partial.if_contains("owner_id");
             partial["owner"] = owner != nullptr && owner->is_string() && owner->as_string() == grant_.userId;
             partial.erase("owner_id");
             partial.emplace("permissions", "2248473465835073");
             partial.emplace("features", json::array{});
+            if (std::get<std::optional<bool>>(withCounts).value_or(false)) {
+                partial["approximate_member_count"] = guild.members.size();
+                partial["approximate_presence_count"] = (guild.members.size() + 1) / 2;
+            }
             guilds.push_back(std::move(partial));
         }
         return jsonReply(guilds);
@@ -326,6 +360,19 @@ class Api {
         return id;
     }
 
+    // "true" or "false"; nothing when absent.
+    std::variant<std::optional<bool>, Reply> boolParam(std::string_view name) const {
+        const auto found = query_.find(name);
+        if (found == query_.end()) {
+            return std::optional<bool>{};
+        }
+        if (found->second != "true" && found->second != "false") {
+            return invalidForm(name, "BOOLEAN_TYPE_COERCE",
+                               "Value \"" + found->second + "\" is not boolean.");
+        }
+        return std::optional<bool>(found->second == "true");
+    }
+
     Reply messages(const Channel& channel) {
         PageQuery page;
         const auto limit = intParam("limit", 50, 1, 100);
@@ -459,14 +506,11 @@ class Api {
         if (const auto* error = std::get_if<Reply>(&offset)) {
             return *error;
         }
-        std::optional<bool> archived;
-        if (const auto found = query_.find("archived"); found != query_.end()) {
-            if (found->second != "true" && found->second != "false") {
-                return invalidForm("archived", "BOOLEAN_TYPE_COERCE",
-                                   "Value \"" + found->second + "\" is not boolean.");
-            }
-            archived = found->second == "true";
+        const auto archivedParam = boolParam("archived");
+        if (const auto* error = std::get_if<Reply>(&archivedParam)) {
+            return *error;
         }
+        const auto archived = std::get<std::optional<bool>>(archivedParam);
         const auto sortBy = query_.contains("sort_by") ? query_.find("sort_by")->second : "last_message_time";
         const auto sortOrder = query_.contains("sort_order") ? query_.find("sort_order")->second : "desc";
         if (sortBy != "last_message_time" && sortBy != "creation_time") {
