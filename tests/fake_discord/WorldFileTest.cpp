@@ -79,6 +79,14 @@ TEST(WorldFile, FaultsAreNamedWithTheirPlace) {
         {world(R"("cdn": [{"path": "/a.png"}])"), "cdn[0]: give exactly one of \"text\" and \"base64\""},
         {world(R"("invites": [{"code": "x"}, {"code": "x"}])"), "invites[1]: duplicate invite code \"x\""},
         {world(R"("placeholder_media": "yes")"), "placeholder_media: expected true or false"},
+        {world(R"("search_not_ready": [{"channel_id": "9"}])"),
+         "search_not_ready[0].channel_id: no guild channel with this id in the world"},
+        {world(
+             R"("guilds": [{"id": "5", "name": "g", "channels": [{"id": "6", "type": 0}]}], "search_not_ready": [{"channel_id": "6", "answers": 0}])"),
+         "search_not_ready[0].answers: expected a whole number of at least 1"},
+        {world(
+             R"("guilds": [{"id": "5", "name": "g", "channels": [{"id": "6", "type": 0}, {"id": "7", "type": 12, "parent_id": "6", "member_ids": ["x"]}]}])"),
+         "guilds[0].channels[1].member_ids[0]: expected a snowflake"},
     };
     for (const auto& c : cases) {
         EXPECT_NE(errorOf(c.text).find(c.expected), std::string::npos)

@@ -159,7 +159,12 @@ World World::synthetic(int messagesPerChannel, int channels, unsigned seed) {
     auto addChannel = [&](json::object object, bool isThread, std::shared_ptr<const MessageSource> messages) {
         const auto id = std::string(object.at("id").as_string());
         (isThread ? guild.threadIds : guild.channelIds).push_back(id);
-        data.channels.emplace(id, Channel{std::move(object), guildId, isThread, std::move(messages)});
+        std::vector<std::string> joined;
+        if (const auto* owner = object.if_contains("owner_id"); isThread && owner != nullptr) {
+            joined.emplace_back(owner->as_string());
+        }
+        data.channels.emplace(
+            id, Channel{std::move(object), guildId, isThread, std::move(messages), std::move(joined)});
     };
     auto none = std::make_shared<StoredMessages>(std::vector<std::pair<std::uint64_t, json::object>>{});
 
@@ -248,7 +253,7 @@ World World::synthetic(int messagesPerChannel, int channels, unsigned seed) {
         auto messages =
             std::make_shared<SyntheticMessages>(sharedDirectCast, id, channelNumber++, DIRECT_MESSAGES, seed);
         object["last_message_id"] = std::to_string(messages->idAt(DIRECT_MESSAGES - 1));
-        data.channels.emplace(id, Channel{std::move(object), "", false, std::move(messages)});
+        data.channels.emplace(id, Channel{std::move(object), "", false, std::move(messages), {}});
     };
     addDirect({{"id", ids.next()}, {"type", 1}, {"recipients", json::array{cast->users[1]}}});
     addDirect({{"id", ids.next()},

@@ -157,6 +157,9 @@ class WorldLoader {
         for (const auto& file : root_.itemsAt("cdn")) {
             loadCdnFile(file);
         }
+        for (const auto& pending : root_.itemsAt("search_not_ready")) {
+            loadPendingSearch(pending);
+        }
         if (root_.has("placeholder_media")) {
             data_.placeholderMedia = root_.at("placeholder_media").flag();
         }
@@ -249,6 +252,13 @@ class WorldLoader {
         const auto typeNumber = type.value().as_int64();
         channel.thread = typeNumber == 10 || typeNumber == 11 || typeNumber == 12;
         channel.object = node.object();
+        if (channel.thread) {
+            channel.threadMemberIds = node.snowflakesAt("member_ids");
+            channel.object.erase("member_ids");
+            if (node.has("owner_id")) {
+                channel.threadMemberIds.push_back(node.at("owner_id").snowflake());
+            }
+        }
         return channel;
     }
 
@@ -369,6 +379,31 @@ class WorldLoader {
             message["reactions"] = std::move(reactions);
         }
         return message;
+    }
+
+    void loadPendingSearch(const Node& node) {
+        PendingSearch pending;
+        pending.channelId = node.at("channel_id").snowflake();
+        const auto* channel =
+            data_.channels.count(pending.channelId) ? &data_.channels.at(pending.channelId) : nullptr;
+        if (channel == nullptr || channel->thread || channel->guildId.empty()) {
+            node.at("channel_id").fail("no guild channel with this id in the world");
+        }
+        if (node.has("answers")) {
+            const auto answers = node.at("answers");
+            if (!answers.value().is_int64() || answers.value().as_int64() < 1) {
+                answers.fail("expected a whole number of at least 1");
+            }
+            pending.answers = static_cast<int>(answers.value().as_int64());
+        }
+        if (node.has("retry_after")) {
+            const auto retryAfter = node.at("retry_after");
+            if (!retryAfter.value().is_number() || retryAfter.value().to_number<double>() < 0) {
+                retryAfter.fail("expected a number of seconds");
+            }
+            pending.retryAfterSeconds = retryAfter.value().to_number<double>();
+        }
+        data_.pendingSearches.push_back(std::move(pending));
     }
 
     void loadCdnFile(const Node& node) {
