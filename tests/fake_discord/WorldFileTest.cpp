@@ -115,3 +115,25 @@ TEST(WorldFile, TheReadmeExampleServes) {
     EXPECT_EQ(loaded.channel("303")->object.at("guild_id"), "200");
     EXPECT_EQ(loaded.channel("301")->messages->size(), 1u);
 }
+
+TEST(WorldFile, RepliesGetTheirReferencedMessageAsDiscordSendsIt) {
+    const auto loaded =
+        World::fromJson(world(R"("direct_channels": [{"id": "6", "type": 1, "recipients": []}],
+        "messages": {"6": [
+          {"id": "10", "author": "1", "content": "original", "reactions": [{"emoji": {"id": null, "name": "x"}, "users": ["1"]}]},
+          {"id": "11", "author": "1", "type": 19, "message_reference": {"message_id": "10"}},
+          {"id": "12", "author": "1", "type": 19, "message_reference": {"message_id": "11"}},
+          {"id": "13", "author": "1", "type": 19, "message_reference": {"message_id": "9"}},
+          {"id": "14", "author": "1", "type": 19, "message_reference": {"message_id": "10"}, "referenced_message": {"id": "10"}}]})"));
+    const auto& messages = *loaded.channel("6")->messages;
+    const auto referenced = [&](std::size_t index) {
+        return messages.messageAt(index).at("referenced_message");
+    };
+    EXPECT_EQ(referenced(1).at("content"), "original");
+    EXPECT_FALSE(referenced(1).as_object().contains("reactions"));
+    // A reply to a reply: the nested message carries no referenced message of its own.
+    EXPECT_EQ(referenced(2).at("id"), "11");
+    EXPECT_FALSE(referenced(2).as_object().contains("referenced_message"));
+    EXPECT_TRUE(referenced(3).is_null());
+    EXPECT_EQ(referenced(4), boost::json::parse(R"({"id": "10"})"));
+}

@@ -344,7 +344,41 @@ class WorldLoader {
                 }
                 stored.emplace_back(id, std::move(message));
             }
+            fillReferencedMessages(stored);
             channel->second.messages = std::make_shared<StoredMessages>(std::move(stored));
+        }
+    }
+
+    // A reply without `referenced_message` gets it as Discord sends it: a copy of the original
+    // without its reactions and its own referenced message, or null when the original is gone.
+    static void fillReferencedMessages(std::vector<std::pair<std::uint64_t, json::object>>& messages) {
+        std::map<std::uint64_t, const json::object*> byId;
+        for (const auto& [id, message] : messages) {
+            byId.emplace(id, &message);
+        }
+        std::vector<std::pair<std::size_t, json::value>> filled;
+        for (std::size_t i = 0; i < messages.size(); ++i) {
+            const auto& message = messages[i].second;
+            const auto* reference = message.if_contains("message_reference");
+            if (message.at("type") != 19 || message.contains("referenced_message") || reference == nullptr ||
+                !reference->is_object()) {
+                continue;
+            }
+            const auto* target = reference->as_object().if_contains("message_id");
+            const auto targetId =
+                target != nullptr && target->is_string() ? parseSnowflake(target->as_string()) : std::nullopt;
+            const auto found = targetId ? byId.find(*targetId) : byId.end();
+            if (found == byId.end()) {
+                filled.emplace_back(i, nullptr);
+                continue;
+            }
+            json::object original = *found->second;
+            original.erase("reactions");
+            original.erase("referenced_message");
+            filled.emplace_back(i, std::move(original));
+        }
+        for (auto& [index, value] : filled) {
+            messages[index].second["referenced_message"] = std::move(value);
         }
     }
 
