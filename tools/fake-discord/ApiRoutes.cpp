@@ -326,7 +326,7 @@ class Api {
                 return errorReply(404, "Unknown Message", 10008);
             }
             if (n == 4) {
-                return jsonReply(servedMessage(channel->messages->messageAt(*index)));
+                return jsonReply(served(channel->messages->messageAt(*index)));
             }
             if (n == 6 && s[4] == "reactions") {
                 return reactionUsers(channel->messages->messageAt(*index), s[5]);
@@ -344,6 +344,12 @@ class Api {
             return searchThreads(*channel, id);
         }
         return notFound();
+    }
+
+    json::object served(json::object message) {
+        auto answer = servedMessage(std::move(message));
+        state_.signer.signMessage(answer);
+        return answer;
     }
 
     // Reads an integer query value in [low, high]; the fallback when absent.
@@ -412,7 +418,7 @@ class Api {
         }
         json::array list;
         for (const auto index : selectPage(*channel.messages, page)) {
-            list.push_back(servedMessage(channel.messages->messageAt(index)));
+            list.push_back(served(channel.messages->messageAt(index)));
         }
         return jsonReply(list);
     }

@@ -72,7 +72,9 @@ std::string replaceOrigin(std::string body, const std::string& origin) {
 }  // namespace
 
 struct FakeDiscord::Impl {
-    explicit Impl(World w) : world(std::move(w)), searches(world.data().pendingSearches) {}
+    explicit Impl(World w) : world(std::move(w)), searches(world.data().pendingSearches) {
+        signer.setEnabled(world.data().signedAttachments);
+    }
 
     World world;
     httplib::Server server;
@@ -87,6 +89,7 @@ struct FakeDiscord::Impl {
     std::vector<LoggedRequest> log;
     RateLimitBuckets rateLimits;
     SearchReadiness searches;
+    AttachmentSigner signer;
 
     void install() {
         // Enough workers for benchmarks with many concurrent callers on kept-alive connections.
@@ -209,13 +212,18 @@ struct FakeDiscord::Impl {
         for (const auto& [name, value] : req.params) {
             query[name] = value;
         }
-        ServingState state{searches};
+        ServingState state{searches, signer};
         auto reply = answerApi(world, *grant, apiPath, query, state);
         reply.headers.insert(reply.headers.end(), limitHeaders.begin(), limitHeaders.end());
         return reply;
     }
 
     Reply cdn(const httplib::Request& req) {
+        if (signer.enabled() && AttachmentSigner::isAttachmentPath(req.path) &&
+            signer.check(rawPath(req), req.get_param_value("ex"), req.get_param_value("is"),
+                         req.get_param_value("hm")) != AttachmentSigner::Verdict::valid) {
+            return {404, "text/plain", "This content is no longer available.", {}};
+        }
         const auto& files = world.data().cdn;
         if (const auto found = files.find(req.path); found != files.end()) {
             return {200, found->second.contentType, found->second.bytes, {}};
@@ -297,6 +305,10 @@ void FakeDiscord::script(std::string pathPrefix, std::vector<ScriptedResponse> r
 
 void FakeDiscord::setSearchNotReady(PendingSearch pending) {
     impl_->searches.setPending(pending);
+}
+
+void FakeDiscord::setSignedAttachments(bool enabled) {
+    impl_->signer.setEnabled(enabled);
 }
 
 void FakeDiscord::setRateLimits(RateLimitConfig config) {

@@ -72,6 +72,9 @@ class FakeDiscord {
     // The channel's next `answers` thread searches get 202 "index not ready" (as the world
     // file's `search_not_ready` sets up); 0 answers makes the index ready.
     void setSearchNotReady(PendingSearch pending);
+    // On (the default, unless the world file says `"signed_attachments": false`): attachment
+    // addresses are signed anew on every fetch and the CDN refuses unsigned and expired ones.
+    void setSignedAttachments(bool enabled);
     std::vector<LoggedRequest> requests() const;
     void clearRequests();
 

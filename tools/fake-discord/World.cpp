@@ -160,6 +160,9 @@ class WorldLoader {
         for (const auto& pending : root_.itemsAt("search_not_ready")) {
             loadPendingSearch(pending);
         }
+        if (root_.has("signed_attachments")) {
+            data_.signedAttachments = root_.at("signed_attachments").flag();
+        }
         if (root_.has("placeholder_media")) {
             data_.placeholderMedia = root_.at("placeholder_media").flag();
         }
@@ -398,6 +401,9 @@ class WorldLoader {
         message.emplace("tts", false);
         message.emplace("mention_everyone", false);
         message.emplace("flags", 0);
+        if (node.has("attachments_expired")) {
+            node.at("attachments_expired").flag();
+        }
         if (node.has("reactions")) {
             json::array reactions;
             for (const auto& item : node.at("reactions").items()) {

@@ -49,6 +49,9 @@ int main(int argc, char** argv) {
         ->check(CLI::PositiveNumber);
     app.add_option("--global-limit", limits.globalLimit, "Requests per second per token before a global 429")
         ->check(CLI::NonNegativeNumber);
+    bool unsignedAttachments = false;
+    app.add_flag("--unsigned-attachments", unsignedAttachments,
+                 "Serve attachment addresses unsigned and the CDN's attachments without a signature");
     worldOption->excludes(syntheticOption);
     dumpOption->excludes(worldOption)->excludes(syntheticOption);
     CLI11_PARSE(app, argc, argv);
@@ -76,6 +79,9 @@ int main(int argc, char** argv) {
         std::signal(SIGPIPE, SIG_IGN);
 
         sw::fake::FakeDiscord server(std::move(world));
+        if (unsignedAttachments) {
+            server.setSignedAttachments(false);
+        }
         limits.enabled = limitOption->count() > 0 || limits.globalLimit > 0;
         server.setRateLimits(limits);
         server.start(port);
