@@ -409,11 +409,13 @@ class WorldLoader {
             for (const auto& item : node.at("reactions").items()) {
                 json::object reaction = item.object();
                 item.at("emoji").at("name");
-                json::array users;
-                for (const auto& user : item.itemsAt("users")) {
-                    users.push_back(userRef(user));
+                for (const auto* key : {"users", "burst_users"}) {
+                    json::array users;
+                    for (const auto& user : item.itemsAt(key)) {
+                        users.push_back(userRef(user));
+                    }
+                    reaction[key] = std::move(users);
                 }
-                reaction["users"] = std::move(users);
                 reactions.push_back(std::move(reaction));
             }
             message["reactions"] = std::move(reactions);
