@@ -20,7 +20,9 @@ std::string attachmentWorld(const std::string& extra = "") {
          "embeds": [{"type": "image", "thumbnail": {"url": "{origin}/attachments/400/8/dog.png"}},
                     {"type": "link", "thumbnail": {"url": "https://example.com/x.png"}}]},
         {"id": "501", "author": "100", "attachments_expired": true,
-         "attachments": [{"id": "7", "filename": "old.png", "url": "{origin}/attachments/400/7/old.png"}]}]},
+         "attachments": [{"id": "7", "filename": "old.png", "url": "{origin}/attachments/400/7/old.png"}]},
+        {"id": "502", "author": "100",
+         "attachments": [{"id": "6", "filename": "a.png", "url": "{origin}/attachments/400/6/a.png?ex=1&is=2&hm=3&size=64"}]}]},
       "placeholder_media": true)" +
            extra + "}";
 }
@@ -49,6 +51,11 @@ TEST(SignedAttachments, AreSignedAnewOnEveryFetchAndServedUntilTheyExpire) {
     EXPECT_NE(url.find("&hm="), std::string::npos);
     EXPECT_EQ(stringAt(first, {"embeds", "1", "thumbnail", "url"}), "https://example.com/x.png");
     const auto expired = served.api("/channels/400/messages/501");
+    // A signature the world wrote is replaced; the other parameters stay.
+    const auto written = served.api("/channels/400/messages/502");
+    EXPECT_EQ(stringAt(written, {"attachments", "0", "url"})
+                  .rfind(origin + "/attachments/400/6/a.png?size=64&ex=", 0),
+              0u);
     EXPECT_FALSE(expired.as_object().contains("attachments_expired"));
 
     auto tampered = url;
@@ -63,6 +70,7 @@ TEST(SignedAttachments, AreSignedAnewOnEveryFetchAndServedUntilTheyExpire) {
                  {tampered, 404},
                  {origin + "/attachments/400/8/dog.png" + url.substr(url.find('?')), 404},
                  {stringAt(expired, {"attachments", "0", "url"}), 404},
+                 {stringAt(written, {"attachments", "0", "url"}), 200},
                  {origin + "/avatars/100/a.png", 200}};
     for (const auto& c : cases) {
         const auto file = served.get(c.address.substr(origin.size()), "");

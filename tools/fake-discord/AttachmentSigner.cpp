@@ -4,6 +4,7 @@
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -75,16 +76,27 @@ std::string AttachmentSigner::signature(std::string_view path, std::string_view 
 
 std::string AttachmentSigner::sign(std::string_view url, bool expired) {
     const auto path = cdnPath(url);
-    if (!enabled_ || !isAttachmentPath(path) || url.find("ex=") != std::string_view::npos) {
+    if (!enabled_ || !isAttachmentPath(path)) {
         return std::string(url);
+    }
+    // A signature the world wrote itself is replaced, as Discord renews it on every fetch.
+    const auto question = url.find('?');
+    std::string signedUrl(url.substr(0, question));
+    signedUrl += '?';
+    for (auto query = question == std::string_view::npos ? std::string_view() : url.substr(question + 1);
+         !query.empty();) {
+        const auto parameter = query.substr(0, query.find('&'));
+        query.remove_prefix(std::min(query.size(), parameter.size() + 1));
+        const auto name = parameter.substr(0, parameter.find('='));
+        if (!parameter.empty() && name != "ex" && name != "is" && name != "hm") {
+            signedUrl.append(parameter).append("&");
+        }
     }
     // Each signing moves the expiry by a second more, so no two fetches give the same address.
     const auto now = nowSeconds();
     const auto issued = expired ? now - 2 * LIFETIME_SECONDS : now;
     const auto expiry = issued + LIFETIME_SECONDS + static_cast<std::int64_t>(issued_++ % 3600);
     const auto ex = hex8(expiry), is = hex8(issued);
-    std::string signedUrl(url);
-    signedUrl += url.find('?') == std::string_view::npos ? '?' : '&';
     signedUrl += "ex=" + ex + "&is=" + is + "&hm=" + signature(path, ex, is) + "&";
     return signedUrl;
 }

@@ -22,7 +22,8 @@ class AttachmentSigner {
     // message and its forwarded snapshots. The world-only key `attachments_expired` (removed here)
     // makes the addresses already expired.
     void signMessage(boost::json::object& message);
-    // The address with a signature added, or unchanged when it is no attachment address or is signed.
+    // The address with a fresh signature (replacing any it had), or unchanged when it is no
+    // attachment address.
     std::string sign(std::string_view url, bool expired);
 
     enum class Verdict { valid, expired, invalid };
