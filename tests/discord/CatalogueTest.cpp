@@ -107,6 +107,23 @@ TEST_F(Catalogue, RepeatedRateLimitsDropOnlyThatGuild) {
     EXPECT_EQ(clock_.sleeps(), (std::vector<std::int64_t>{2000, 2000, 2000}));
 }
 
+TEST_F(Catalogue, MalformedChannelObjectsAreSkipped) {
+    server_.script("/api/v10/guilds/" + id(202) + "/channels",
+                   {ScriptedResponse::answer(200, R"([{"type": 0, "name": "no id"}, {"id": 5, "type": 0},
+                        {"id": "../1", "type": 0}, {"id": ")" +
+                                                      id(350) + R"(", "type": "0"},
+                        {"id": ")" + id(351) + R"(", "type": 0, "name": null, "position": "x"}, 7])")});
+    auto result = connectWithToken(*context_, "user-token", TokenKind::User);
+    ASSERT_TRUE(result.ok);
+    std::vector<std::string> gamma;
+    for (const auto& channel : *result.writes.channels) {
+        if (channel.guildId == id(202)) {
+            gamma.push_back(channel.id + " " + channel.name);
+        }
+    }
+    EXPECT_EQ(gamma, std::vector<std::string>{id(351) + " " + id(351)});
+}
+
 class ManyGuilds : public CatalogueWorldTest {
   protected:
     static std::string world() {
