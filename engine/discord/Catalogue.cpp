@@ -111,6 +111,13 @@ ConnectionResult connectWithToken(const ApiContext& context, std::string_view to
         result.error = std::string(EMPTY_TOKEN_ERROR);
         return result;
     }
+    // A token is sent as a header value: control characters (a pasted line break, say) cannot go
+    // out and would only fail later with a transport message.
+    if (std::ranges::any_of(trimmed,
+                            [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; })) {
+        result.error = std::string(MALFORMED_TOKEN_ERROR);
+        return result;
+    }
     if (!previousToken.empty() && previousToken != trimmed) {
         DiscordApiClient::clearForToken(previousToken);
     }

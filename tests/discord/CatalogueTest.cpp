@@ -31,6 +31,9 @@ TEST_F(Catalogue, FailuresWriteOnlyWhatTheirPathAllows) {
     EXPECT_FALSE(blank.ok);
     EXPECT_EQ(blank.error, "请输入 Token");
     EXPECT_FALSE(blank.writes.token || blank.writes.connected);
+    auto broken = connectWithToken(*context_, "user\ntoken", TokenKind::User);
+    EXPECT_EQ(broken.error, "Token 含有无效字符（如换行），请检查后重新输入。");
+    EXPECT_FALSE(broken.writes.token || broken.writes.connected);
     EXPECT_TRUE(server_.requests().empty());
 
     // A refused token: only `connected` goes false.
