@@ -104,7 +104,7 @@ std::string errorText(const std::exception& error) {
 }  // namespace
 
 ConnectionResult connectWithToken(const ApiContext& context, std::string_view token, TokenKind tokenKind,
-                                  std::string_view previousToken) {
+                                  std::string_view previousToken, const ConnectProgress& onProgress) {
     ConnectionResult result;
     const std::string trimmed(text::trimJsWhitespace(token));
     if (trimmed.empty()) {
@@ -161,6 +161,9 @@ ConnectionResult connectWithToken(const ApiContext& context, std::string_view to
             }
         }
         guilds.push_back(std::move(*guild));
+        if (onProgress) {
+            onProgress(guilds.size(), guildObjects.size());
+        }
     }
 
     fillParentNames(channels);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -47,8 +48,12 @@ inline constexpr int CATALOGUE_RATE_LIMIT_RETRIES = 3;
 // Failure paths and what they write: an empty or malformed token writes nothing; a failed account read writes
 // only connected = false; a failed guild list writes the new token, kind and account fields
 // with connected = false and keeps the old guilds and channels.
+//
+// `onProgress`, when given, hears after each guild's channel list how many of the guilds are read.
+using ConnectProgress = std::function<void(std::size_t guildsRead, std::size_t guildCount)>;
 ConnectionResult connectWithToken(const ApiContext& context, std::string_view token, TokenKind tokenKind,
-                                  std::string_view previousToken = {});
+                                  std::string_view previousToken = {},
+                                  const ConnectProgress& onProgress = {});
 
 // The fixed message of a blank token.
 inline constexpr std::string_view EMPTY_TOKEN_ERROR = "请输入 Token";
