@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "app/AppCommands.h"
+#include "app/AppInfo.h"
 #include "app/FileSecretStore.h"
 #include "desktop/AppScheme.h"
 #include "desktop/CommandBridge.h"
@@ -45,7 +46,7 @@ int main(int argc, char* argv[]) {
     int qtArgc = argc > 0 ? 1 : 0;
     QApplication application(qtArgc, argv);
     QApplication::setApplicationName(QStringLiteral("Scrollwise"));
-    QApplication::setApplicationVersion(QStringLiteral("1.0.2"));
+    QApplication::setApplicationVersion(QString::fromUtf8(app::APP_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("com.scrollwise.desktop"));
     QApplication::setWindowIcon(windowIcon());
 
