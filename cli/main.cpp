@@ -1,13 +1,12 @@
 // scrollwise-cli: the command-line front end. Each subcommand lives in its own file.
 #include <CLI/CLI.hpp>
 
-#include "cli/ServeCommand.h"
+#include "cli/CommandLine.h"
 
 int main(int argc, char** argv) {
-    CLI::App app("Scrollwise: export Discord conversations", "scrollwise-cli");
-    app.require_subcommand(1);
+    CLI::App app;
     int status = 0;
-    sw::cli::addServeCommand(app, status);
+    sw::cli::buildCommandLine(app, status);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
