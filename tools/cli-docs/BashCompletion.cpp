@@ -48,7 +48,10 @@ std::string optionWords(const std::vector<OptionDoc>& options) {
 }  // namespace
 
 std::string renderBashCompletion(const CommandDoc& program) {
-    const std::string function = "_scrollwise_completion";
+    std::string function = "_" + program.name + "_completion";
+    for (char& c : function)
+        if (c == '-')
+            c = '_';
     std::vector<std::string> names;
     for (const CommandDoc& command : program.subcommands)
         names.push_back(command.name);

@@ -46,9 +46,12 @@ OptionDoc describeOption(const CLI::Option& option, const CLI::Option* help) {
 }
 
 // Option groups are unnamed sub-apps in CLI11; their options belong to the command around them.
+// A group inherits a help flag of its own, which is never offered on the command line.
 void collectOptions(const CLI::App& app, const CLI::Option* help, std::vector<OptionDoc>& options) {
+    const bool isGroup = app.get_name().empty();
     for (const CLI::Option* option : app.get_options()) {
-        if (!option->get_positional() && !(option->get_snames().empty() && option->get_lnames().empty()))
+        const bool unnamed = option->get_snames().empty() && option->get_lnames().empty();
+        if (!option->get_positional() && !unnamed && !(isGroup && option == app.get_help_ptr()))
             options.push_back(describeOption(*option, help));
     }
     for (const CLI::App* group :
