@@ -67,37 +67,39 @@ std::string optionSpecs(const std::vector<OptionDoc>& options) {
 
 std::string renderZshCompletion(const CommandDoc& program) {
     const std::string function = "_" + program.name;
-    std::string script = "#compdef " + program.name + "\n";
-    script += "# zsh completion for " + program.name +
-              "; generated from its command table by scrollwise-cli-docs, do not edit.\n\n";
-    script += function + "() {\n";
-    script += "    local curcontext=$curcontext state line\n";
-    script += "    local -a commands\n";
-    script += "    _arguments -C \\\n" + optionSpecs(program.options);
-    script += "        '1:command:->command' \\\n";
-    script += "        '*::argument:->argument'\n";
-    script += "    case $state in\n";
-    script += "    command)\n";
-    script += "        commands=(\n";
-    for (const CommandDoc& command : program.subcommands)
-        script += "            " + singleQuoted(specText(command.name) + ":" + command.description) + "\n";
-    script += "        )\n";
-    script += "        _describe -t commands " + singleQuoted(program.name + " command") + " commands\n";
-    script += "        ;;\n";
-    script += "    argument)\n";
-    script += "        case $words[1] in\n";
+    std::string commands;
+    std::string commandArguments;
     for (const CommandDoc& command : program.subcommands) {
-        script += "        " + singleQuoted(command.name) + ")\n";
-        script += "            _arguments \\\n" + optionSpecs(command.options);
-        script += "                && return\n";
-        script += "            ;;\n";
+        commands += "            " + singleQuoted(specText(command.name) + ":" + command.description) + "\n";
+        commandArguments += "        " + singleQuoted(command.name) + ")\n            _arguments \\\n" +
+                            optionSpecs(command.options) + "                && return\n            ;;\n";
     }
-    script += "        esac\n";
-    script += "        ;;\n";
-    script += "    esac\n";
-    script += "}\n\n";
-    script += function + " \"$@\"\n";
-    return script;
+    return "#compdef " + program.name + "\n# zsh completion for " + program.name +
+           "; generated from its command table by scrollwise-cli-docs, do not edit.\n\n" + function +
+           R"(() {
+    local curcontext=$curcontext state line
+    local -a commands
+    _arguments -C \
+)" + optionSpecs(program.options) +
+           R"(        '1:command:->command' \
+        '*::argument:->argument'
+    case $state in
+    command)
+        commands=(
+)" + commands +
+           "        )\n        _describe -t commands " + singleQuoted(program.name + " command") +
+           R"( commands
+        ;;
+    argument)
+        case $words[1] in
+)" + commandArguments +
+           R"(        esac
+        ;;
+    esac
+}
+
+)" + function +
+           " \"$@\"\n";
 }
 
 }  // namespace sw::clidocs
