@@ -1,14 +1,24 @@
-// scrollwise-cli: the command-line front end. Each subcommand lives in its own file.
+// scrollwise-cli: the command-line front end. Each subcommand lives in its own file and is
+// registered in CommandLine.
 #include <CLI/CLI.hpp>
+#include <algorithm>
+#include <string>
+#include <vector>
 
+#include "cli/AccountOptions.h"
 #include "cli/CommandLine.h"
 
 int main(int argc, char** argv) {
     CLI::App app;
     int status = 0;
     sw::cli::buildCommandLine(app, status);
+    // CLI11 takes the arguments last first. Parsing a copy lets the token leave the process's
+    // command line before any subcommand runs.
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    std::reverse(arguments.begin(), arguments.end());
+    sw::cli::hideTokenArguments(argc, argv);
     try {
-        app.parse(argc, argv);
+        app.parse(arguments);
     } catch (const CLI::ParseError& e) {
         const int printed = app.exit(e);
         return printed == 0 ? 0 : 2;  // help and version are not errors; bad usage is 2

@@ -76,10 +76,11 @@ TEST(ManPageTest, DescribesCommandsOptionsAndEnvironmentInEscapedRoff) {
     // A leading dot would be read as a request, a bare hyphen as a hyphen rather than a minus.
     EXPECT_NE(page.find("tool \\- \\&.hidden tool \\- does things\n"), std::string::npos);
     EXPECT_NE(page.find(".SS \"tool run [options]\""), std::string::npos);
-    EXPECT_NE(page.find("\\fB\\-f\\fR, \\fB\\-\\-format\\fR \\fITEXT\\fR\nOutput format\nOne of: \\fBtxt\\fR "
-                        "\\fBcsv\\fR."),
-              std::string::npos);
-    EXPECT_NE(page.find("\\fB\\-\\-reverse\\fR\nOldest last"), std::string::npos);
+    EXPECT_NE(
+        page.find("\\fB\\-f\\fR, \\fB\\-\\-format\\fR \\fITEXT\\fR\nOutput format.\nOne of: \\fBtxt\\fR "
+                  "\\fBcsv\\fR."),
+        std::string::npos);
+    EXPECT_NE(page.find("\\fB\\-\\-reverse\\fR\nOldest last.\n"), std::string::npos);
     EXPECT_NE(
         page.find(".SH ENVIRONMENT\n.TP\n.B TOOL_TOKEN\nRead by \\fBtool run\\fR when \\fB\\-\\-token\\fR"),
         std::string::npos);

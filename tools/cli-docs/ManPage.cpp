@@ -1,6 +1,8 @@
 #include "tools/cli-docs/ManPage.h"
 
+#include <algorithm>
 #include <cctype>
+#include <vector>
 
 namespace sw::clidocs {
 namespace {
@@ -47,8 +49,16 @@ std::string optionTerm(const OptionDoc& option) {
     return term;
 }
 
+// The table's descriptions are short phrases; the page adds sentences after them.
+std::string sentence(std::string_view text) {
+    std::string out(text);
+    if (!out.empty() && out.back() != '.' && out.back() != '!' && out.back() != '?')
+        out += '.';
+    return out;
+}
+
 std::string optionBody(const OptionDoc& option) {
-    std::string body = roff(option.description);
+    std::string body = roff(sentence(option.description));
     if (!option.choices.empty()) {
         body += "\nOne of:";
         for (const std::string& choice : option.choices)
@@ -79,17 +89,44 @@ void appendCommand(std::string& page, const std::string& prefix, const CommandDo
         appendCommand(page, path, sub);
 }
 
-void collectEnvironment(const CommandDoc& command, const std::string& path, std::string& section) {
+// A variable read by several commands (the token, say) is described once, naming them all.
+struct EnvironmentUse {
+    std::string variable;
+    std::string option;
+    std::vector<std::string> commands;
+};
+
+void collectEnvironment(const CommandDoc& command, const std::string& path,
+                        std::vector<EnvironmentUse>& uses) {
     for (const OptionDoc& option : command.options) {
         if (option.environment.empty())
             continue;
         const std::string name =
             option.longNames.empty() ? "-" + option.shortNames.front() : "--" + option.longNames.front();
-        section += ".TP\n.B " + roff(option.environment) + "\nRead by \\fB" + roff(path) + "\\fR when \\fB" +
-                   roff(name) + "\\fR is not given.\n";
+        auto use = std::find_if(uses.begin(), uses.end(), [&](const EnvironmentUse& u) {
+            return u.variable == option.environment && u.option == name;
+        });
+        if (use == uses.end())
+            use = uses.insert(uses.end(), EnvironmentUse{option.environment, name, {}});
+        use->commands.push_back(path);
     }
     for (const CommandDoc& sub : command.subcommands)
-        collectEnvironment(sub, path + " " + sub.name, section);
+        collectEnvironment(sub, path + " " + sub.name, uses);
+}
+
+std::string environmentSection(const std::vector<EnvironmentUse>& uses) {
+    std::string section;
+    for (const EnvironmentUse& use : uses) {
+        std::string commands;
+        for (std::size_t i = 0; i < use.commands.size(); ++i) {
+            if (i > 0)
+                commands += i + 1 == use.commands.size() ? " and " : ", ";
+            commands += "\\fB" + roff(use.commands[i]) + "\\fR";
+        }
+        section += ".TP\n.B " + roff(use.variable) + "\nRead by " + commands + " when \\fB" +
+                   roff(use.option) + "\\fR is not given.\n";
+    }
+    return section;
 }
 
 }  // namespace
@@ -100,6 +137,8 @@ std::string renderManPage(const CommandDoc& program, std::string_view version) {
         ".\\\" Generated from the program's command table by scrollwise-cli-docs; do not edit.\n";
     page += ".TH \"" + roff(upper(program.name)) + "\" 1 \"\" \"" + name + " " + roff(version) +
             "\" \"User Commands\"\n";
+    // Ragged right and unhyphenated: addresses and option names in descriptions stay whole.
+    page += ".ad l\n.nh\n";
     page += ".SH NAME\n" + name + " \\- " + roff(program.description) + "\n";
     page += ".SH SYNOPSIS\n";
     page += ".B " + name + "\n.I command\n.RI [ options ]\n";
@@ -111,10 +150,10 @@ std::string renderManPage(const CommandDoc& program, std::string_view version) {
     for (const CommandDoc& command : program.subcommands)
         appendCommand(page, program.name, command);
 
-    std::string environment;
+    std::vector<EnvironmentUse> environment;
     collectEnvironment(program, program.name, environment);
     if (!environment.empty())
-        page += ".SH ENVIRONMENT\n" + environment;
+        page += ".SH ENVIRONMENT\n" + environmentSection(environment);
 
     page +=
         ".SH EXIT STATUS\n"
