@@ -4,19 +4,16 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/export/filter/Whitespace.h"
+#include "engine/text/Ascii.h"
+#include "engine/text/JsWhitespace.h"
 
 namespace sw::exporter {
 
 namespace {
 
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
 std::size_t skipBlanks(std::string_view text, std::size_t pos) {
     while (pos < text.size()) {
-        const std::size_t length = whitespaceLengthAt(text, pos);
+        const std::size_t length = text::jsWhitespaceLengthAt(text, pos);
         if (length == 0) {
             break;
         }
@@ -42,16 +39,17 @@ std::uint64_t clampToLimit(double value) {
 std::optional<std::uint64_t> tryParseFileSizeBytes(std::string_view text) {
     std::size_t pos = skipBlanks(text, 0);
     std::string number;
-    while (pos < text.size() && isDigit(text[pos])) {
+    while (pos < text.size() && text::isAsciiDigit(text[pos])) {
         number += text[pos++];
     }
     if (number.empty()) {
         return std::nullopt;
     }
-    if (pos + 1 < text.size() && (text[pos] == '.' || text[pos] == ',') && isDigit(text[pos + 1])) {
+    if (pos + 1 < text.size() && (text[pos] == '.' || text[pos] == ',') &&
+        text::isAsciiDigit(text[pos + 1])) {
         number += '.';
         ++pos;
-        while (pos < text.size() && isDigit(text[pos])) {
+        while (pos < text.size() && text::isAsciiDigit(text[pos])) {
             number += text[pos++];
         }
     }
@@ -86,17 +84,15 @@ std::optional<std::uint64_t> tryParseFileSizeBytes(std::string_view text) {
 }
 
 std::optional<PartitionLimit> parsePartitionLimit(std::string_view text) {
-    const std::string_view trimmed = trimWhitespace(text);
+    const std::string_view trimmed = text::trimJsWhitespace(text);
     if (trimmed.empty()) {
         return std::nullopt;
     }
     if (std::optional<std::uint64_t> bytes = tryParseFileSizeBytes(trimmed)) {
         return nonZero({PartitionLimit::NO_LIMIT, *bytes});
     }
-    for (char c : trimmed) {
-        if (!isDigit(c)) {
-            return std::nullopt;
-        }
+    if (!text::isAsciiDigits(trimmed)) {
+        return std::nullopt;
     }
     return nonZero(
         {clampToLimit(std::strtod(std::string(trimmed).c_str(), nullptr)), PartitionLimit::NO_LIMIT});
@@ -106,7 +102,7 @@ std::optional<PartitionLimit> partitionLimitFrom(std::string_view mode, std::str
     if (mode == "none") {
         return std::nullopt;
     }
-    const std::string trimmed(trimWhitespace(value));
+    const std::string trimmed(text::trimJsWhitespace(value));
     if (mode != "count") {
         return parsePartitionLimit(trimmed);
     }

@@ -2,20 +2,17 @@
 
 #include <algorithm>
 
-#include "engine/export/filter/Whitespace.h"
+#include "engine/text/JsWhitespace.h"
+#include "engine/text/Utf8.h"
 
 namespace sw::exporter {
 
 namespace {
 
-bool isContinuationByte(char c) {
-    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
-}
-
 // Start of the last UTF-8 character of a non-empty text.
 std::size_t lastCharacterStart(std::string_view text) {
     std::size_t start = text.size() - 1;
-    while (start > 0 && isContinuationByte(text[start])) {
+    while (start > 0 && text::isUtf8Continuation(static_cast<unsigned char>(text[start]))) {
         --start;
     }
     return start;
@@ -34,7 +31,7 @@ std::string escapeFileName(std::string_view name) {
     while (!escaped.empty()) {
         const std::size_t start = lastCharacterStart(escaped);
         const bool dot = escaped[start] == '.';
-        if (!dot && whitespaceLengthAt(escaped, start) != escaped.size() - start) {
+        if (!dot && text::jsWhitespaceLengthAt(escaped, start) != escaped.size() - start) {
             break;
         }
         escaped.resize(start);

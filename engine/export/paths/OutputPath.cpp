@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "engine/export/documents/DocumentWriter.h"
-#include "engine/export/filter/Whitespace.h"
 #include "engine/export/paths/FileNames.h"
 #include "engine/export/paths/PathArithmetic.h"
 #include "engine/render/message/DateValue.h"
+#include "engine/text/JsWhitespace.h"
 
 namespace sw::exporter {
 
@@ -227,7 +227,7 @@ OutputPathCheck validateOutputPath(std::string_view outputPath, std::size_t chan
     if (channelCount <= 1) {
         return {};
     }
-    if (trimWhitespace(outputPath).empty()) {
+    if (text::trimJsWhitespace(outputPath).empty()) {
         return {false, std::string(OUTPUT_PATH_MISSING)};
     }
     if (outputPath.find('%') != std::string_view::npos || endsWithSeparator(outputPath) ||

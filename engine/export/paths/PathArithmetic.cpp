@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "engine/export/filter/Whitespace.h"
+#include "engine/text/JsWhitespace.h"
 
 namespace sw::exporter {
 
@@ -103,7 +103,7 @@ std::string_view withoutTrailingSeparators(std::string_view path) {
 }
 
 std::string normalizePickedPath(std::string_view path) {
-    const std::string_view trimmed = trimWhitespace(path);
+    const std::string_view trimmed = text::trimJsWhitespace(path);
     if (trimmed.size() <= 1) {
         return std::string(trimmed);
     }
