@@ -1,12 +1,15 @@
 #include "engine/export/documents/DocumentWriter.h"
 
+#include "engine/export/documents/CsvWriter.h"
+#include "engine/export/documents/TextWriter.h"
+
 namespace sw::exporter {
 
 const std::array<DocumentFormat, 5> DOCUMENT_FORMATS = {{
-    {"Text", FORMAT_TEXT, "txt", "text/plain", nullptr},
+    {"Text", FORMAT_TEXT, "txt", "text/plain", createTextWriter},
     {"HTML (Dark)", FORMAT_HTML_DARK, "html", "text/html", nullptr},
     {"HTML (Light)", FORMAT_HTML_LIGHT, "html", "text/html", nullptr},
-    {"CSV", FORMAT_CSV, "csv", "text/csv", nullptr},
+    {"CSV", FORMAT_CSV, "csv", "text/csv", createCsvWriter},
     {"JSON", FORMAT_JSON, "json", "application/json", nullptr},
 }};
 
