@@ -1,5 +1,6 @@
 #include "engine/export/media/AssetDownloader.h"
 
+#include "engine/discord/Cancellation.h"
 #include "engine/export/media/AssetAddress.h"
 #include "engine/export/paths/PathArithmetic.h"
 
@@ -18,6 +19,8 @@ std::string AssetDownloader::resolve(const std::string& url) {
         }
         pathsByUrl_.emplace(url, path);
         return path;
+    } catch (const discord::OperationCancelled&) {
+        throw;  // a cancelled export stops rather than going on without its media
     } catch (...) {
         return url;
     }
