@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "engine/discord/TransportError.h"
+#include "engine/text/Ascii.h"
 
 namespace sw::discord {
 
@@ -22,30 +23,9 @@ constexpr double MAX_RATE_LIMIT_WAIT_SECONDS = 60.0;
 // Used when a 429 says neither in a header nor in its body how long to wait.
 constexpr double DEFAULT_RETRY_AFTER_SECONDS = 1.0;
 
-bool isSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
-
-std::string_view trim(std::string_view text) {
-    while (!text.empty() && isSpace(text.front())) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && isSpace(text.back())) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    return std::ranges::equal(a, b, [](char x, char y) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        return lower(x) == lower(y);
-    });
-}
-
 // The leading integer of a header value ("3", " 0", "2 requests"); NaN when it has none.
 double leadingInteger(std::string_view text) {
-    text = trim(text);
+    text = sw::text::trimAsciiSpace(text);
     if (!text.empty() && text.front() == '+') {
         text.remove_prefix(1);
     }
@@ -56,7 +36,7 @@ double leadingInteger(std::string_view text) {
 
 // The leading decimal number of a header value ("0.4", "1.5s"); NaN when it has none.
 double leadingDecimal(std::string_view text) {
-    text = trim(text);
+    text = sw::text::trimAsciiSpace(text);
     if (!text.empty() && text.front() == '+') {
         text.remove_prefix(1);
     }
@@ -67,9 +47,7 @@ double leadingDecimal(std::string_view text) {
 
 // Digits with an optional fraction: "2", "2.5"; not ".5", "2.", "-1" or "1e3".
 bool isPlainSeconds(std::string_view text) {
-    const auto digits = [](std::string_view part) {
-        return !part.empty() && std::ranges::all_of(part, [](char c) { return c >= '0' && c <= '9'; });
-    };
+    const auto digits = [](std::string_view part) { return text::isAsciiDigits(part); };
     const std::size_t point = text.find('.');
     if (point == std::string_view::npos) {
         return digits(text);
@@ -134,7 +112,7 @@ net::HttpResponse DiscordApiClient::fetch(std::string_view endpoint, const Fetch
     request.url = endpoint.starts_with("http") ? std::string(endpoint)
                                                : context_->endpoints.apiBase + std::string(endpoint);
     const bool callerAuthorizes = std::ranges::any_of(options.headers, [](const net::HttpHeader& header) {
-        return equalsIgnoringCase(header.name, "Authorization");
+        return text::equalsIgnoringAsciiCase(header.name, "Authorization");
     });
     if (!callerAuthorizes) {
         request.headers.push_back({"Authorization", token_});
@@ -206,7 +184,7 @@ net::HttpResponse DiscordApiClient::fetch(std::string_view endpoint, const Fetch
 }
 
 std::optional<double> DiscordApiClient::parseRetryAfter(std::string_view value, std::int64_t nowMs) {
-    value = trim(value);
+    value = text::trimAsciiSpace(value);
     if (value.empty()) {
         return std::nullopt;
     }
