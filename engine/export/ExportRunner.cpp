@@ -281,9 +281,14 @@ class Run {
                 onProgress_(progress);
             };
             report(0, 0, false);
-            ChannelExport::Outcome outcome = exporter.run(
-                channel, outputs[index],
-                [&](double fraction, std::uint64_t messages) { report(fraction, messages, false); });
+            ChannelExport::Outcome outcome;
+            try {
+                outcome = exporter.run(channel, outputs[index], [&](double fraction, std::uint64_t messages) {
+                    report(fraction, messages, false);
+                });
+            } catch (const std::exception& error) {
+                outcome.error = *error.what() != '\0' ? error.what() : std::string(JOB_FAILED);
+            }
             {
                 std::lock_guard lock(mutex_);
                 if (outcome.result) {
