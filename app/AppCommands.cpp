@@ -8,6 +8,7 @@
 #include "app/RelayCommand.h"
 #include "app/SettingsCommands.h"
 #include "app/ShellCommands.h"
+#include "app/commands/DiscordCommands.h"
 #include "app/commands/ExportCommands.h"
 
 namespace sw::app {
@@ -22,6 +23,7 @@ CommandTable buildCommandTable(const AppServices& services) {
     registerLogCommands(table, services);
     registerConnectivityCommand(table, services);
     registerAppInfoCommand(table, services);
+    registerDiscordCommands(table, services);
     registerExportCommands(table, services);
     return table;
 }
