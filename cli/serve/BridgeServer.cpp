@@ -24,6 +24,8 @@ using Request = http::request<http::string_body>;
 constexpr auto KEEP_ALIVE = std::chrono::seconds(15);
 // Time for one request to arrive, head and body, and for an idle connection to send the next.
 constexpr auto REQUEST_TIME_LIMIT = std::chrono::seconds(30);
+// How long requests still running when the server stops get to finish.
+constexpr auto STOP_GRACE = std::chrono::seconds(2);
 constexpr char LOOPBACK[] = "127.0.0.1";
 constexpr std::string_view CALL_PREFIX = "/bridge/call/";
 constexpr std::string_view EVENTS_PATH = "/bridge/events";
@@ -309,12 +311,12 @@ void BridgeServer::acceptNext() {
     });
 }
 
-void BridgeServer::run() {
+bool BridgeServer::run() {
     acceptNext();
     network_->io.run();
     std::unique_lock lock(workMutex_);
     stopping_ = true;
-    workDone_.wait(lock, [this] { return working_ == 0; });
+    return workDone_.wait_for(lock, STOP_GRACE, [this] { return working_ == 0; });
 }
 
 void BridgeServer::stop() {

@@ -50,9 +50,10 @@ class BridgeServer {
     // The address to open: the page, with the secret in the fragment (never sent to the server).
     std::string pageUrl() const;
 
-    // Serves until stop() is called (from any thread or a signal-watching thread), then waits
-    // for requests still being answered.
-    void run();
+    // Serves until stop() is called (from any thread or a signal-watching thread), then gives
+    // requests still being answered a moment to finish. False when some are still running (a
+    // long download, say): the server must then outlive them, so the caller leaves at once.
+    bool run();
     void stop();
 
     // 32 bytes from the system's cryptographic generator, as hexadecimal text.
