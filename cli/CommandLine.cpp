@@ -1,6 +1,7 @@
 #include "cli/CommandLine.h"
 
 #include "app/AppInfo.h"
+#include "cli/ExportCommand.h"
 #include "cli/ListCommands.h"
 #include "cli/ServeCommand.h"
 
@@ -13,6 +14,7 @@ void buildCommandLine(CLI::App& app, int& status) {
                          "Print the version and exit");
     app.require_subcommand(1);
     addServeCommand(app, status);
+    addExportCommand(app, status);
     addListCommands(app, status);
 }
 

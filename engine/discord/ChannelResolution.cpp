@@ -1,7 +1,6 @@
 #include "engine/discord/ChannelResolution.h"
 
 #include <algorithm>
-#include <unordered_map>
 #include <unordered_set>
 
 #include "engine/discord/ApiReader.h"
@@ -221,19 +220,13 @@ Resolution resolveGuildChannels(const ApiContext& context, const std::string& to
         return result;
     }
     std::vector<ChannelRecord> read;
-    std::unordered_map<std::string, std::string> namesById;
     for (const json::value& object : list) {
         if (auto channel = guildChannelRecord(object, guildId, std::string(UNCATALOGUED_GUILD_NAME))) {
-            namesById.emplace(channel->id, channel->name);
             read.push_back(std::move(*channel));
         }
     }
+    fillParentNames(read);
     for (ChannelRecord& channel : read) {
-        if (channel.parentId) {
-            if (const auto parent = namesById.find(*channel.parentId); parent != namesById.end()) {
-                channel.parentName = parent->second;
-            }
-        }
         sortExpanded(std::move(channel), threadsIncluded, result);
     }
     return result;
@@ -286,8 +279,10 @@ Resolution resolveExportChannels(const std::shared_ptr<const ApiContext>& contex
         result.forums.clear();
     }
 
-    const auto nothingToExport = [] {
+    // The warnings met on the way say why nothing is left (an unknown id, a forum).
+    const auto nothingToExport = [&result] {
         Resolution empty;
+        empty.warnings = std::move(result.warnings);
         empty.warnings.emplace_back(NOTHING_TO_EXPORT);
         return empty;
     };

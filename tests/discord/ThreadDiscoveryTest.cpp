@@ -13,6 +13,7 @@ using sw::discord::ThreadSearch;
 using sw::discord::TokenKind;
 using sw::discord::testing::CatalogueWorldTest;
 using sw::discord::testing::id;
+using sw::discord::testing::idsOf;
 using sw::fake::ScriptedResponse;
 
 namespace {
@@ -25,14 +26,6 @@ ChannelRecord parent(int n, int type, const std::string& name, const std::string
     channel.guildId = guildId;
     channel.guildName = "Alpha";
     return channel;
-}
-
-std::vector<std::string> idsOf(const std::vector<ChannelRecord>& channels) {
-    std::vector<std::string> ids;
-    for (const auto& channel : channels) {
-        ids.push_back(channel.id);
-    }
-    return ids;
 }
 
 bool has(const std::vector<ChannelRecord>& channels, int n) {
@@ -139,7 +132,10 @@ TEST_F(Threads, ExportListTakesForumPostsOnlyWithThreadsIncluded) {
 
     auto without = sw::discord::resolveExportChannels(context_, request);
     EXPECT_TRUE(without.channels.empty());
-    EXPECT_EQ(without.warnings, std::vector<std::string>{"没有可导出的频道。"});
+    // The forum's warning says why nothing is left.
+    EXPECT_EQ(without.warnings,
+              (std::vector<std::string>{"论坛频道 Ideas 不能直接导出（其下线程需开启「线程包含模式」）",
+                                        "没有可导出的频道。"}));
 
     request.threads = ThreadInclusion::All;
     request.scope.manualChannelIds = id(303) + " " + id(301);
