@@ -97,7 +97,7 @@ std::string complete(const std::string& script, const std::string& words) {
                            " cur=${words[cword]}; prev=${words[cword-1]}; }\n"
                            "_filedir() { COMPREPLY=(FILES); }\n"
                         << script << "COMP_WORDS=(" << words << "); COMP_CWORD=$((${#COMP_WORDS[@]} - 1))\n"
-                        << "$(complete -p tool | cut -d' ' -f3); echo \"${COMPREPLY[*]}\"\n";
+                        << "$(complete -p tool | awk '{ print $(NF - 1) }'); echo \"${COMPREPLY[*]}\"\n";
     std::string output;
     if (FILE* pipe = popen(("bash " + file.string()).c_str(), "r")) {
         std::array<char, 256> buffer{};

@@ -86,7 +86,8 @@ std::string renderBashCompletion(const CommandDoc& program) {
     script += "        COMPREPLY=($(compgen -W " + singleQuoted(joined(names)) + " -- \"$cur\"))\n";
     script += "    fi\n";
     script += "}\n";
-    script += "complete -F " + function + " " + program.name + "\n";
+    // Free values (an output template, a date) fall back to readline's file name completion.
+    script += "complete -o default -F " + function + " " + program.name + "\n";
     return script;
 }
 

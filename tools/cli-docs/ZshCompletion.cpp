@@ -33,7 +33,7 @@ std::string valueAction(const OptionDoc& option) {
             words += (words.empty() ? "" : " ") + specText(choice);
         return "(" + words + ")";
     }
-    return option.pathValue ? "_files" : " ";
+    return option.pathValue ? "_files" : "_default";
 }
 
 // One _arguments spec per spelling, e.g. '(-p --port)'{-p,--port}'=[Port]:INT: '.
