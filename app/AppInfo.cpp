@@ -6,6 +6,8 @@
 namespace sw::app {
 namespace json = boost::json;
 
+const char APP_VERSION[] = SCROLLWISE_VERSION;
+
 const char* platformName() {
 #if defined(_WIN32)
     return "windows";

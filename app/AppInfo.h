@@ -5,7 +5,8 @@
 
 namespace sw::app {
 
-inline constexpr const char* APP_VERSION = "1.0.2";
+// The project version from CMake, shown by `scrollwise-cli --version` and the About text alike.
+extern const char APP_VERSION[];
 
 // The system's name in the page's vocabulary: "linux", "windows" or "macos".
 const char* platformName();

@@ -31,6 +31,14 @@ class CommandResult {
     std::string error_;
 };
 
+// The JSON the host reads from the page and from its own files may nest this deep; a settings
+// document of any reasonable shape fits, and a hostile one cannot exhaust the stack.
+inline boost::json::parse_options hostJsonParseOptions() {
+    boost::json::parse_options options;
+    options.max_depth = 256;
+    return options;
+}
+
 // The kinds of argument the bridge checks before a command runs.
 enum class ArgType {
     String,
@@ -40,7 +48,7 @@ enum class ArgType {
     StringMap,    // an object whose values are all strings
     ByteArray,    // an array of integers 0..255
     StringArray,  // an array of strings
-    Any,          // any JSON value, null included
+    Any,          // any JSON value, null included (even when the argument is required)
 };
 
 struct ArgSpec {
@@ -48,9 +56,6 @@ struct ArgSpec {
     ArgType type;
     bool optional = false;  // optional arguments may be absent or null
 };
-
-// The record both bridges hand the page for one call: {"ok":true,"value":…} or {"ok":false,"error":"…"}.
-std::string bridgeReply(const CommandResult& result);
 
 using CommandHandler = std::function<CommandResult(const boost::json::object& args)>;
 
@@ -62,6 +67,10 @@ class CommandTable {
     void add(std::string name, std::vector<ArgSpec> args, CommandHandler handler);
 
     CommandResult dispatch(std::string_view name, const boost::json::value& args) const;
+
+    // The one entry point of both bridges: the arguments as the page sent them (JSON text; empty
+    // means none) in, the reply record out: {"ok":true,"value":…} or {"ok":false,"error":"…"}.
+    std::string call(std::string_view name, std::string_view argsText) const;
 
     bool contains(std::string_view name) const;
     std::vector<std::string> names() const;

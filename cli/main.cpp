@@ -1,19 +1,17 @@
-// scrollwise-cli: the command-line front end. Each subcommand lives in its own file.
+// scrollwise-cli: the command-line front end. Each subcommand lives in its own file and is
+// registered in CommandLine.
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <string>
 #include <vector>
 
 #include "cli/AccountOptions.h"
-#include "cli/ListCommands.h"
-#include "cli/ServeCommand.h"
+#include "cli/CommandLine.h"
 
 int main(int argc, char** argv) {
-    CLI::App app("Scrollwise: export Discord conversations", "scrollwise-cli");
-    app.require_subcommand(1);
+    CLI::App app;
     int status = 0;
-    sw::cli::addServeCommand(app, status);
-    sw::cli::addListCommands(app, status);
+    sw::cli::buildCommandLine(app, status);
     // CLI11 takes the arguments last first. Parsing a copy lets the token leave the process's
     // command line before any subcommand runs.
     std::vector<std::string> arguments(argv + 1, argv + argc);

@@ -8,6 +8,8 @@
 
 #include "app/AppCommands.h"
 #include "app/AppFolders.h"
+#include "app/AppInfo.h"
+#include "app/AtomicFile.h"
 #include "app/FileSecretStore.h"
 #include "desktop/AppScheme.h"
 #include "desktop/CommandBridge.h"
@@ -46,7 +48,7 @@ int main(int argc, char* argv[]) {
     int qtArgc = argc > 0 ? 1 : 0;
     QApplication application(qtArgc, argv);
     QApplication::setApplicationName(QStringLiteral("Scrollwise"));
-    QApplication::setApplicationVersion(QStringLiteral("1.0.2"));
+    QApplication::setApplicationVersion(QString::fromUtf8(app::APP_VERSION));
     QApplication::setDesktopFileName(QString::fromLatin1(app::APP_IDENTIFIER));
     QApplication::setWindowIcon(windowIcon());
 
@@ -85,7 +87,9 @@ int main(int argc, char* argv[]) {
 
     // A command that is still running (a long download, say) holds the HTTP client; leave without
     // tearing it down underneath it. Files are only ever renamed into place once complete.
-    if (!bridge.waitForCommands(COMMAND_GRACE_MS))
+    const bool finished = bridge.waitForCommands(COMMAND_GRACE_MS);
+    app::AtomicFile::discardUnfinished();
+    if (!finished)
         std::_Exit(status);
     return status;
 }

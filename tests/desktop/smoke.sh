@@ -2,10 +2,11 @@
 # Starts the real desktop program without a display and checks what a user would see first: the
 # window's title and size, a command answered over the bridge from the page, and the start-up
 # log line. Leaves report.json and screenshot.png in the output folder.
-#   smoke.sh <scrollwise binary> <output folder>
+#   smoke.sh <scrollwise binary> <output folder> <version it must report>
 set -euo pipefail
 program=$1
 out=$2
+version=$3
 rm -rf "$out"
 home="$out/home"
 mkdir -p "$home"
@@ -30,7 +31,7 @@ timeout 150 "$program" || status=$?
 [ -f "$out/report.json" ] || { echo "no report: scrollwise exited with status $status" >&2; exit 1; }
 cat "$out/report.json"
 
-node - "$out/report.json" <<'JS'
+node - "$out/report.json" "$version" <<'JS'
 const report = JSON.parse(require('fs').readFileSync(process.argv[2], 'utf8'))
 const expect = (what, actual, wanted) => {
   if (JSON.stringify(actual) !== JSON.stringify(wanted)) {
@@ -45,7 +46,7 @@ expect('minimum size', [report.minWidth, report.minHeight], [860, 600])
 const answer = JSON.parse(report.getAppInfo ?? '{}')
 expect('get_app_info succeeded', answer.ok, true)
 expect('get_app_info keys', Object.keys(answer.value ?? {}), ['version', 'defaultOutputPath', 'homeDir', 'platform'])
-expect('version', answer.value?.version, '1.0.2')
+expect('version', answer.value?.version, process.argv[3])
 expect('platform', answer.value?.platform, 'linux')
 JS
 
