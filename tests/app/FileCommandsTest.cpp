@@ -80,6 +80,30 @@ TEST(WriteFile, TheBridgeRejectsContentsThatAreNotBytes) {
     EXPECT_FALSE(fs::exists(app.home.home() / "x.bin"));
 }
 
+TEST(WriteFile, TakesTheContentsAsBase64) {
+    AppFixture app;
+    const fs::path target = app.home.home() / "b.bin";
+    EXPECT_EQ(app.value("write_file", json::object({{"path", "~/b.bin"}, {"contentsBase64", "AP9oaQ=="}})),
+              json::value(target.string()));
+    EXPECT_EQ(readFile(target), std::string("\0\xffhi", 4));
+
+    struct Case {
+        json::object args;
+        const char* error;
+    } cases[] = {
+        {{{"path", "~/b.bin"}, {"contentsBase64", "not base64!"}}, "invalid args `contentsBase64`"},
+        {{{"path", "~/b.bin"}}, "give either contents or contentsBase64"},
+        {{{"path", "~/b.bin"}, {"contents", json::array{1}}, {"contentsBase64", "AQ=="}},
+         "give either contents or contentsBase64"},
+    };
+    for (const auto& c : cases) {
+        const auto result = app.call("write_file", c.args);
+        ASSERT_FALSE(result.ok()) << c.error;
+        EXPECT_NE(result.error().find(c.error), std::string::npos) << result.error();
+    }
+    EXPECT_EQ(readFile(target), std::string("\0\xffhi", 4)) << "a refused write keeps the file";
+}
+
 TEST(FileAndDirExists, AnswerOnlyForTheirOwnKind) {
     AppFixture app;
     writeFile(app.home.home() / "f.txt", "x");
