@@ -37,18 +37,26 @@ bool KeychainSecretStore::write(const std::string& key, const std::string& value
     QKeychain::WritePasswordJob job(service_);
     job.setKey(QString::fromStdString(key));
     job.setTextData(QString::fromStdString(value));
-    if (runJob(job) != QKeychain::NoError)
-        return fallback_.write(key, value);
-    fallback_.remove(key);
-    return true;
+    if (runJob(job) == QKeychain::NoError) {
+        fallback_.remove(key);
+        return true;
+    }
+    // The keychain is read first, so an older secret left there would hide the new one in the file.
+    return fallback_.write(key, value) && removeFromKeychain(key);
 }
 
 bool KeychainSecretStore::remove(const std::string& key) {
+    const bool removedFromKeychain = removeFromKeychain(key);
+    return fallback_.remove(key) && removedFromKeychain;
+}
+
+bool KeychainSecretStore::removeFromKeychain(const std::string& key) {
     QKeychain::DeletePasswordJob job(service_);
     job.setKey(QString::fromStdString(key));
     const QKeychain::Error error = runJob(job);
-    const bool removedFromFallback = fallback_.remove(key);
-    return error == QKeychain::NoError || error == QKeychain::EntryNotFound || removedFromFallback;
+    // Gone, never there, or no keychain to hold it: in each case the keychain holds no copy.
+    return error == QKeychain::NoError || error == QKeychain::EntryNotFound ||
+           error == QKeychain::NoBackendAvailable;
 }
 
 }  // namespace sw::desktop

@@ -19,6 +19,9 @@ class KeychainSecretStore final : public app::SecretStore {
     bool remove(const std::string& key) override;
 
   private:
+    // True when the keychain holds no copy of the secret afterwards.
+    bool removeFromKeychain(const std::string& key);
+
     QString service_;
     app::SecretStore& fallback_;
 };

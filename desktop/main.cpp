@@ -73,10 +73,13 @@ int main(int argc, char* argv[]) {
     int status = EXIT_FAILURE;
     {
         desktop::MainWindow window(profile, bridge, events);
-        QObject::connect(&window, &desktop::MainWindow::startFailed, &application, [](const QString& reason) {
-            showFatalError(QStringLiteral("Scrollwise 启动失败：%1").arg(reason));
-            QApplication::exit(EXIT_FAILURE);
-        });
+        QObject::connect(&window, &desktop::MainWindow::startFailed, &application,
+                         [&window](const QString& reason) {
+                             // A fatal stop shows the error alone, not over an empty window.
+                             window.hide();
+                             showFatalError(QStringLiteral("Scrollwise 启动失败：%1").arg(reason));
+                             QApplication::exit(EXIT_FAILURE);
+                         });
         desktop::installSmokeTestHook(window);
         window.show();
         desktop::runSetupHook();
