@@ -5,21 +5,9 @@
 namespace json = boost::json;
 namespace fs = std::filesystem;
 using sw::app::testing::AppFixture;
+using sw::app::testing::namesIn;
 using sw::app::testing::readFile;
 using sw::app::testing::writeFile;
-
-namespace {
-
-// Everything in a folder, temporary files included.
-std::vector<std::string> namesIn(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-}  // namespace
 
 TEST(WriteFile, CreatesMissingFoldersInsideHomeAndReplacesContent) {
     AppFixture app;
