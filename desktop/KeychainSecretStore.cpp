@@ -1,43 +1,17 @@
 #include "desktop/KeychainSecretStore.h"
 
-#include <qt6keychain/keychain.h>
-
-#include <QEventLoop>
-
 namespace sw::desktop {
-namespace {
-
-// QtKeychain only works asynchronously; commands run on worker threads, so wait here.
-QKeychain::Error runJob(QKeychain::Job& job) {
-    QEventLoop loop;
-    bool finished = false;
-    QObject::connect(&job, &QKeychain::Job::finished, &loop, [&] {
-        finished = true;
-        loop.quit();
-    });
-    job.setAutoDelete(false);
-    job.start();
-    if (!finished)
-        loop.exec();
-    return job.error();
-}
-
-}  // namespace
 
 std::optional<std::string> KeychainSecretStore::read(const std::string& key) {
-    QKeychain::ReadPasswordJob job(service_);
-    job.setKey(QString::fromStdString(key));
-    if (runJob(job) == QKeychain::NoError)
-        return job.textData().toStdString();
+    std::string value;
+    if (keychain_.read(key, value) == Keychain::Result::Ok)
+        return value;
     // Not in the store, or no store: it may have been kept in the fallback.
     return fallback_.read(key);
 }
 
 bool KeychainSecretStore::write(const std::string& key, const std::string& value) {
-    QKeychain::WritePasswordJob job(service_);
-    job.setKey(QString::fromStdString(key));
-    job.setTextData(QString::fromStdString(value));
-    if (runJob(job) == QKeychain::NoError) {
+    if (keychain_.write(key, value) == Keychain::Result::Ok) {
         fallback_.remove(key);
         return true;
     }
@@ -51,12 +25,8 @@ bool KeychainSecretStore::remove(const std::string& key) {
 }
 
 bool KeychainSecretStore::removeFromKeychain(const std::string& key) {
-    QKeychain::DeletePasswordJob job(service_);
-    job.setKey(QString::fromStdString(key));
-    const QKeychain::Error error = runJob(job);
     // Gone, never there, or no keychain to hold it: in each case the keychain holds no copy.
-    return error == QKeychain::NoError || error == QKeychain::EntryNotFound ||
-           error == QKeychain::NoBackendAvailable;
+    return keychain_.remove(key) != Keychain::Result::Failed;
 }
 
 }  // namespace sw::desktop

@@ -18,6 +18,7 @@
 #include "desktop/QtPlatformServices.h"
 #include "desktop/SetupHook.h"
 #include "desktop/SmokeTestHook.h"
+#include "desktop/SystemKeychain.h"
 #include "engine/net/HttpClient.h"
 #include "page/embed/PageAssets.h"
 
@@ -61,7 +62,8 @@ int main(int argc, char* argv[]) {
 
     desktop::QtPlatformServices platform;
     app::FileSecretStore fileSecrets(app::FileSecretStore::defaultFile());
-    desktop::KeychainSecretStore secrets(QString::fromLatin1(app::APP_IDENTIFIER), fileSecrets);
+    desktop::SystemKeychain keychain(QString::fromLatin1(app::APP_IDENTIFIER));
+    desktop::KeychainSecretStore secrets(keychain, fileSecrets);
     desktop::HostEvents events;
     const app::CommandTable commands =
         app::buildCommandTable(app::AppServices{*http, platform, secrets, events});
