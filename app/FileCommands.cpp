@@ -1,6 +1,7 @@
 #include "app/FileCommands.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "app/AppFolders.h"
@@ -8,6 +9,7 @@
 #include "app/PathExpansion.h"
 #include "app/PathText.h"
 #include "app/UserFolders.h"
+#include "engine/net/Base64.h"
 
 namespace sw::app {
 namespace json = boost::json;
@@ -23,16 +25,40 @@ fs::path expandedArg(const json::object& args, const char* key) {
     return expandUserPath(args.at(key).as_string(), UserFolders::fromSystem());
 }
 
+// The file's bytes from `contentsBase64` (what the page sends) or from `contents`, an array of
+// byte values; exactly one of the two.
+std::optional<std::string> fileContents(const json::object& args, std::string& error) {
+    const json::value* array = args.if_contains("contents");
+    const json::value* base64 = args.if_contains("contentsBase64");
+    const bool hasArray = array != nullptr && !array->is_null();
+    const bool hasBase64 = base64 != nullptr && !base64->is_null();
+    if (hasArray == hasBase64) {
+        error = "invalid args for command write_file: give either contents or contentsBase64";
+        return std::nullopt;
+    }
+    if (hasBase64) {
+        net::Base64Decoded decoded = net::base64Decode(base64->as_string());
+        if (!decoded.bytes)
+            error = "invalid args `contentsBase64` for command `write_file`: " + decoded.error;
+        return std::move(decoded.bytes);
+    }
+    std::string bytes;
+    bytes.reserve(array->as_array().size());
+    for (const json::value& byte : array->as_array())
+        bytes += static_cast<char>(byte.to_number<unsigned char>());
+    return bytes;
+}
+
 CommandResult writeFile(const json::object& args) {
+    std::string argumentError;
+    const std::optional<std::string> bytes = fileContents(args, argumentError);
+    if (!bytes)
+        return CommandResult::failure(argumentError);
     const fs::path path = expandedArg(args, "path");
     if (auto error = createParentFolder(path))
         return CommandResult::failure(*error);
-    const json::array& contents = args.at("contents").as_array();
-    std::string bytes;
-    bytes.reserve(contents.size());
-    for (const json::value& byte : contents)
-        bytes += static_cast<char>(byte.to_number<unsigned char>());
-    const std::error_code error = isUsableSystemPath(path) ? writeFileAtomically(path, bytes) : invalidPath();
+    const std::error_code error =
+        isUsableSystemPath(path) ? writeFileAtomically(path, *bytes) : invalidPath();
     if (error)
         return CommandResult::failure("写入文件失败 (" + pathToText(path) + "): " + error.message());
     return CommandResult::success(json::string(pathToText(path)));
@@ -107,7 +133,11 @@ std::optional<std::string> createParentFolder(const fs::path& file) {
 }
 
 void registerFileCommands(CommandTable& table, const AppServices& /*services*/) {
-    table.add("write_file", {{"path", ArgType::String}, {"contents", ArgType::ByteArray}}, writeFile);
+    table.add("write_file",
+              {{"path", ArgType::String},
+               {"contents", ArgType::ByteArray, true},
+               {"contentsBase64", ArgType::String, true}},
+              writeFile);
     table.add("file_exists", {{"path", ArgType::String}}, [](const json::object& args) {
         return CommandResult::success(hasType(args, fs::file_type::regular));
     });

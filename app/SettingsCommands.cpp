@@ -40,7 +40,7 @@ bool storeToken(SecretStore& secrets, const std::string& token) {
     if (token.empty()) {
         if (!stored || stored->empty())
             return true;
-        return secrets.remove(TOKEN_SECRET_KEY) || !secrets.read(TOKEN_SECRET_KEY);
+        return secrets.remove(TOKEN_SECRET_KEY);
     }
     if (stored == token)
         return true;

@@ -3,8 +3,10 @@
 namespace sw::desktop {
 CommandBridge::CommandBridge(const app::CommandTable& table, QObject* parent)
     : QObject(parent), table_(table) {
-    // Commands mostly wait on the network or the disk, so allow more than one per core.
-    pool_.setMaxThreadCount(16);
+    // Commands mostly wait: on the network (relayed requests, downloads, an export), on the disk
+    // or on a dialog. Every call the page can have in flight gets a thread, so slow ones never
+    // hold back quick ones; idle threads end after the pool's expiry time.
+    pool_.setMaxThreadCount(MAX_CONCURRENT_COMMANDS);
 }
 
 void CommandBridge::call(int callId, const QString& name, const QString& argsJson) {

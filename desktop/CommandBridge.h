@@ -14,6 +14,8 @@ namespace sw::desktop {
 class CommandBridge final : public QObject {
     Q_OBJECT
   public:
+    static constexpr int MAX_CONCURRENT_COMMANDS = 256;
+
     explicit CommandBridge(const app::CommandTable& table, QObject* parent = nullptr);
 
     // Runs the command on the bridge's thread pool; the reply is {"ok":true,"value":…} or

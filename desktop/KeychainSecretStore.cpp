@@ -1,54 +1,32 @@
 #include "desktop/KeychainSecretStore.h"
 
-#include <qt6keychain/keychain.h>
-
-#include <QEventLoop>
-
 namespace sw::desktop {
-namespace {
-
-// QtKeychain only works asynchronously; commands run on worker threads, so wait here.
-QKeychain::Error runJob(QKeychain::Job& job) {
-    QEventLoop loop;
-    bool finished = false;
-    QObject::connect(&job, &QKeychain::Job::finished, &loop, [&] {
-        finished = true;
-        loop.quit();
-    });
-    job.setAutoDelete(false);
-    job.start();
-    if (!finished)
-        loop.exec();
-    return job.error();
-}
-
-}  // namespace
 
 std::optional<std::string> KeychainSecretStore::read(const std::string& key) {
-    QKeychain::ReadPasswordJob job(service_);
-    job.setKey(QString::fromStdString(key));
-    if (runJob(job) == QKeychain::NoError)
-        return job.textData().toStdString();
+    std::string value;
+    if (keychain_.read(key, value) == Keychain::Result::Ok)
+        return value;
     // Not in the store, or no store: it may have been kept in the fallback.
     return fallback_.read(key);
 }
 
 bool KeychainSecretStore::write(const std::string& key, const std::string& value) {
-    QKeychain::WritePasswordJob job(service_);
-    job.setKey(QString::fromStdString(key));
-    job.setTextData(QString::fromStdString(value));
-    if (runJob(job) != QKeychain::NoError)
-        return fallback_.write(key, value);
-    fallback_.remove(key);
-    return true;
+    if (keychain_.write(key, value) == Keychain::Result::Ok) {
+        fallback_.remove(key);
+        return true;
+    }
+    // The keychain is read first, so an older secret left there would hide the new one in the file.
+    return fallback_.write(key, value) && removeFromKeychain(key);
 }
 
 bool KeychainSecretStore::remove(const std::string& key) {
-    QKeychain::DeletePasswordJob job(service_);
-    job.setKey(QString::fromStdString(key));
-    const QKeychain::Error error = runJob(job);
-    const bool removedFromFallback = fallback_.remove(key);
-    return error == QKeychain::NoError || error == QKeychain::EntryNotFound || removedFromFallback;
+    const bool removedFromKeychain = removeFromKeychain(key);
+    return fallback_.remove(key) && removedFromKeychain;
+}
+
+bool KeychainSecretStore::removeFromKeychain(const std::string& key) {
+    // Gone, never there, or no keychain to hold it: in each case the keychain holds no copy.
+    return keychain_.remove(key) != Keychain::Result::Failed;
 }
 
 }  // namespace sw::desktop

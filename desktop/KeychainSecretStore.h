@@ -1,25 +1,28 @@
 #pragma once
 
-#include <QString>
-
 #include "app/SecretStore.h"
+#include "desktop/Keychain.h"
 
 namespace sw::desktop {
 
-// Secrets in the system credential store (Secret Service, KWallet, the Windows credential
-// manager, the macOS keychain). Where no store answers, the fallback (an owner-only file) keeps
-// them instead, and a secret that reaches the store is removed from the fallback.
+// Secrets in the system credential store. Where no store answers, the fallback (an owner-only
+// file) keeps them instead; a secret that reaches the store is removed from the fallback, and
+// one that goes to the fallback is removed from the store, which is read first.
 class KeychainSecretStore final : public app::SecretStore {
   public:
-    KeychainSecretStore(QString service, app::SecretStore& fallback)
-        : service_(std::move(service)), fallback_(fallback) {}
+    KeychainSecretStore(Keychain& keychain, app::SecretStore& fallback)
+        : keychain_(keychain), fallback_(fallback) {}
 
     std::optional<std::string> read(const std::string& key) override;
     bool write(const std::string& key, const std::string& value) override;
+    // True only when neither the store nor the fallback keeps the secret afterwards.
     bool remove(const std::string& key) override;
 
   private:
-    QString service_;
+    // True when the keychain holds no copy of the secret afterwards.
+    bool removeFromKeychain(const std::string& key);
+
+    Keychain& keychain_;
     app::SecretStore& fallback_;
 };
 

@@ -19,6 +19,7 @@
 #include "desktop/QtPlatformServices.h"
 #include "desktop/SetupHook.h"
 #include "desktop/SmokeTestHook.h"
+#include "desktop/SystemKeychain.h"
 #include "engine/net/HttpClient.h"
 #include "page/embed/PageAssets.h"
 
@@ -62,7 +63,8 @@ int main(int argc, char* argv[]) {
 
     desktop::QtPlatformServices platform;
     app::FileSecretStore fileSecrets(app::FileSecretStore::defaultFile());
-    desktop::KeychainSecretStore secrets(QString::fromLatin1(app::APP_IDENTIFIER), fileSecrets);
+    desktop::SystemKeychain keychain(QString::fromLatin1(app::APP_IDENTIFIER));
+    desktop::KeychainSecretStore secrets(keychain, fileSecrets);
     desktop::HostEvents events;
     const app::CommandTable commands =
         app::buildCommandTable(app::AppServices{*http, platform, secrets, events});
@@ -75,10 +77,13 @@ int main(int argc, char* argv[]) {
     int status = EXIT_FAILURE;
     {
         desktop::MainWindow window(profile, bridge, events);
-        QObject::connect(&window, &desktop::MainWindow::startFailed, &application, [](const QString& reason) {
-            showFatalError(QStringLiteral("Scrollwise 启动失败：%1").arg(reason));
-            QApplication::exit(EXIT_FAILURE);
-        });
+        QObject::connect(&window, &desktop::MainWindow::startFailed, &application,
+                         [&window](const QString& reason) {
+                             // A fatal stop shows the error alone, not over an empty window.
+                             window.hide();
+                             showFatalError(QStringLiteral("Scrollwise 启动失败：%1").arg(reason));
+                             QApplication::exit(EXIT_FAILURE);
+                         });
         desktop::installSmokeTestHook(window);
         window.show();
         desktop::runSetupHook();

@@ -17,7 +17,11 @@ void ServerSentEvents::emit(std::string_view event, const boost::json::value& pa
     std::lock_guard lock(mutex_);
     for (const auto& stream : streams_) {
         std::lock_guard streamLock(stream->mutex_);
-        stream->pending_ += text;
+        // A reader that stopped reading is cut off rather than queued for without end.
+        if (stream->pending_.size() + text.size() > MAX_PENDING)
+            stream->closed_ = true;
+        else
+            stream->pending_ += text;
         stream->ready_.notify_all();
     }
 }

@@ -17,6 +17,9 @@ namespace sw::serve {
 // each open event stream. Emitting never blocks on a slow or vanished reader.
 class ServerSentEvents final : public app::EventSink {
   public:
+    // Frames waiting for one reader, at most.
+    static constexpr std::size_t MAX_PENDING = 4 << 20;
+
     class Stream {
       public:
         // The frames queued so far, waiting up to `timeout` for the first; empty after a timeout.

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <boost/json.hpp>
 #include <cstdlib>
 #include <filesystem>
@@ -80,6 +81,15 @@ inline std::string readFile(const std::filesystem::path& path) {
     if (readWholeFile(path, bytes))
         return "(unreadable)";
     return bytes;
+}
+
+// Everything in a folder, temporary files included, sorted.
+inline std::vector<std::string> namesIn(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 inline void writeFile(const std::filesystem::path& path, const std::string& bytes) {

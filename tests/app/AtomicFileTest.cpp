@@ -8,6 +8,7 @@
 
 namespace fs = std::filesystem;
 using sw::app::AtomicFile;
+using sw::app::testing::namesIn;
 using sw::app::testing::readFile;
 using sw::app::testing::TemporaryHome;
 using sw::app::testing::writeFile;
@@ -18,14 +19,6 @@ mode_t modeOf(const fs::path& path) {
     struct stat info {};
     stat(path.c_str(), &info);
     return info.st_mode & 07777;
-}
-
-std::vector<std::string> namesIn(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 }  // namespace

@@ -5,21 +5,9 @@
 namespace json = boost::json;
 namespace fs = std::filesystem;
 using sw::app::testing::AppFixture;
+using sw::app::testing::namesIn;
 using sw::app::testing::readFile;
 using sw::app::testing::writeFile;
-
-namespace {
-
-// Everything in a folder, temporary files included.
-std::vector<std::string> namesIn(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-}  // namespace
 
 TEST(WriteFile, CreatesMissingFoldersInsideHomeAndReplacesContent) {
     AppFixture app;
@@ -78,6 +66,30 @@ TEST(WriteFile, TheBridgeRejectsContentsThatAreNotBytes) {
         EXPECT_NE(result.error().find("`contents`"), std::string::npos) << result.error();
     }
     EXPECT_FALSE(fs::exists(app.home.home() / "x.bin"));
+}
+
+TEST(WriteFile, TakesTheContentsAsBase64) {
+    AppFixture app;
+    const fs::path target = app.home.home() / "b.bin";
+    EXPECT_EQ(app.value("write_file", json::object({{"path", "~/b.bin"}, {"contentsBase64", "AP9oaQ=="}})),
+              json::value(target.string()));
+    EXPECT_EQ(readFile(target), std::string("\0\xffhi", 4));
+
+    struct Case {
+        json::object args;
+        const char* error;
+    } cases[] = {
+        {{{"path", "~/b.bin"}, {"contentsBase64", "not base64!"}}, "invalid args `contentsBase64`"},
+        {{{"path", "~/b.bin"}}, "give either contents or contentsBase64"},
+        {{{"path", "~/b.bin"}, {"contents", json::array{1}}, {"contentsBase64", "AQ=="}},
+         "give either contents or contentsBase64"},
+    };
+    for (const auto& c : cases) {
+        const auto result = app.call("write_file", c.args);
+        ASSERT_FALSE(result.ok()) << c.error;
+        EXPECT_NE(result.error().find(c.error), std::string::npos) << result.error();
+    }
+    EXPECT_EQ(readFile(target), std::string("\0\xffhi", 4)) << "a refused write keeps the file";
 }
 
 TEST(FileAndDirExists, AnswerOnlyForTheirOwnKind) {

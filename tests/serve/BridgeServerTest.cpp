@@ -220,6 +220,16 @@ TEST_F(BridgeServerTest, OpenEventStreamsAreLimitedAndNeverHoldBackCalls) {
     expectCallsStillAnswered();
 }
 
+TEST(ServerSentEvents, AReaderThatStopsReadingIsCutOffNotQueuedForWithoutEnd) {
+    ServerSentEvents events;
+    const auto stalled = events.open();
+    const boost::json::value payload = {{"text", std::string(1000, 'x')}};
+    for (int i = 0; i < 5000; ++i)
+        events.emit("progress", payload);
+    EXPECT_EQ(stalled->next(std::chrono::milliseconds(0)), std::nullopt);
+    events.close(stalled);
+}
+
 TEST_F(BridgeServerTest, RefusesAPortAlreadyInUse) {
     app::CommandTable otherCommands;
     ServerSentEvents otherEvents;

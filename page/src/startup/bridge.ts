@@ -3,6 +3,8 @@
 // the page talks to the same commands over loopback HTTP, authorised by the per-run secret that
 // the printed address carries in its fragment.
 
+import { bytesToBase64 } from './relay'
+
 export type HostEventHandler = (payload: unknown) => void
 
 export interface HostBridge {
@@ -37,6 +39,14 @@ export function invoke(name: string, args: Record<string, unknown> = {}): Promis
   if (!current)
     return Promise.reject(`command ${name} unavailable: the page is not running inside Scrollwise`)
   return current.invoke(name, args)
+}
+
+/**
+ * Writes a file through the host and resolves with its full path. The bytes travel as Base64:
+ * as a JSON array of numbers they would cost many times the file's size.
+ */
+export function writeFile(path: string, bytes: Uint8Array): Promise<unknown> {
+  return invoke('write_file', { path, contentsBase64: bytesToBase64(bytes) })
 }
 
 /** Fire-and-forget log line; its failure is deliberately ignored. */
