@@ -39,7 +39,20 @@ export const EXPORT_LOCALES = [
 ]
 
 /** The default-path row lists the variables server first. */
-export const SETTINGS_PATH_VARIABLES = ['%G', '%g', '%T', '%t', '%C', '%c', '%P', '%p', '%a', '%b', '%d', '%%']
+export const SETTINGS_PATH_VARIABLES = [
+  '%G',
+  '%g',
+  '%T',
+  '%t',
+  '%C',
+  '%c',
+  '%P',
+  '%p',
+  '%a',
+  '%b',
+  '%d',
+  '%%',
+]
 
 /** The partition value after choosing `mode`, given the previous mode and value. */
 export function partitionValueFor(mode: string, previous: string, value: string): string {
