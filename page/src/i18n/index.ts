@@ -2,16 +2,42 @@
 // reference and last resort. Texts produced by the engine are not here; they arrive already worded.
 import { ref } from 'vue'
 import zh_CN from './locales/zh_CN'
+import zh_TW from './locales/zh_TW'
 import en from './locales/en'
+import ja from './locales/ja'
+import ko from './locales/ko'
 import de from './locales/de'
+import fr from './locales/fr'
+import es from './locales/es'
+import pt_BR from './locales/pt_BR'
+import pt from './locales/pt'
+import ru from './locales/ru'
+import it from './locales/it'
+import pl from './locales/pl'
+import vi from './locales/vi'
+import tr from './locales/tr'
+import id from './locales/id'
 
 export type MessageTable = Readonly<Record<string, string>>
 export type MessageVars = Readonly<Record<string, string | number>>
 
 export const MESSAGES: Readonly<Record<string, MessageTable>> = {
   zh_CN,
+  zh_TW,
   en,
+  ja,
+  ko,
   de,
+  fr,
+  es,
+  pt_BR,
+  pt,
+  ru,
+  it,
+  pl,
+  vi,
+  tr,
+  id,
 }
 
 export interface LanguageOption {
