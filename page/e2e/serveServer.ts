@@ -11,17 +11,19 @@ export interface ServeProcess {
   url: string
   origin: string
   secret: string
+  /** The server's own home folder, removed when it stops. */
+  home: string
   stop(): Promise<void>
 }
 
 /**
- * Starts `scrollwise-cli serve` with its own empty home, and with the relay's outgoing requests
+ * Starts `scrollwise-cli serve` (after any options given for the whole program) with its own empty home, and with the relay's outgoing requests
  * sent to a closed loopback port, so that nothing the page does can reach another machine.
  */
-export async function startServe(): Promise<ServeProcess> {
+export async function startServe(globalArgs: string[] = []): Promise<ServeProcess> {
   const home = mkdtempSync(join(tmpdir(), 'scrollwise-e2e-'))
   const deadProxy = 'http://127.0.0.1:9'
-  const child: ChildProcess = spawn(process.env.SCROLLWISE_CLI ?? DEFAULT_CLI, ['serve'], {
+  const child: ChildProcess = spawn(process.env.SCROLLWISE_CLI ?? DEFAULT_CLI, [...globalArgs, 'serve'], {
     env: {
       PATH: process.env.PATH,
       HOME: home,
@@ -53,6 +55,7 @@ export async function startServe(): Promise<ServeProcess> {
     url,
     origin: parsed.origin,
     secret: new URLSearchParams(parsed.hash.slice(1)).get('sw-secret')!,
+    home,
     stop: async () => {
       const exited = new Promise((resolve) => child.once('exit', resolve))
       child.kill('SIGTERM')
