@@ -18,10 +18,16 @@ describe('applying a connection', () => {
   it('fills the catalogue and empties the selection on success', async () => {
     fakeBridge(async () => ({
       ok: true,
-      accountName: 'alice',
-      accountTag: '0',
-      guilds: [guild],
-      channels: [channel],
+      writes: {
+        token: 'tok',
+        tokenType: 'bot',
+        accountName: 'alice',
+        accountTag: '0',
+        connected: true,
+        guilds: [guild],
+        channels: [channel],
+        clearSelection: true,
+      },
     }))
     const store = useAppStore()
     store.selectedChannelIds = ['99']
@@ -39,7 +45,11 @@ describe('applying a connection', () => {
   })
 
   it('keeps the account written but the old catalogue when the guild list fails', async () => {
-    fakeBridge(async () => ({ ok: false, error: 'boom', accountName: 'bob', accountTag: '1234' }))
+    fakeBridge(async () => ({
+      ok: false,
+      error: 'boom',
+      writes: { token: 'tok', tokenType: 'user', accountName: 'bob', accountTag: '1234', connected: false },
+    }))
     const store = useAppStore()
     store.guilds = [guild]
     expect(await connectWithToken('tok', 'user', store)).toEqual({ ok: false, error: 'boom' })

@@ -5,14 +5,23 @@ import type { ChannelRecord, GuildRecord, useAppStore } from '../store/appStore'
 
 type AppStore = ReturnType<typeof useAppStore>
 
-/** What `discord_connect` answers. The account fields are present once the account was read. */
+/** What a connection leaves in the store: each present field is written, an absent one kept. */
+export interface StoreWrites {
+  token?: string
+  tokenType?: string
+  accountName?: string
+  accountTag?: string
+  connected?: boolean
+  guilds?: GuildRecord[]
+  channels?: ChannelRecord[]
+  clearSelection?: boolean
+}
+
+/** What `discord_connect` answers: `ok` or the error text, and the store writes in either case. */
 export interface ConnectionRecord {
   ok: boolean
   error?: string
-  accountName?: string
-  accountTag?: string
-  guilds?: GuildRecord[]
-  channels?: ChannelRecord[]
+  writes?: StoreWrites
 }
 
 export interface ConnectResult {
@@ -51,19 +60,21 @@ export async function connectWithToken(
     store.loadingChannels = false
   }
 
-  if (answer.accountName !== undefined) {
-    store.token = token
-    store.tokenType = tokenType
-    store.accountName = answer.accountName
-    store.accountTag = answer.accountTag ?? ''
-  }
+  applyWrites(store, answer.writes ?? {})
   if (!answer.ok) {
     store.connected = false
     return { ok: false, error: answer.error ?? '' }
   }
-  store.guilds = answer.guilds ?? []
-  store.channels = answer.channels ?? []
-  store.selectedChannelIds = []
-  store.connected = true
   return { ok: true }
+}
+
+function applyWrites(store: AppStore, writes: StoreWrites): void {
+  if (writes.token !== undefined) store.token = writes.token
+  if (writes.tokenType !== undefined) store.tokenType = writes.tokenType
+  if (writes.accountName !== undefined) store.accountName = writes.accountName
+  if (writes.accountTag !== undefined) store.accountTag = writes.accountTag
+  if (writes.guilds !== undefined) store.guilds = writes.guilds
+  if (writes.channels !== undefined) store.channels = writes.channels
+  if (writes.clearSelection) store.selectedChannelIds = []
+  if (writes.connected !== undefined) store.connected = writes.connected
 }
