@@ -41,7 +41,12 @@ describe('date picker', () => {
     expect(hour.value).toBe('17')
     type('99')
     expect(hour.value).toBe('23')
-    expect(wrapper.emitted('update:endTime')).toEqual([['07:59:59'], ['01:59:59'], ['17:59:59'], ['23:59:59']])
+    expect(wrapper.emitted('update:endTime')).toEqual([
+      ['07:59:59'],
+      ['01:59:59'],
+      ['17:59:59'],
+      ['23:59:59'],
+    ])
     wrapper.unmount()
   })
 })

@@ -64,8 +64,9 @@ export function partitionValueFor(mode: string, previous: string, value: string)
 }
 
 /** "Parallel channels" as committed: whole, within 1..16, and 1 for anything that is not a number. */
-export function parallelLimitFrom(text: string): number {
-  const n = Number(text.trim() === '' ? 0 : text)
+export function parallelLimitFrom(value: string | number): number {
+  const text = String(value).trim()
+  const n = Number(text === '' ? 0 : text)
   if (!Number.isFinite(n)) return 1
   return Math.min(16, Math.max(1, Math.floor(n)))
 }
