@@ -18,7 +18,7 @@ describe('applying a connection', () => {
   it('fills the catalogue and empties the selection on success', async () => {
     fakeBridge(async () => ({
       ok: true,
-      writes: {
+      store: {
         token: 'tok',
         tokenType: 'bot',
         accountName: 'alice',
@@ -26,7 +26,7 @@ describe('applying a connection', () => {
         connected: true,
         guilds: [guild],
         channels: [channel],
-        clearSelection: true,
+        selectedChannelIds: [],
       },
     }))
     const store = useAppStore()
@@ -48,7 +48,7 @@ describe('applying a connection', () => {
     fakeBridge(async () => ({
       ok: false,
       error: 'boom',
-      writes: { token: 'tok', tokenType: 'user', accountName: 'bob', accountTag: '1234', connected: false },
+      store: { token: 'tok', tokenType: 'user', accountName: 'bob', accountTag: '1234', connected: false },
     }))
     const store = useAppStore()
     store.guilds = [guild]

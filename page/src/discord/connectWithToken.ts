@@ -14,14 +14,25 @@ export interface StoreWrites {
   connected?: boolean
   guilds?: GuildRecord[]
   channels?: ChannelRecord[]
-  clearSelection?: boolean
+  selectedChannelIds?: string[]
 }
+
+const WRITABLE = [
+  'token',
+  'tokenType',
+  'accountName',
+  'accountTag',
+  'guilds',
+  'channels',
+  'selectedChannelIds',
+  'connected',
+] as const
 
 /** What `discord_connect` answers: `ok` or the error text, and the store writes in either case. */
 export interface ConnectionRecord {
   ok: boolean
   error?: string
-  writes?: StoreWrites
+  store?: StoreWrites
 }
 
 export interface ConnectResult {
@@ -47,7 +58,6 @@ export async function connectWithToken(
 ): Promise<ConnectResult> {
   const token = rawToken.trim()
   if (!token) return { ok: false, error: EMPTY_TOKEN_ERROR }
-  if (store.token && store.token !== token) await forgetToken(store.token)
 
   let answer: ConnectionRecord
   store.loadingChannels = true
@@ -60,7 +70,7 @@ export async function connectWithToken(
     store.loadingChannels = false
   }
 
-  applyWrites(store, answer.writes ?? {})
+  applyWrites(store, answer.store ?? {})
   if (!answer.ok) {
     store.connected = false
     return { ok: false, error: answer.error ?? '' }
@@ -69,12 +79,8 @@ export async function connectWithToken(
 }
 
 function applyWrites(store: AppStore, writes: StoreWrites): void {
-  if (writes.token !== undefined) store.token = writes.token
-  if (writes.tokenType !== undefined) store.tokenType = writes.tokenType
-  if (writes.accountName !== undefined) store.accountName = writes.accountName
-  if (writes.accountTag !== undefined) store.accountTag = writes.accountTag
-  if (writes.guilds !== undefined) store.guilds = writes.guilds
-  if (writes.channels !== undefined) store.channels = writes.channels
-  if (writes.clearSelection) store.selectedChannelIds = []
-  if (writes.connected !== undefined) store.connected = writes.connected
+  for (const field of WRITABLE) {
+    const value = writes[field]
+    if (value !== undefined) (store[field] as typeof value) = value
+  }
 }
