@@ -99,4 +99,21 @@ describe('Home view', () => {
     expect(store.pathTouched).toBe(false)
     wrapper.unmount()
   })
+  it('cancels a running export and lists what was finished and what was cancelled', async () => {
+    let finish: (value: unknown) => void = () => {}
+    const { wrapper, invoke } = await mountHome((name) =>
+      name === 'export_run' ? new Promise((resolve) => (finish = resolve)) : Promise.resolve(null),
+    )
+    await wrapper.find('[data-testid="export-button"]').trigger('click')
+    await flushPromises()
+    await wrapper.find('[data-testid="cancel-export"]').trigger('click')
+    expect(invoke.mock.calls.some(([name]) => name === 'export_cancel')).toBe(true)
+    finish({ files: ['/out/general.txt'], count: 12, warnings: [], errors: [], cancelled: ['random'] })
+    await flushPromises()
+    expect(wrapper.find('[data-testid="export-progress"]').exists()).toBe(false)
+    expect(wrapper.find('[data-testid="export-result"]').text()).toContain('/out/general.txt')
+    expect(wrapper.find('[data-testid="export-alert"]').text()).toContain('random：已取消')
+    expect(useSnackbar().state).toMatchObject({ text: '1 channel(s) failed to export', kind: 'warn' })
+    wrapper.unmount()
+  })
 })

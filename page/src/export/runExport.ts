@@ -35,9 +35,12 @@ export interface ExportResult {
   count: number
   warnings: string[]
   errors: string[]
-  /** Set when the run was stopped before every channel was attempted. */
-  cancelled?: boolean
+  /** Names of the channels a cancel stopped or never started. */
+  cancelled: string[]
 }
+
+/** How a cancelled channel is listed among the run's errors, in the runner's own words. */
+export const CANCELLED_MARK = '：已取消'
 
 interface ProgressEvent {
   percent: number
@@ -72,7 +75,7 @@ export async function runExport(options: ExportOptions, onProgress: ProgressHand
       count: typeof answer?.count === 'number' ? answer.count : 0,
       warnings: textList(answer?.warnings),
       errors: textList(answer?.errors),
-      cancelled: answer?.cancelled === true,
+      cancelled: textList(answer?.cancelled),
     }
   } finally {
     activeHandler = null
