@@ -34,7 +34,11 @@ describe('translate', () => {
     expect(translate('no.such.key')).toBe('no.such.key')
   })
 
-  it('answers in the chosen language and falls back to English for an unknown code', () => {
+  it('answers in the chosen language, also one that is never offered, and English for an unknown code', () => {
+    setLanguage('uk')
+    expect(currentLang.value).toBe('uk')
+    expect(translate('nav.home')).toBe(MESSAGES.uk['nav.home'])
+    expect(translate('nav.home')).not.toBe('Home')
     setLanguage('no_such_language')
     expect(currentLang.value).toBe('en')
     expect(translate('nav.home')).toBe('Home')

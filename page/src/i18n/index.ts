@@ -12,11 +12,27 @@ import es from './locales/es'
 import pt_BR from './locales/pt_BR'
 import pt from './locales/pt'
 import ru from './locales/ru'
+import uk from './locales/uk'
 import it from './locales/it'
 import pl from './locales/pl'
 import vi from './locales/vi'
 import tr from './locales/tr'
+import th from './locales/th'
+import hi from './locales/hi'
 import id from './locales/id'
+import nl from './locales/nl'
+import sv from './locales/sv'
+import da from './locales/da'
+import fi from './locales/fi'
+import cs from './locales/cs'
+import el from './locales/el'
+import ar from './locales/ar'
+import bn from './locales/bn'
+import ta from './locales/ta'
+import te from './locales/te'
+import ur from './locales/ur'
+import jv from './locales/jv'
+import pa from './locales/pa'
 
 export type MessageTable = Readonly<Record<string, string>>
 export type MessageVars = Readonly<Record<string, string | number>>
@@ -33,11 +49,27 @@ export const MESSAGES: Readonly<Record<string, MessageTable>> = {
   pt_BR,
   pt,
   ru,
+  uk,
   it,
   pl,
   vi,
   tr,
+  th,
+  hi,
   id,
+  nl,
+  sv,
+  da,
+  fi,
+  cs,
+  el,
+  ar,
+  bn,
+  ta,
+  te,
+  ur,
+  jv,
+  pa,
 }
 
 export interface LanguageOption {
