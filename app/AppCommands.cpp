@@ -8,6 +8,7 @@
 #include "app/RelayCommand.h"
 #include "app/SettingsCommands.h"
 #include "app/ShellCommands.h"
+#include "app/commands/DiscordCommands.h"
 
 namespace sw::app {
 
@@ -21,6 +22,7 @@ CommandTable buildCommandTable(const AppServices& services) {
     registerLogCommands(table, services);
     registerConnectivityCommand(table, services);
     registerAppInfoCommand(table, services);
+    registerDiscordCommands(table, services);
     return table;
 }
 

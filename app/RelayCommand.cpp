@@ -11,6 +11,7 @@
 #include "app/RelayHosts.h"
 #include "engine/net/Base64.h"
 #include "engine/net/HttpSyntax.h"
+#include "engine/text/Ascii.h"
 
 namespace sw::app {
 namespace {
@@ -43,7 +44,7 @@ std::optional<std::string> allowedUrl(const std::string& text) {
     std::optional<std::string> host = urlPart(url.get(), CURLUPART_HOST);
     if (!host || host->empty())
         return std::nullopt;
-    std::ranges::transform(*host, host->begin(), net::toAsciiLower);
+    std::ranges::transform(*host, host->begin(), text::toLowerAscii);
     if (!isRelayHost(*host))
         return std::nullopt;
     return urlPart(url.get(), CURLUPART_URL);
@@ -59,7 +60,7 @@ json::object collectHeaders(const std::vector<net::HttpHeader>& lines) {
         if (!isRelayableHeaderValue(line.value))
             continue;
         std::string name = line.name;
-        std::ranges::transform(name, name.begin(), net::toAsciiLower);
+        std::ranges::transform(name, name.begin(), text::toLowerAscii);
         headers[name] = line.value;  // a later line of the same name wins
     }
     return headers;
@@ -87,8 +88,8 @@ CommandResult relayHttpRequest(const net::HttpClient& http, const json::object& 
     for (const auto& entry : args.at("headers").as_object()) {
         const std::string_view name = entry.key();
         // The client sets these itself from the URL and the body.
-        if (net::equalsIgnoringAsciiCase(name, "host") ||
-            net::equalsIgnoringAsciiCase(name, "content-length"))
+        if (text::equalsIgnoringAsciiCase(name, "host") ||
+            text::equalsIgnoringAsciiCase(name, "content-length"))
             continue;
         request.headers.push_back({std::string(name), std::string(entry.value().as_string())});
     }

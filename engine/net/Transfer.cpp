@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "engine/net/HttpSyntax.h"
+#include "engine/text/Ascii.h"
 
 namespace sw::net {
 namespace {
@@ -20,15 +21,6 @@ struct Exchange {
     bool sinkStopped = false;
 };
 
-std::string_view trimWhitespace(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    while (!text.empty() &&
-           (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' || text.back() == '\n'))
-        text.remove_suffix(1);
-    return text;
-}
-
 // libcurl hands over every header line of every response, redirects and interim 1xx answers
 // included; a status line starts a new response, so only the final one's lines remain.
 size_t onHeaderLine(char* data, size_t size, size_t count, void* userdata) {
@@ -41,12 +33,12 @@ size_t onHeaderLine(char* data, size_t size, size_t count, void* userdata) {
             headers.clear();
         } else if (!line.empty() && (line.front() == ' ' || line.front() == '\t')) {
             // An obsolete folded continuation of the previous line.
-            const std::string_view more = trimWhitespace(line);
+            const std::string_view more = text::trimAsciiSpace(line);
             if (!headers.empty() && !more.empty())
                 headers.back().value.append(" ").append(more);
         } else if (const size_t colon = line.find(':'); colon != std::string_view::npos && colon > 0) {
-            headers.push_back(
-                {std::string(line.substr(0, colon)), std::string(trimWhitespace(line.substr(colon + 1)))});
+            headers.push_back({std::string(line.substr(0, colon)),
+                               std::string(text::trimAsciiSpace(line.substr(colon + 1)))});
         }
     } catch (...) {
         return 0;  // out of memory: fail the transfer rather than lose lines silently
@@ -76,7 +68,7 @@ size_t onBody(char* data, size_t size, size_t count, void* userdata) {
 
 bool hasHeader(const HttpRequest& request, std::string_view name) {
     for (const HttpHeader& header : request.headers)
-        if (equalsIgnoringAsciiCase(header.name, name))
+        if (text::equalsIgnoringAsciiCase(header.name, name))
             return true;
     return false;
 }

@@ -1,19 +1,12 @@
 #include "engine/render/markdown/Matcher.h"
 
+#include "engine/text/Utf8.h"
+
 namespace sw::render {
 
 namespace {
 
 constexpr std::size_t UNBOUNDED = std::string_view::npos;
-
-// The offset of the character after the one starting at `at` (the text is valid UTF-8).
-std::size_t nextCharacter(std::string_view text, std::size_t at) {
-    ++at;
-    while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) {
-        ++at;
-    }
-    return at;
-}
 
 // Slot vectors are reused by later walks on the same thread; nested walks hold one each. The
 // pool never grows past its first allocation, so returning a vector cannot throw.
@@ -88,14 +81,6 @@ Candidate MatchMemo::take(std::size_t slot) {
     return found;
 }
 
-std::optional<MatchResult> Matcher::tryMatch(const ParseContext& context, const Segment& s) const {
-    MatchSearch searched = search(context, s, nullptr);
-    if (!searched.found) {
-        return std::nullopt;
-    }
-    return MatchResult{searched.found->segment, build(context, *searched.found)};
-}
-
 RegexMatcher::RegexMatcher(std::string_view pattern, std::uint32_t flags, RegexTransform transform,
                            RegexAccept accept)
     : pattern_(pattern, flags & ~FIRST_CLOSER_DECIDES),
@@ -117,16 +102,18 @@ MatchSearch RegexMatcher::search(const ParseContext&, const Segment& s, MatchMem
                 break;
             }
             // Shorter alternatives at the same start are not tried.
-            p = nextCharacter(s.source, match.start);
+            p = text::nextUtf8Character(s.source, match.start);
             continue;
         }
         candidate.segment = Segment{s.source, match.start, match.end - match.start};
         if (!accept_ || accept_(candidate.segment, match)) {
             return MatchSearch{candidate, validFrom, match.start};
         }
-        // A later search start inside this match could find a different one.
+        // The search goes on after the declined match. A later search that starts inside it could
+        // find a match this one skipped (one that begins at its closing mark, say), so the answer
+        // holds only for starts from its end on.
         p = match.end;
-        validFrom = match.start + 1;
+        validFrom = match.end;
     }
     return MatchSearch{std::nullopt, validFrom, UNBOUNDED};
 }
