@@ -7,6 +7,7 @@
 
 #include "app/AppCommands.h"
 #include "app/FileSecretStore.h"
+#include "cli/AccountOptions.h"
 #include "cli/serve/BridgeServer.h"
 #include "cli/serve/HeadlessPlatformServices.h"
 #include "cli/serve/ServerSentEvents.h"
@@ -17,6 +18,7 @@ namespace {
 
 struct ServeOptions {
     int port = 0;
+    std::string discordOrigin;  // a Discord test server on this computer; empty for Discord itself
 };
 
 // Ctrl-C and SIGTERM end the server cleanly: a thread waits for them instead of a handler
@@ -32,6 +34,14 @@ int waitForStopSignal() {
 }
 
 int serve(const ServeOptions& options) {
+    discord::Endpoints endpoints;
+    try {
+        if (!options.discordOrigin.empty())
+            endpoints = loopbackEndpoints(options.discordOrigin);
+    } catch (const UsageError& e) {
+        std::cerr << "scrollwise-cli serve: " << e.what() << "\n";
+        return 2;
+    }
     // Block the stop signals in every thread before any is started; the waiting thread takes them.
     sigset_t signals;
     sigemptyset(&signals);
@@ -50,7 +60,7 @@ int serve(const ServeOptions& options) {
     app::FileSecretStore secrets(app::FileSecretStore::defaultFile());
     serve::ServerSentEvents events;
     const app::CommandTable commands =
-        app::buildCommandTable(app::AppServices{*http, platform, secrets, events});
+        app::buildCommandTable(app::AppServices{*http, platform, secrets, events, endpoints});
 
     serve::BridgeServer server(commands, events, serve::BridgeServer::newSecret());
     if (!server.bind(options.port)) {
@@ -84,6 +94,8 @@ void addServeCommand(CLI::App& app, int& status) {
         app.add_subcommand("serve", "Serve the Scrollwise page and its commands on 127.0.0.1");
     command->add_option("--port", options->port, "Port to listen on (default: any free port)")
         ->check(CLI::Range(0, 65535));
+    command->add_option("--discord-origin", options->discordOrigin,
+                        "talk to a Discord test server on this computer, e.g. http://127.0.0.1:8123");
     command->final_callback([options, &status] { status = serve(*options); });
 }
 

@@ -17,13 +17,13 @@ export interface ServeProcess {
 }
 
 /**
- * Starts `scrollwise-cli serve` (after any options given for the whole program) with its own empty home, and with the relay's outgoing requests
+ * Starts `scrollwise-cli serve` (with any further options of serve) with its own empty home, and with the relay's outgoing requests
  * sent to a closed loopback port, so that nothing the page does can reach another machine.
  */
-export async function startServe(globalArgs: string[] = []): Promise<ServeProcess> {
+export async function startServe(serveArgs: string[] = []): Promise<ServeProcess> {
   const home = mkdtempSync(join(tmpdir(), 'scrollwise-e2e-'))
   const deadProxy = 'http://127.0.0.1:9'
-  const child: ChildProcess = spawn(process.env.SCROLLWISE_CLI ?? DEFAULT_CLI, [...globalArgs, 'serve'], {
+  const child: ChildProcess = spawn(process.env.SCROLLWISE_CLI ?? DEFAULT_CLI, ['serve', ...serveArgs], {
     env: {
       PATH: process.env.PATH,
       HOME: home,
@@ -33,7 +33,8 @@ export async function startServe(globalArgs: string[] = []): Promise<ServeProces
       HTTPS_PROXY: deadProxy,
       HTTP_PROXY: deadProxy,
       ALL_PROXY: deadProxy,
-      NO_PROXY: '',
+      // Loopback stays direct: the engine talks to a fake-discord on 127.0.0.1.
+      NO_PROXY: '127.0.0.1',
     },
     stdio: ['ignore', 'pipe', 'inherit'],
   })
