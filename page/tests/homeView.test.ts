@@ -108,7 +108,14 @@ describe('Home view', () => {
     await flushPromises()
     await wrapper.find('[data-testid="cancel-export"]').trigger('click')
     expect(invoke.mock.calls.some(([name]) => name === 'export_cancel')).toBe(true)
-    finish({ files: ['/out/general.txt'], count: 12, warnings: [], errors: [], cancelled: ['random'] })
+    finish({
+      files: ['/out/general.txt'],
+      count: 12,
+      warnings: [],
+      errors: [],
+      cancelled: true,
+      cancelledChannels: ['random'],
+    })
     await flushPromises()
     expect(wrapper.find('[data-testid="export-progress"]').exists()).toBe(false)
     expect(wrapper.find('[data-testid="export-result"]').text()).toContain('/out/general.txt')

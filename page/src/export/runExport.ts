@@ -69,13 +69,14 @@ export async function runExport(options: ExportOptions, onProgress: ProgressHand
   subscribe()
   activeHandler = onProgress
   try {
-    const answer = (await invoke('export_run', { options })) as Partial<ExportResult> | null
+    const answer = (await invoke('export_run', { options })) as
+      (Partial<Omit<ExportResult, 'cancelled'>> & { cancelledChannels?: unknown }) | null
     return {
       files: textList(answer?.files),
       count: typeof answer?.count === 'number' ? answer.count : 0,
       warnings: textList(answer?.warnings),
       errors: textList(answer?.errors),
-      cancelled: textList(answer?.cancelled),
+      cancelled: textList(answer?.cancelledChannels),
     }
   } finally {
     activeHandler = null
