@@ -9,6 +9,7 @@
 #include "app/SettingsCommands.h"
 #include "app/ShellCommands.h"
 #include "app/commands/DiscordCommands.h"
+#include "app/commands/ExportCommands.h"
 
 namespace sw::app {
 
@@ -23,6 +24,7 @@ CommandTable buildCommandTable(const AppServices& services) {
     registerConnectivityCommand(table, services);
     registerAppInfoCommand(table, services);
     registerDiscordCommands(table, services);
+    registerExportCommands(table, services);
     return table;
 }
 

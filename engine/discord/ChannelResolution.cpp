@@ -286,8 +286,10 @@ Resolution resolveExportChannels(const std::shared_ptr<const ApiContext>& contex
         result.forums.clear();
     }
 
-    const auto nothingToExport = [] {
+    // The warnings met on the way say why nothing is left (an unknown id, a forum).
+    const auto nothingToExport = [&result] {
         Resolution empty;
+        empty.warnings = std::move(result.warnings);
         empty.warnings.emplace_back(NOTHING_TO_EXPORT);
         return empty;
     };
