@@ -1,5 +1,7 @@
 #include "engine/export/documents/DocumentWriter.h"
 
+#include "engine/export/documents/json/JsonDocument.h"
+
 namespace sw::exporter {
 
 const std::array<DocumentFormat, 5> DOCUMENT_FORMATS = {{
@@ -7,7 +9,7 @@ const std::array<DocumentFormat, 5> DOCUMENT_FORMATS = {{
     {"HTML (Dark)", FORMAT_HTML_DARK, "html", "text/html", nullptr},
     {"HTML (Light)", FORMAT_HTML_LIGHT, "html", "text/html", nullptr},
     {"CSV", FORMAT_CSV, "csv", "text/csv", nullptr},
-    {"JSON", FORMAT_JSON, "json", "application/json", nullptr},
+    {"JSON", FORMAT_JSON, "json", "application/json", &createJsonDocument},
 }};
 
 const DocumentFormat* formatByName(std::string_view formatName) {
