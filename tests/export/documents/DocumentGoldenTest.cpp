@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "DocumentFixture.h"
+#include "engine/export/documents/html/HtmlDocument.h"
 #include "engine/export/documents/json/JsonDocument.h"
 #include "support/TimeZoneGuard.h"
 
@@ -50,6 +51,7 @@ struct Format {
 const std::vector<Format>& formats() {
     static const std::vector<Format> all = {
         {".json", [] { return std::make_unique<JsonDocument>(exportTime); }},
+        {".dark.html", [] { return createHtmlDarkDocument(); }},
     };
     return all;
 }

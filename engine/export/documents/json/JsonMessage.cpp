@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/export/documents/AssetUrl.h"
+#include "engine/export/documents/MessageNames.h"
 #include "engine/render/emoji/EmojiIndex.h"
 #include "engine/render/markdown/EmojiImageUrl.h"
 #include "engine/render/message/CdnAddresses.h"
@@ -46,11 +47,7 @@ std::optional<std::string> date(const ExportContext& context, const std::optiona
 
 // Four digits; "0000" for none (and so for the new name scheme's "0").
 std::string paddedDiscriminator(const std::optional<std::string>& discriminator) {
-    std::string digits = discriminator.value_or("0");
-    if (digits.size() < 4) {
-        digits.insert(0, 4 - digits.size(), '0');
-    }
-    return digits;
+    return padDiscriminator(discriminator.value_or("0"));
 }
 
 // The member record of a user: the one the export read, else the one the message carried.
@@ -155,13 +152,6 @@ void writeInteractionUser(JsonWriter& json, const ExportContext& context, const 
     json.memberOrNull("avatarUrl", render::getUserAvatarUrl(context.endpoints, user.id, user.avatar,
                                                             std::nullopt, std::nullopt));
     json.endObject();
-}
-
-// The address an attachment or embed shows: the neutralised address, or the original when
-// there is nothing to neutralise.
-std::optional<std::string> shownUrl(const std::optional<std::string>& url) {
-    std::optional<std::string> processed = render::processUrl(url);
-    return processed ? processed : url;
 }
 
 void writeAttachments(JsonWriter& json, const std::vector<model::Attachment>& attachments,
