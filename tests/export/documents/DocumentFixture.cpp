@@ -150,15 +150,22 @@ DocumentFixture loadDocumentFixture(const std::filesystem::path& file) {
     return fixture;
 }
 
-std::vector<std::string> renderParts(const DocumentFixture& fixture, DocumentWriter& writer) {
+std::vector<std::string> renderParts(const DocumentFixture& fixture, DocumentWriter& writer, bool html) {
     std::vector<std::string> parts;
     auto output = std::make_unique<StringOutput>();
     RenderState state;
     std::uint64_t count = 0;
+    // As the job finishes a part: the last HTML message group is still open.
+    auto finish = [&] {
+        if (html && state.hasRenderedAnyHtml) {
+            *output << "</div>\n";
+        }
+        writer.postamble(fixture.context, state, count, *output);
+    };
     writer.preamble(fixture.context, *output);
     for (const model::Message& message : fixture.messages) {
         if (fixture.messagesPerPart > 0 && count == fixture.messagesPerPart) {
-            writer.postamble(fixture.context, state, count, *output);
+            finish();
             parts.push_back(output->text());
             output = std::make_unique<StringOutput>();
             state = RenderState{};
@@ -168,7 +175,7 @@ std::vector<std::string> renderParts(const DocumentFixture& fixture, DocumentWri
         writer.message(fixture.context, state, message, *output);
         ++count;
     }
-    writer.postamble(fixture.context, state, count, *output);
+    finish();
     parts.push_back(output->text());
     return parts;
 }

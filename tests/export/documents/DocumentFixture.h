@@ -23,7 +23,8 @@ struct DocumentFixture {
 
 DocumentFixture loadDocumentFixture(const std::filesystem::path& file);
 
-// Renders the fixture with `writer` part by part as the export job does; one text per part.
-std::vector<std::string> renderParts(const DocumentFixture& fixture, DocumentWriter& writer);
+// Renders the fixture with `writer` part by part as the export job does (which closes the last
+// message group of an HTML part itself); one text per part.
+std::vector<std::string> renderParts(const DocumentFixture& fixture, DocumentWriter& writer, bool html);
 
 }  // namespace sw::exporter

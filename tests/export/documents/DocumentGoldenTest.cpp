@@ -118,7 +118,7 @@ TEST(DocumentGoldens, EveryFixtureInEveryFormatMatchesItsGolden) {
         TimeZoneGuard zone(fixture.timeZone.c_str());
         for (const Format& format : formats()) {
             std::unique_ptr<DocumentWriter> writer = format.create();
-            std::vector<std::string> parts = renderParts(fixture, *writer);
+            std::vector<std::string> parts = renderParts(fixture, *writer, format.suffix.ends_with(".html"));
             for (std::size_t i = 0; i < parts.size(); ++i) {
                 fs::path golden = goldenFile(file, format.suffix, i, parts.size());
                 SCOPED_TRACE(golden.filename().string());

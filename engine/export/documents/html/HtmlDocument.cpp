@@ -144,12 +144,9 @@ void HtmlDocument::message(const ExportContext& context, RenderState& state, con
     out << buffer_;
 }
 
-void HtmlDocument::postamble(const ExportContext& context, const RenderState& state,
-                             std::uint64_t messageCount, DocumentOutput& out) {
+void HtmlDocument::postamble(const ExportContext& context, const RenderState&, std::uint64_t messageCount,
+                             DocumentOutput& out) {
     std::string page;
-    if (state.hasRenderedAnyHtml) {
-        page += "</div>\n";
-    }
     appendSafeHtml(
         page,
         "</div>\n<div class=\"postamble\">\n<div class=\"postamble__entry\">Exported {} message(s)</div>\n"

@@ -17,7 +17,7 @@ class HtmlDocument : public DocumentWriter {
     void preamble(const ExportContext& context, DocumentOutput& out) override;
     void message(const ExportContext& context, RenderState& state, const model::Message& message,
                  DocumentOutput& out) override;
-    // Closes the part's open message group, then the page.
+    // Closes the chat log and the page. The job closes the part's open message group first.
     void postamble(const ExportContext& context, const RenderState& state, std::uint64_t messageCount,
                    DocumentOutput& out) override;
 
