@@ -141,6 +141,7 @@ DocumentFixture loadDocumentFixture(const std::filesystem::path& file) {
     context.timeFormatter =
         std::make_shared<render::LocalTimeFormatter>(context.locale, context.utcNormalization);
     fixture.timeZone = text(options, "timeZone", "UTC");
+    fixture.lightTheme = options.contains("lightTheme") && options.at("lightTheme").as_bool();
     if (const json::value* perPart = options.if_contains("messagesPerPart")) {
         fixture.messagesPerPart = static_cast<std::size_t>(perPart->as_int64());
     }

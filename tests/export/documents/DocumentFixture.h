@@ -19,6 +19,7 @@ struct DocumentFixture {
     std::vector<model::Message> messages;
     std::size_t messagesPerPart = 0;  // 0: one part
     std::string timeZone = "UTC";     // the computer's zone while rendering
+    bool lightTheme = false;          // also rendered (and screenshot) in the light theme
 };
 
 DocumentFixture loadDocumentFixture(const std::filesystem::path& file);

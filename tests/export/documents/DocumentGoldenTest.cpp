@@ -46,12 +46,14 @@ std::chrono::system_clock::time_point exportTime() {
 struct Format {
     std::string_view suffix;  // golden file name after the fixture's name
     std::function<std::unique_ptr<DocumentWriter>()> create;
+    bool onlyWithLightTheme = false;  // the themes differ only in their colours: one fixture shows it
 };
 
 const std::vector<Format>& formats() {
     static const std::vector<Format> all = {
         {".json", [] { return std::make_unique<JsonDocument>(exportTime); }},
         {".dark.html", [] { return createHtmlDarkDocument(); }},
+        {".light.html", [] { return createHtmlLightDocument(); }, true},
     };
     return all;
 }
@@ -117,6 +119,9 @@ TEST(DocumentGoldens, EveryFixtureInEveryFormatMatchesItsGolden) {
         DocumentFixture fixture = loadDocumentFixture(file);
         TimeZoneGuard zone(fixture.timeZone.c_str());
         for (const Format& format : formats()) {
+            if (format.onlyWithLightTheme && !fixture.lightTheme) {
+                continue;
+            }
             std::unique_ptr<DocumentWriter> writer = format.create();
             std::vector<std::string> parts = renderParts(fixture, *writer, format.suffix.ends_with(".html"));
             for (std::size_t i = 0; i < parts.size(); ++i) {

@@ -85,7 +85,7 @@ img { object-fit: contain; }
 .chatlog__message-container { background-color: transparent; transition: background-color 1s ease; }
 .chatlog__message-container--highlighted { background-color: var(--highlighted-background); }
 .chatlog__message-container--pinned { background-color: var(--pinned-background); }
-.chatlog__message { display: grid; grid-template-columns: auto 1fr; padding: 0.15rem 0; direction: ltr; }
+.chatlog__message { display: grid; grid-template-columns: auto 1fr; padding: 0.15rem 1rem 0.15rem 0; direction: ltr; }
 .chatlog__message:hover { background-color: var(--hover-background); }
 .chatlog__message:hover .chatlog__short-timestamp { display: block; }
 .chatlog__message-aside { grid-column: 1; width: 72px; padding: 0.15rem 0.15rem 0 0.15rem; text-align: center; }
@@ -130,9 +130,9 @@ img { object-fit: contain; }
 .chatlog__attachment--hidden:hover .chatlog__attachment-spoiler-caption { color: #fff; }
 .chatlog__attachment-media { max-width: 45vw; max-height: 500px; vertical-align: top; border-radius: 3px; }
 .chatlog__attachment--hidden .chatlog__attachment-media { filter: blur(44px); }
-.chatlog__attachment-generic { display: flex; width: 100%; max-width: 520px; height: 40px; padding: 10px; border: 1px solid var(--attachment-border); border-radius: 3px; background-color: var(--chip-background); overflow: hidden; }
+.chatlog__attachment-generic { display: grid; grid-template-columns: 30px minmax(0, 1fr); column-gap: 10px; align-content: center; box-sizing: border-box; width: 520px; max-width: 100%; height: 60px; padding: 10px; border: 1px solid var(--attachment-border); border-radius: 3px; background-color: var(--chip-background); overflow: hidden; }
 .chatlog__attachment--hidden .chatlog__attachment-generic { filter: blur(44px); }
-.chatlog__attachment-generic-icon { float: left; width: 30px; height: 100%; margin-right: 10px; }
+.chatlog__attachment-generic-icon { grid-row: 1 / span 2; width: 30px; height: 40px; }
 .chatlog__attachment-generic-size { color: #72767d; font-size: 12px; }
 .chatlog__attachment-generic-name { overflow: hidden; white-space: nowrap; text-overflow: ellipsis; }
 
@@ -205,7 +205,7 @@ img { object-fit: contain; }
 .chatlog__poll-answer-percentage { color: var(--poll-percentage); font-weight: 600; }
 .chatlog__poll-answer-selected { display: inline-flex; width: 1.25rem; height: 1.25rem; align-items: center; justify-content: center; border-radius: 50%; background-color: var(--poll-mark-background); color: var(--poll-mark-text); font-size: 0.75rem; }
 .chatlog__poll-footer { margin-top: 0.75rem; color: var(--poll-muted); font-size: 0.875rem; }
-.chatlog__poll-footer-item + .chatlog__poll-footer-item::before { content: " \2022 "; }
+.chatlog__poll-footer-item + .chatlog__poll-footer-item::before { content: " • "; }
 .chatlog__poll-accessible-label { position: absolute; width: 1px; height: 1px; margin: -1px; padding: 0; border: 0; overflow: hidden; clip: rect(0, 0, 0, 0); white-space: nowrap; }
 .chatlog__poll-result { display: flex; max-width: 25rem; margin-top: 0.3rem; padding: 0.75rem; align-items: center; justify-content: space-between; gap: 0.75rem; border: 1px solid var(--poll-result-border); border-radius: 8px; background-color: var(--poll-background); }
 .chatlog__poll-result-answer { display: flex; align-items: center; gap: 0.75rem; }
