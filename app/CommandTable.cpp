@@ -111,7 +111,9 @@ CommandResult CommandTable::dispatch(std::string_view name, const boost::json::v
     }
 }
 
-std::string bridgeReply(const CommandResult& result) {
+namespace {
+
+std::string replyRecord(const CommandResult& result) {
     boost::json::object reply;
     reply["ok"] = result.ok();
     if (result.ok())
@@ -119,6 +121,19 @@ std::string bridgeReply(const CommandResult& result) {
     else
         reply["error"] = result.error();
     return boost::json::serialize(reply);
+}
+
+}  // namespace
+
+std::string CommandTable::call(std::string_view name, std::string_view argsText) const {
+    if (argsText.empty())
+        return replyRecord(dispatch(name, nullptr));
+    boost::system::error_code ec;
+    const boost::json::value args = boost::json::parse(argsText, ec);
+    if (ec)
+        return replyRecord(
+            CommandResult::failure("invalid args for command " + std::string(name) + ": " + ec.message()));
+    return replyRecord(dispatch(name, args));
 }
 
 bool CommandTable::contains(std::string_view name) const {

@@ -49,9 +49,6 @@ struct ArgSpec {
     bool optional = false;  // optional arguments may be absent or null
 };
 
-// The record both bridges hand the page for one call: {"ok":true,"value":…} or {"ok":false,"error":"…"}.
-std::string bridgeReply(const CommandResult& result);
-
 using CommandHandler = std::function<CommandResult(const boost::json::object& args)>;
 
 // Dispatches a bridge call by command name. The table rejects unknown commands and argument
@@ -62,6 +59,10 @@ class CommandTable {
     void add(std::string name, std::vector<ArgSpec> args, CommandHandler handler);
 
     CommandResult dispatch(std::string_view name, const boost::json::value& args) const;
+
+    // The one entry point of both bridges: the arguments as the page sent them (JSON text; empty
+    // means none) in, the reply record out: {"ok":true,"value":…} or {"ok":false,"error":"…"}.
+    std::string call(std::string_view name, std::string_view argsText) const;
 
     bool contains(std::string_view name) const;
     std::vector<std::string> names() const;

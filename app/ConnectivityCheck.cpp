@@ -1,28 +1,19 @@
 #include "app/ConnectivityCheck.h"
 
-#include <algorithm>
-#include <cctype>
-
 namespace sw::app {
 namespace json = boost::json;
 
 namespace {
-
-bool containsIgnoringCase(std::string_view text, std::string_view part) {
-    return std::search(text.begin(), text.end(), part.begin(), part.end(), [](char a, char b) {
-               return std::tolower(static_cast<unsigned char>(a)) ==
-                      std::tolower(static_cast<unsigned char>(b));
-           }) != text.end();
-}
 
 json::object probe(const net::HttpClient& http, const ProbeTarget& target,
                    std::chrono::milliseconds timeout) {
     net::HttpRequest request;
     request.url = target.url;
     request.totalTimeout = timeout;
+    // The verdict needs the status only: the probe ends when the response head has arrived.
+    request.headOnly = true;
     const auto start = std::chrono::steady_clock::now();
-    // The body is of no interest; it is dropped as it arrives.
-    const net::HttpResult result = http.perform(request, [](std::string_view) { return true; });
+    const net::HttpResult result = http.perform(request);
     const auto elapsed =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
 
@@ -31,13 +22,12 @@ json::object probe(const net::HttpClient& http, const ProbeTarget& target,
     row["ok"] = result.ok();
     row["status"] = result.ok() ? result.response->status : 0;
     row["message"] = result.ok() ? "连通（HTTP " + std::to_string(result.response->status) + "）"
-                                 : probeFailureMessage(result.error);
+                                 : probeFailureMessage(result);
     row["elapsedMs"] = elapsed.count();
     return row;
 }
 
 }  // namespace
-
 ConnectivityCheck ConnectivityCheck::forEndpoints(const discord::Endpoints& endpoints) {
     return ConnectivityCheck{{{"Discord API", endpoints.apiBase + "/users/@me"},
                               {"Discord CDN", endpoints.cdn + "/embed/avatars/0.png"}}};
@@ -50,16 +40,15 @@ json::array ConnectivityCheck::run(const net::HttpClient& http) const {
     return rows;
 }
 
-// The client reports failures as text, so the verdict is read from the words libcurl and the
-// operating system use for time-outs and for connections that could not be made.
-std::string probeFailureMessage(const std::string& clientError) {
-    for (std::string_view word : {"timed out", "timeout"})
-        if (containsIgnoringCase(clientError, word))
+std::string probeFailureMessage(const net::HttpResult& failure) {
+    switch (failure.cause) {
+        case net::HttpFailureCause::TimedOut:
             return "超时（网络不可达）";
-    for (std::string_view word : {"connect", "resolve", "refused", "unreachable", "ssl", "tls", "proxy"})
-        if (containsIgnoringCase(clientError, word))
+        case net::HttpFailureCause::NotConnected:
             return "连接被拒绝（网络不可达）";
-    return clientError;
+        default:
+            return failure.error;
+    }
 }
 
 void registerConnectivityCommand(CommandTable& table, const AppServices& services, ConnectivityCheck check) {

@@ -30,9 +30,9 @@ struct ConnectivityCheck {
     boost::json::array run(const net::HttpClient& http) const;
 };
 
-// The verdict for a request that got no response: the time-out text, the refused-connection
-// text, or the client's own description.
-std::string probeFailureMessage(const std::string& clientError);
+// The verdict for a request that got no response, from the client's failure cause: the time-out
+// text, the refused-connection text, or the client's own description.
+std::string probeFailureMessage(const net::HttpResult& failure);
 
 void registerConnectivityCommand(CommandTable& table, const AppServices& services,
                                  ConnectivityCheck check = ConnectivityCheck::forEndpoints({}));

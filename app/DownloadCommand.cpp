@@ -42,6 +42,8 @@ CommandResult downloadToFile(const net::HttpClient& http, const json::object& ar
     };
     net::HttpRequest request;
     request.url = url;
+    // A large file on a slow line may take any time, as long as it keeps arriving.
+    request.stallLimit = net::StallLimit{};
     const net::HttpResult result = http.perform(request, [&](std::string_view chunk) {
         if (!ensureOpen())
             return false;

@@ -11,11 +11,16 @@
 #include "app/RelayHosts.h"
 #include "engine/net/Base64.h"
 #include "engine/net/HttpSyntax.h"
+#include "engine/text/Ascii.h"
 
 namespace sw::app {
 namespace {
 
 namespace json = boost::json;
+
+// Decoded bytes; the page asks for API answers and small images, never for whole videos.
+constexpr size_t MAX_RELAYED_BODY = size_t{64} << 20;
+constexpr int MAX_REDIRECTS = 10;
 
 struct UrlDeleter {
     void operator()(CURLU* url) const { curl_url_cleanup(url); }
@@ -43,10 +48,42 @@ std::optional<std::string> allowedUrl(const std::string& text) {
     std::optional<std::string> host = urlPart(url.get(), CURLUPART_HOST);
     if (!host || host->empty())
         return std::nullopt;
-    std::ranges::transform(*host, host->begin(), net::toAsciiLower);
+    std::ranges::transform(*host, host->begin(), text::toLowerAscii);
     if (!isRelayHost(*host))
         return std::nullopt;
     return urlPart(url.get(), CURLUPART_URL);
+}
+
+std::string hostOf(const std::string& text) {
+    const std::unique_ptr<CURLU, UrlDeleter> url(curl_url());
+    if (!url || curl_url_set(url.get(), CURLUPART_URL, text.c_str(), 0) != CURLUE_OK)
+        return {};
+    return text::lowerAscii(urlPart(url.get(), CURLUPART_HOST).value_or(""));
+}
+
+bool isRedirect(int status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+// The next hop's request as a browser would send it: 303, and 301 or 302 after a POST, continue
+// as a GET without the body; credentials stay with the host they were meant for.
+void prepareNextHop(net::HttpRequest& request, int status, std::string nextUrl) {
+    const bool toGet = (status == 303 && request.method != "GET" && request.method != "HEAD") ||
+                       ((status == 301 || status == 302) && request.method == "POST");
+    if (toGet) {
+        request.method = "GET";
+        request.body.clear();
+        std::erase_if(request.headers, [](const net::HttpHeader& header) {
+            return text::equalsIgnoringAsciiCase(header.name, "content-type");
+        });
+    }
+    if (hostOf(nextUrl) != hostOf(request.url)) {
+        std::erase_if(request.headers, [](const net::HttpHeader& header) {
+            return text::equalsIgnoringAsciiCase(header.name, "authorization") ||
+                   text::equalsIgnoringAsciiCase(header.name, "cookie");
+        });
+    }
+    request.url = std::move(nextUrl);
 }
 
 bool isRelayableHeaderValue(std::string_view value) {
@@ -59,10 +96,19 @@ json::object collectHeaders(const std::vector<net::HttpHeader>& lines) {
         if (!isRelayableHeaderValue(line.value))
             continue;
         std::string name = line.name;
-        std::ranges::transform(name, name.begin(), net::toAsciiLower);
+        std::ranges::transform(name, name.begin(), text::toLowerAscii);
         headers[name] = line.value;  // a later line of the same name wins
     }
     return headers;
+}
+
+json::object responseRecord(const net::HttpResponse& response, std::string body) {
+    json::object record;
+    record["status"] = response.status;
+    record["statusText"] = standardReasonPhrase(response.status);
+    record["headers"] = collectHeaders(response.headers);
+    record["bodyBase64"] = net::base64Encode(body);
+    return record;
 }
 
 }  // namespace
@@ -87,8 +133,8 @@ CommandResult relayHttpRequest(const net::HttpClient& http, const json::object& 
     for (const auto& entry : args.at("headers").as_object()) {
         const std::string_view name = entry.key();
         // The client sets these itself from the URL and the body.
-        if (net::equalsIgnoringAsciiCase(name, "host") ||
-            net::equalsIgnoringAsciiCase(name, "content-length"))
+        if (text::equalsIgnoringAsciiCase(name, "host") ||
+            text::equalsIgnoringAsciiCase(name, "content-length"))
             continue;
         request.headers.push_back({std::string(name), std::string(entry.value().as_string())});
     }
@@ -101,18 +147,42 @@ CommandResult relayHttpRequest(const net::HttpClient& http, const json::object& 
         request.body = std::move(*body.bytes);
     }
 
-    net::HttpResult result = http.perform(request);
-    if (!result.ok()) {
-        const bool readingBody = result.errorKind == net::HttpErrorKind::BodyRead;
-        return CommandResult::failure((readingBody ? "读取响应体失败: " : "网络请求失败: ") + result.error);
+    // Redirects are followed here, hop by hop, so that every address is checked against the
+    // list before anything is sent to it.
+    std::string body;
+    bool tooLarge = false;
+    const net::BodySink keepBody = [&](std::string_view chunk) {
+        if (chunk.size() > MAX_RELAYED_BODY - body.size()) {
+            tooLarge = true;
+            return false;
+        }
+        body.append(chunk);
+        return true;
+    };
+    request.followRedirects = false;
+    for (int hop = 0;; ++hop) {
+        body.clear();
+        net::HttpResult result = http.perform(request, keepBody);
+        if (tooLarge)
+            return CommandResult::failure(
+                "读取响应体失败: the response is larger than the relay's limit of " +
+                std::to_string(MAX_RELAYED_BODY >> 20) + " MiB");
+        if (!result.ok()) {
+            const bool readingBody = result.errorKind == net::HttpErrorKind::BodyRead;
+            return CommandResult::failure((readingBody ? "读取响应体失败: " : "网络请求失败: ") +
+                                          result.error);
+        }
+        const net::HttpResponse& response = *result.response;
+        if (!isRedirect(response.status) || response.redirectUrl.empty())
+            return CommandResult::success(responseRecord(response, std::move(body)));
+        if (hop == MAX_REDIRECTS)
+            return CommandResult::failure("网络请求失败: more than " + std::to_string(MAX_REDIRECTS) +
+                                          " redirects");
+        std::optional<std::string> next = allowedUrl(response.redirectUrl);
+        if (!next)
+            return CommandResult::failure("拒绝请求非白名单域名: " + response.redirectUrl);
+        prepareNextHop(request, response.status, std::move(*next));
     }
-    const net::HttpResponse& response = *result.response;
-    json::object record;
-    record["status"] = response.status;
-    record["statusText"] = standardReasonPhrase(response.status);
-    record["headers"] = collectHeaders(response.headers);
-    record["bodyBase64"] = net::base64Encode(response.body);
-    return CommandResult::success(std::move(record));
 }
 
 void registerRelayCommand(CommandTable& table, const AppServices& services) {

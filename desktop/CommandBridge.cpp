@@ -1,7 +1,5 @@
 #include "desktop/CommandBridge.h"
 
-#include <boost/json.hpp>
-
 namespace sw::desktop {
 CommandBridge::CommandBridge(const app::CommandTable& table, QObject* parent)
     : QObject(parent), table_(table) {
@@ -11,12 +9,7 @@ CommandBridge::CommandBridge(const app::CommandTable& table, QObject* parent)
 
 void CommandBridge::call(int callId, const QString& name, const QString& argsJson) {
     pool_.start([this, callId, name = name.toStdString(), args = argsJson.toStdString()] {
-        boost::system::error_code ec;
-        const boost::json::value parsed = boost::json::parse(args, ec);
-        const app::CommandResult result =
-            ec ? app::CommandResult::failure("invalid args for command " + name + ": " + ec.message())
-               : table_.dispatch(name, parsed);
-        const QString reply = QString::fromStdString(app::bridgeReply(result));
+        const QString reply = QString::fromStdString(table_.call(name, args));
         QMetaObject::invokeMethod(
             this, [this, callId, reply] { Q_EMIT replied(callId, reply); }, Qt::QueuedConnection);
     });

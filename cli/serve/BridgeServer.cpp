@@ -113,14 +113,7 @@ void BridgeServer::routes() {
 
     server_->Post(
         R"(/bridge/call/([^/]+))", [this](const httplib::Request& request, httplib::Response& response) {
-            boost::system::error_code ec;
-            const boost::json::value args =
-                request.body.empty() ? boost::json::value() : boost::json::parse(request.body, ec);
-            const std::string name = request.matches[1];
-            const app::CommandResult result =
-                ec ? app::CommandResult::failure("invalid args for command " + name + ": " + ec.message())
-                   : commands_.dispatch(name, args);
-            response.set_content(app::bridgeReply(result), "application/json");
+            response.set_content(commands_.call(request.matches[1].str(), request.body), "application/json");
         });
 
     server_->Get("/bridge/events", [this](const httplib::Request&, httplib::Response& response) {

@@ -9,8 +9,13 @@ std::int64_t SystemClock::nowMs() const {
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
-void SystemClock::sleepFor(std::chrono::milliseconds duration) {
-    if (duration.count() > 0) {
+void SystemClock::sleepFor(std::chrono::milliseconds duration, const Cancellation* cancellation) {
+    if (duration.count() <= 0) {
+        return;
+    }
+    if (cancellation != nullptr) {
+        cancellation->waitFor(duration);
+    } else {
         std::this_thread::sleep_for(duration);
     }
 }

@@ -8,10 +8,20 @@
 #include <vector>
 
 #include "engine/discord/ApiContext.h"
+#include "engine/discord/Cancellation.h"
 #include "engine/discord/RateLimiter.h"
 #include "engine/net/HttpClient.h"
 
 namespace sw::discord {
+
+// What a caller adds to one request of DiscordApiClient::fetch.
+struct FetchOptions {
+    // Sent with the request; an Authorization header here replaces the client's token.
+    std::vector<net::HttpHeader> headers;
+    // When it fires, every wait of the request wakes at once and fetch raises
+    // OperationCancelled instead of sending or retrying. None: the request runs its course.
+    const Cancellation* cancellation = nullptr;
+};
 
 // The resilient REST client every bulk request of an export goes through. It honours the
 // advisory rate-limit headers (per its preference), waits out 429 answers (one request, or the
@@ -28,10 +38,7 @@ class DiscordApiClient {
     // Shared clients kept at most; older combinations are dropped least recently used first.
     static constexpr std::size_t SHARED_MAX = 8;
 
-    struct FetchOptions {
-        // Sent with the request; an Authorization header here replaces the client's token.
-        std::vector<net::HttpHeader> headers;
-    };
+    using FetchOptions = discord::FetchOptions;
 
     DiscordApiClient(std::shared_ptr<const ApiContext> context, std::string token,
                      RateLimitPreference preference = RateLimitPreference::Optimal,
@@ -41,7 +48,8 @@ class DiscordApiClient {
 
     // GET on the API base + endpoint, or on the endpoint itself when it is an absolute URL
     // (begins with "http"). Returns the final response whatever its status: callers judge it.
-    // Raises TransportError only when the request still gets no answer after the last retry.
+    // Raises TransportError only when the request still gets no answer after the last retry, and
+    // OperationCancelled when the options' cancellation fired.
     net::HttpResponse fetch(std::string_view endpoint, const FetchOptions& options = {});
 
     RateLimiter& rateLimiter() { return rateLimiter_; }

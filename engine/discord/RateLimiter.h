@@ -15,6 +15,13 @@ namespace sw::discord {
 // threads; the cooldown is a single atomic value.
 class RateLimiter {
   public:
+    // Every wait the client imposes stays within a minute, so an endlessly limiting host cannot
+    // hold an export forever.
+    static constexpr double MAX_WAIT_SECONDS = 60.0;
+
+    // `seconds` clamped to 0 to MAX_WAIT_SECONDS (not a finite number: 0), in milliseconds.
+    static std::chrono::milliseconds boundedWait(double seconds);
+
     RateLimiter(RateLimitPreference preference, TokenKind tokenKind, Clock& clock);
 
     RateLimitPreference preference() const { return preference_; }
@@ -30,7 +37,8 @@ class RateLimiter {
     std::chrono::milliseconds applyAdvisoryLimit(double remaining, double resetAfterSeconds) const;
 
     // Waits out the global cooldown, once: a cooldown started while sleeping is not re-checked.
-    void acquire();
+    // A cancellation wakes the wait early.
+    void acquire(const Cancellation* cancellation = nullptr);
 
     // Starts a global cooldown of the given seconds (0 to 60) from now, replacing any earlier one
     // even if that one ended later.

@@ -23,6 +23,12 @@ struct HttpHeader {
     std::string value;
 };
 
+// Progress a download must keep up: less than `minBytesPerSecond` for `window` counts as stalled.
+struct StallLimit {
+    long minBytesPerSecond = 1024;
+    std::chrono::seconds window{30};
+};
+
 struct HttpRequest {
     std::string method = "GET";
     std::string url;
@@ -32,6 +38,14 @@ struct HttpRequest {
     std::string body{};
     // Overrides the client's total time limit for this exchange (the connectivity probes use 8 s).
     std::optional<std::chrono::milliseconds> totalTimeout{};
+    // For transfers of any length (downloads): no total time limit unless `totalTimeout` is set,
+    // but the transfer fails once it stalls.
+    std::optional<StallLimit> stallLimit{};
+    // Off: a redirect comes back as the response, with its target in `redirectUrl`, so that a
+    // caller can vet every hop before following it.
+    bool followRedirects = true;
+    // Ends the exchange once the final response's head has arrived; the body is never read.
+    bool headOnly = false;
 };
 
 struct HttpResponse {
@@ -39,6 +53,8 @@ struct HttpResponse {
     // The header lines of the final response (after redirects), in arrival order, names as sent.
     std::vector<HttpHeader> headers;
     std::string body;
+    // The absolute address a redirect points to, when redirects are not followed.
+    std::string redirectUrl;
 
     // Last value of a header, the name compared without regard to ASCII case.
     std::optional<std::string> header(std::string_view name) const;
@@ -50,9 +66,19 @@ enum class HttpErrorKind {
     Aborted,    // the caller's data sink asked to stop
 };
 
+// What went wrong, for callers that give their own verdict rather than the client's words.
+enum class HttpFailureCause {
+    None,
+    TimedOut,        // the time limit, a connection time-out or a stalled download
+    NotConnected,    // refused, unreachable, name resolution, proxy or TLS set-up failure
+    ConnectionLost,  // the connection broke after it was made
+    Other,
+};
+
 struct HttpResult {
     std::optional<HttpResponse> response;  // set when the exchange completed
     HttpErrorKind errorKind = HttpErrorKind::Transport;
+    HttpFailureCause cause = HttpFailureCause::None;
     std::string error;  // the client's description of the failure when response is empty
 
     bool ok() const { return response.has_value(); }

@@ -1,12 +1,12 @@
 #include "engine/net/HttpClient.h"
-#include "engine/net/HttpSyntax.h"
+#include "engine/text/Ascii.h"
 
 namespace sw::net {
 
 std::optional<std::string> HttpResponse::header(std::string_view name) const {
     std::optional<std::string> found;
     for (const HttpHeader& line : headers)
-        if (equalsIgnoringAsciiCase(line.name, name))
+        if (text::equalsIgnoringAsciiCase(line.name, name))
             found = line.value;
     return found;
 }

@@ -19,13 +19,4 @@ bool isValidHeaderValue(std::string_view value) {
     });
 }
 
-char toAsciiLower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() &&
-           std::ranges::equal(a, b, [](char x, char y) { return toAsciiLower(x) == toAsciiLower(y); });
-}
-
 }  // namespace sw::net

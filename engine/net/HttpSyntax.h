@@ -11,8 +11,4 @@ bool isHttpToken(std::string_view text);
 // (a CR or LF would let the value start a header line of its own).
 bool isValidHeaderValue(std::string_view value);
 
-bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b);
-
-char toAsciiLower(char c);
-
 }  // namespace sw::net

@@ -1,9 +1,11 @@
 #include "engine/net/Transfer.h"
 
+#include <charconv>
 #include <memory>
 #include <string_view>
 
 #include "engine/net/HttpSyntax.h"
+#include "engine/text/Ascii.h"
 
 namespace sw::net {
 namespace {
@@ -15,18 +17,28 @@ using Slist = std::unique_ptr<curl_slist, SlistDeleter>;
 
 struct Exchange {
     const BodySink* sink = nullptr;
+    bool followRedirects = true;
+    bool headOnly = false;
     HttpResponse response;
+    int lineStatus = 0;  // the status line's code of the response whose lines are arriving
+    bool headArrived = false;
     bool bodyStarted = false;
     bool sinkStopped = false;
 };
 
-std::string_view trimWhitespace(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    while (!text.empty() &&
-           (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' || text.back() == '\n'))
-        text.remove_suffix(1);
-    return text;
+int statusOfLine(std::string_view line) {
+    const size_t space = line.find(' ');
+    int status = 0;
+    if (space != std::string_view::npos)
+        std::from_chars(line.data() + space + 1, line.data() + line.size(), status);
+    return status;
+}
+
+// True when libcurl goes on to the next hop after this response instead of ending with it.
+bool isFollowedRedirect(const Exchange& exchange) {
+    const int status = exchange.lineStatus;
+    return exchange.followRedirects && status >= 300 && status <= 399 && status != 304 &&
+           exchange.response.header("Location").has_value();
 }
 
 // libcurl hands over every header line of every response, redirects and interim 1xx answers
@@ -39,14 +51,21 @@ size_t onHeaderLine(char* data, size_t size, size_t count, void* userdata) {
     try {
         if (line.starts_with("HTTP/")) {
             headers.clear();
+            exchange.lineStatus = statusOfLine(line);
+        } else if (text::trimAsciiSpace(line).empty()) {
+            if (exchange.lineStatus >= 200 && !isFollowedRedirect(exchange)) {
+                exchange.headArrived = true;
+                if (exchange.headOnly)
+                    return 0;  // ends the transfer; runTransfer answers with the head
+            }
         } else if (!line.empty() && (line.front() == ' ' || line.front() == '\t')) {
             // An obsolete folded continuation of the previous line.
-            const std::string_view more = trimWhitespace(line);
+            const std::string_view more = text::trimAsciiSpace(line);
             if (!headers.empty() && !more.empty())
                 headers.back().value.append(" ").append(more);
         } else if (const size_t colon = line.find(':'); colon != std::string_view::npos && colon > 0) {
-            headers.push_back(
-                {std::string(line.substr(0, colon)), std::string(trimWhitespace(line.substr(colon + 1)))});
+            headers.push_back({std::string(line.substr(0, colon)),
+                               std::string(text::trimAsciiSpace(line.substr(colon + 1)))});
         }
     } catch (...) {
         return 0;  // out of memory: fail the transfer rather than lose lines silently
@@ -76,7 +95,7 @@ size_t onBody(char* data, size_t size, size_t count, void* userdata) {
 
 bool hasHeader(const HttpRequest& request, std::string_view name) {
     for (const HttpHeader& header : request.headers)
-        if (equalsIgnoringAsciiCase(header.name, name))
+        if (text::equalsIgnoringAsciiCase(header.name, name))
             return true;
     return false;
 }
@@ -134,11 +153,40 @@ void setMethodAndBody(CURL* easy, const HttpRequest& request) {
     }
 }
 
-HttpResult failure(HttpErrorKind kind, std::string description) {
+HttpResult failure(HttpErrorKind kind, std::string description,
+                   HttpFailureCause cause = HttpFailureCause::Other) {
     HttpResult result;
     result.errorKind = kind;
+    result.cause = cause;
     result.error = std::move(description);
     return result;
+}
+
+HttpFailureCause causeOf(CURLcode code) {
+    switch (code) {
+        case CURLE_OPERATION_TIMEDOUT:
+            return HttpFailureCause::TimedOut;
+        case CURLE_COULDNT_RESOLVE_PROXY:
+        case CURLE_COULDNT_RESOLVE_HOST:
+        case CURLE_COULDNT_CONNECT:
+        case CURLE_SSL_CONNECT_ERROR:
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SSL_CERTPROBLEM:
+        case CURLE_SSL_CIPHER:
+        case CURLE_SSL_CACERT_BADFILE:
+        case CURLE_SSL_ISSUER_ERROR:
+        case CURLE_PROXY:
+            return HttpFailureCause::NotConnected;
+        case CURLE_SEND_ERROR:
+        case CURLE_RECV_ERROR:
+        case CURLE_GOT_NOTHING:
+        case CURLE_PARTIAL_FILE:
+        case CURLE_HTTP2:
+        case CURLE_HTTP2_STREAM:
+            return HttpFailureCause::ConnectionLost;
+        default:
+            return HttpFailureCause::Other;
+    }
 }
 
 }  // namespace
@@ -148,8 +196,8 @@ HttpResult runTransfer(CURL* easy, const TransferSettings& settings, const HttpR
     if (!isHttpToken(request.method))
         return failure(HttpErrorKind::Transport, "invalid HTTP method \"" + request.method + "\"");
 
-    // An own Accept-Encoding means the caller handles the encoding; with a Range the announcement
-    // is left out (a range of compressed bytes is useless) but a gzip answer is still decoded.
+    // An own Accept-Encoding is announced as given; with a Range the announcement is left out (a
+    // range of compressed bytes is useless). Either way the body is decoded by its Content-Encoding.
     const bool callerEncoding = hasHeader(request, "Accept-Encoding");
     const bool suppressAcceptEncoding = !callerEncoding && hasHeader(request, "Range");
     Slist headerLines;
@@ -160,10 +208,14 @@ HttpResult runTransfer(CURL* easy, const TransferSettings& settings, const HttpR
     char errorText[CURL_ERROR_SIZE] = {};
     Exchange exchange;
     exchange.sink = sink;
+    exchange.followRedirects = request.followRedirects;
+    exchange.headOnly = request.headOnly;
 
     curl_blob caBlob{const_cast<char*>(settings.caBundle.data()), settings.caBundle.size(), CURL_BLOB_NOCOPY};
     const std::string proxy = settings.proxy.proxyFor(request.url);
-    const auto totalTimeout = request.totalTimeout.value_or(settings.totalTimeout);
+    // A stall limit replaces the total limit: a long download that keeps arriving must finish.
+    const auto totalTimeout = request.totalTimeout.value_or(request.stallLimit ? std::chrono::milliseconds(0)
+                                                                               : settings.totalTimeout);
 
     curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
@@ -171,13 +223,17 @@ HttpResult runTransfer(CURL* easy, const TransferSettings& settings, const HttpR
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorText);
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, request.followRedirects ? 1L : 0L);
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, settings.maxRedirects);
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings.connectTimeout.count()));
     curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(totalTimeout.count()));
+    if (request.stallLimit) {
+        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, request.stallLimit->minBytesPerSecond);
+        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, static_cast<long>(request.stallLimit->window.count()));
+    }
     curl_easy_setopt(easy, CURLOPT_USERAGENT, settings.userAgent.c_str());
-    if (!callerEncoding)
-        curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "gzip");
+    // "" switches on decoding of every encoding libcurl knows, for a caller's own announcement.
+    curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, callerEncoding ? "" : "gzip");
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headerLines.get());
     setMethodAndBody(easy, request);
 
@@ -206,16 +262,22 @@ HttpResult runTransfer(CURL* easy, const TransferSettings& settings, const HttpR
     const CURLcode code = curl_easy_perform(easy);
     long status = 0;
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    const char* redirectUrl = nullptr;
+    if (!request.followRedirects &&
+        curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &redirectUrl) == CURLE_OK && redirectUrl != nullptr)
+        exchange.response.redirectUrl = redirectUrl;
     // The handle goes back to the pool with its connections but nothing pointing into this frame.
     curl_easy_reset(easy);
 
-    if (code != CURLE_OK) {
+    const bool stoppedAtHead = request.headOnly && exchange.headArrived && code == CURLE_WRITE_ERROR;
+    if (code != CURLE_OK && !stoppedAtHead) {
         if (exchange.sinkStopped)
             return failure(HttpErrorKind::Aborted, "the transfer was stopped by its receiver");
         const std::string description = errorText[0] != '\0' ? errorText : curl_easy_strerror(code);
         const bool duringBody =
             exchange.bodyStarted || code == CURLE_PARTIAL_FILE || code == CURLE_BAD_CONTENT_ENCODING;
-        return failure(duringBody ? HttpErrorKind::BodyRead : HttpErrorKind::Transport, description);
+        return failure(duringBody ? HttpErrorKind::BodyRead : HttpErrorKind::Transport, description,
+                       causeOf(code));
     }
     exchange.response.status = static_cast<int>(status);
     HttpResult result;

@@ -165,11 +165,14 @@ inline net::HttpClient::Options directClientOptions() {
 
 // The whole command table over a private home, fake front-end services and a real HTTP client.
 struct AppFixture {
+    AppFixture() : AppFixture(directClientOptions()) {}
+    explicit AppFixture(net::HttpClient::Options clientOptions) : http(std::move(clientOptions)) {}
+
     TemporaryHome home;
     FakePlatform platform;
     MemorySecretStore secrets;
     NullEventSink events;
-    net::HttpClient http{directClientOptions()};
+    net::HttpClient http;
     AppServices services{http, platform, secrets, events};
     CommandTable table = buildCommandTable(services);
 

@@ -66,3 +66,15 @@ TEST(CommandTable, AHandlerExceptionBecomesAnErrorText) {
     EXPECT_FALSE(result.ok());
     EXPECT_EQ(result.error(), "boom failed: bad");
 }
+
+TEST(CommandTable, CallTakesTheArgumentTextAndAnswersWithTheReplyRecord) {
+    const auto table = tableWithWriteFile();
+    EXPECT_EQ(table.call("write_file", R"({"path":"/tmp/a","contents":[]})"),
+              R"({"ok":true,"value":"/tmp/a"})");
+    // No argument text at all is a call without arguments, from either bridge.
+    EXPECT_EQ(table.call("pick_output_path", ""), R"({"ok":true,"value":null})");
+    EXPECT_EQ(table.call("no_such", ""), R"({"ok":false,"error":"command no_such not found"})");
+    EXPECT_EQ(table.call("write_file", "{")
+                  .rfind(R"({"ok":false,"error":"invalid args for command write_file: )", 0),
+              0u);
+}

@@ -5,6 +5,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <thread>
+
 #include "AppTestEnvironment.h"
 #include "app/ConnectivityCheck.h"
 #include "support/LocalServer.h"
@@ -30,6 +32,26 @@ std::unique_ptr<httplib::Server> fixedAnswers() {
     });
     server->Get("/broken", [](const httplib::Request&, httplib::Response& res) { res.status = 500; });
     server->Get("/odd-status", [](const httplib::Request&, httplib::Response& res) { res.status = 599; });
+    // The head at once, the body only after the probes' time limit.
+    server->Get("/slow-body", [](const httplib::Request&, httplib::Response& res) {
+        res.set_chunked_content_provider("text/plain", [](size_t, httplib::DataSink& sink) {
+            std::this_thread::sleep_for(std::chrono::seconds(3));
+            sink.done();
+            return true;
+        });
+    });
+    // A byte every 200 ms for over two seconds: slow, but never stalled.
+    server->Get("/trickle", [](const httplib::Request&, httplib::Response& res) {
+        res.set_chunked_content_provider("application/octet-stream",
+                                         [](size_t offset, httplib::DataSink& sink) {
+                                             if (offset == 12) {
+                                                 sink.done();
+                                                 return true;
+                                             }
+                                             std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                                             return sink.write("x", 1);
+                                         });
+    });
     server->Get("/file.bin", [](const httplib::Request&, httplib::Response& res) {
         res.set_content(std::string(100'000, 'x') + "end", "application/octet-stream");
     });
@@ -64,6 +86,20 @@ class SilentSocket {
     }
     std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
 
+    // Takes one connection, reads what arrives and resets it: the connection was made, then lost.
+    std::thread resetNextConnection() const {
+        return std::thread([fd = fd_] {
+            const int client = accept(fd, nullptr, nullptr);
+            if (client < 0)
+                return;
+            char request[4096];
+            [[maybe_unused]] const auto received = recv(client, request, sizeof request, 0);
+            const linger abort{1, 0};
+            setsockopt(client, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+            close(client);
+        });
+    }
+
   private:
     int fd_ = -1;
     int port_ = 0;
@@ -79,6 +115,18 @@ TEST(DownloadToFile, StreamsTheBodyIntoPlace) {
                         json::object{{"url", server.url("/file.bin")}, {"path", "~/media/new/file.bin"}}),
               json::value(target.string()));
     EXPECT_EQ(readFile(target), std::string(100'000, 'x') + "end");
+}
+
+TEST(DownloadToFile, ASlowDownloadThatKeepsArrivingIsNotCutByTheTimeLimit) {
+    auto options = sw::app::testing::directClientOptions();
+    options.totalTimeout = std::chrono::seconds(1);
+    AppFixture app(options);
+    const LocalServer server(fixedAnswers());
+    const fs::path target = app.home.home() / "slow.bin";
+    const auto result = app.call("download_to_file",
+                                 json::object{{"url", server.url("/trickle")}, {"path", target.string()}});
+    ASSERT_TRUE(result.ok()) << result.error();
+    EXPECT_EQ(readFile(target), std::string(12, 'x'));
 }
 
 TEST(DownloadToFile, FailuresKeepTheOldFileAndNameTheUrl) {
@@ -139,25 +187,37 @@ TEST(ConnectivityCheck, ReportsEveryTargetInOrder) {
     const LocalServer server(fixedAnswers());
     const SilentSocket closed(false);
     const SilentSocket silent(true);
+    const SilentSocket resetting(true);
+    std::thread reset = resetting.resetNextConnection();
     sw::app::ConnectivityCheck check{
         {{"Discord API", server.url("/api/v10/users/@me")},
          {"Discord CDN", server.url("/embed/avatars/0.png")},
          {"Broken", server.url("/broken")},
          {"Closed", closed.url()},
-         {"Silent", silent.url()}},
+         {"Silent", silent.url()},
+         {"Slow body", server.url("/slow-body")},
+         {"Reset", resetting.url()}},
         // Short enough to keep the test quick, long enough for a loaded machine to answer locally.
         std::chrono::milliseconds(1500)};
     const json::array rows = check.run(app.http);
-    ASSERT_EQ(rows.size(), 5u);
+    reset.join();
+    ASSERT_EQ(rows.size(), 7u);
     struct Expected {
         const char* name;
         bool ok;
         int status;
         const char* message;
     } expected[] = {
-        {"Discord API", true, 401, "连通（HTTP 401）"}, {"Discord CDN", true, 200, "连通（HTTP 200）"},
-        {"Broken", true, 500, "连通（HTTP 500）"},      {"Closed", false, 0, "连接被拒绝（网络不可达）"},
+        {"Discord API", true, 401, "连通（HTTP 401）"},
+        {"Discord CDN", true, 200, "连通（HTTP 200）"},
+        {"Broken", true, 500, "连通（HTTP 500）"},
+        {"Closed", false, 0, "连接被拒绝（网络不可达）"},
         {"Silent", false, 0, "超时（网络不可达）"},
+        // Reachable: the head arrived in time, and the body is not waited for.
+        {"Slow body", true, 200, "连通（HTTP 200）"},
+        // A connection lost after the request went out was made, so it is not "refused": the
+        // client's own words stand.
+        {"Reset", false, 0, "Recv failure: Connection reset by peer"},
     };
     for (size_t i = 0; i < rows.size(); ++i) {
         const json::object& row = rows[i].as_object();
@@ -167,24 +227,30 @@ TEST(ConnectivityCheck, ReportsEveryTargetInOrder) {
         EXPECT_EQ(row.at("message"), json::value(expected[i].message)) << expected[i].name;
         EXPECT_GE(row.at("elapsedMs").as_int64(), 0);
     }
+    EXPECT_LT(rows[5].as_object().at("elapsedMs").as_int64(), 1500);
     std::vector<std::string> keys;
     for (const auto& member : rows[0].as_object())
         keys.emplace_back(member.key());
     EXPECT_EQ(keys, (std::vector<std::string>{"name", "ok", "status", "message", "elapsedMs"}));
 }
 
-TEST(ConnectivityCheck, VerdictsForClientErrors) {
+TEST(ConnectivityCheck, VerdictsFollowTheClientsFailureCause) {
+    using sw::net::HttpFailureCause;
     struct Case {
+        HttpFailureCause cause;
         const char* error;
         const char* message;
     } cases[] = {
-        {"Operation timed out after 8001 milliseconds with 0 bytes received", "超时（网络不可达）"},
-        {"Failed to connect to proxy port 3128 after 10 ms: Connection timed out", "超时（网络不可达）"},
-        {"Failed to connect to 127.0.0.1 port 9 after 0 ms: Couldn't connect to server",
-         "连接被拒绝（网络不可达）"},
-        {"Could not resolve host: discord.com", "连接被拒绝（网络不可达）"},
-        {"Maximum (10) redirects followed", "Maximum (10) redirects followed"},
+        {HttpFailureCause::TimedOut, "Failed to connect to proxy port 3128: Connection timed out",
+         "超时（网络不可达）"},
+        {HttpFailureCause::NotConnected, "Could not resolve host: discord.com", "连接被拒绝（网络不可达）"},
+        {HttpFailureCause::ConnectionLost, "Connection reset by peer", "Connection reset by peer"},
+        {HttpFailureCause::Other, "Maximum (10) redirects followed", "Maximum (10) redirects followed"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(sw::app::probeFailureMessage(c.error), c.message) << c.error;
+    for (const auto& c : cases) {
+        sw::net::HttpResult failure;
+        failure.cause = c.cause;
+        failure.error = c.error;
+        EXPECT_EQ(sw::app::probeFailureMessage(failure), c.message) << c.error;
+    }
 }

@@ -69,6 +69,17 @@ class RelayCommandTest : public ::testing::Test {
             res.set_header("X-Tabbed", "a\tb");
             res.set_content("", "text/plain");
         });
+        const auto redirect = [](const httplib::Request& req, httplib::Response& res) {
+            res.set_redirect(req.get_param_value("to"), std::stoi(req.get_param_value("status")));
+        };
+        server->Get("/redirect", redirect);
+        server->Post("/redirect", redirect);
+        // 65 MiB once decoded, from a few kilobytes on the wire.
+        server->Get("/huge", [](const httplib::Request&, httplib::Response& res) {
+            res.set_header("Content-Encoding", "gzip");
+            res.set_content(sw::testing::gzip(std::string(size_t{65} << 20, '\0')),
+                            "application/octet-stream");
+        });
         server->Get("/empty", [](const httplib::Request&, httplib::Response& res) { res.status = 204; });
         server->Get("/gzip", [](const httplib::Request&, httplib::Response& res) {
             res.set_header("Content-Encoding", "gzip");
@@ -171,6 +182,46 @@ TEST_F(RelayCommandTest, RelaysOnlyHttpsUrlsOfTheListedDomainsAndTheirSubDomains
         EXPECT_EQ(result.error(), "拒绝请求非白名单域名: " + target);
     }
     EXPECT_EQ(seen().size(), allowed.size()) << "nothing refused reached a server";
+}
+
+TEST_F(RelayCommandTest, ChecksEveryRedirectAgainstTheListBeforeFollowingIt) {
+    const std::string port = std::to_string(server_.port());
+    const auto redirectTo = [&](const std::string& target, int status) {
+        return url("discord.com", "/redirect?status=" + std::to_string(status) +
+                                      "&to=" + httplib::detail::encode_query_param(target));
+    };
+    for (const std::string& target :
+         {"https://127.0.0.1:" + port + "/echo", "http://discord.com:" + port + "/echo",
+          "https://localhost:" + port + "/echo"}) {
+        const CommandResult result = relay(redirectTo(target, 302), "GET", {{"Authorization", "secret"}});
+        EXPECT_FALSE(result.ok()) << target;
+        EXPECT_EQ(result.error(), "拒绝请求非白名单域名: " + target);
+    }
+    EXPECT_TRUE(seen().empty()) << "no refused hop was contacted";
+
+    // Allowed hops are followed the way a browser does.
+    const std::string next = url("cdn.discordapp.com", "/echo");
+    const CommandResult seeOther =
+        relay(redirectTo(next, 302), "POST", {{"Authorization", "secret"}, {"X-Kept", "1"}}, "Ym9keQ==");
+    ASSERT_TRUE(seeOther.ok()) << seeOther.error();
+    EXPECT_EQ(seeOther.value().as_object().at("status"), 200);
+    const CommandResult temporary = relay(redirectTo(url("discord.com", "/echo"), 307), "POST",
+                                          {{"Authorization", "secret"}}, "Ym9keQ==");
+    ASSERT_TRUE(temporary.ok()) << temporary.error();
+    ASSERT_EQ(seen().size(), 2u);
+    EXPECT_EQ(seen()[0].method, "GET");
+    EXPECT_EQ(seen()[0].body, "");
+    EXPECT_TRUE(seen()[0].values("Authorization").empty()) << "credentials stay with their host";
+    EXPECT_EQ(seen()[0].values("X-Kept"), std::vector<std::string>{"1"});
+    EXPECT_EQ(seen()[1].method, "POST");
+    EXPECT_EQ(seen()[1].body, "body");
+    EXPECT_EQ(seen()[1].values("Authorization"), std::vector<std::string>{"secret"});
+}
+
+TEST_F(RelayCommandTest, RefusesABodyLargerThanTheLimitOnceDecoded) {
+    const CommandResult result = relay(url("discord.com", "/huge"));
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error(), "读取响应体失败: the response is larger than the relay's limit of 64 MiB");
 }
 
 TEST_F(RelayCommandTest, UpperCasesTheMethodAndRefusesOneThatIsNotAToken) {

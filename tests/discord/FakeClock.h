@@ -21,7 +21,8 @@ class FakeClock final : public Clock {
         return now_;
     }
 
-    void sleepFor(std::chrono::milliseconds duration) override {
+    // A sleep whose cancellation has fired (before or inside the hook) ends without time passing.
+    void sleepFor(std::chrono::milliseconds duration, const Cancellation* cancellation = nullptr) override {
         std::function<void()> hook;
         {
             std::lock_guard lock(mutex_);
@@ -31,6 +32,9 @@ class FakeClock final : public Clock {
         // Runs before time moves on: whatever the hook does happens while this sleeper waits.
         if (hook) {
             hook();
+        }
+        if (cancellation != nullptr && cancellation->cancelled()) {
+            return;
         }
         std::lock_guard lock(mutex_);
         now_ += duration.count();

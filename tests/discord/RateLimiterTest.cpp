@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <thread>
 
 #include "FakeClock.h"
 #include "engine/discord/RateLimiter.h"
@@ -51,4 +52,17 @@ TEST(RateLimiter, GlobalCooldownIsWaitedOutOnceAndReplacedByTheLatest) {
     EXPECT_EQ(limiter.globalResetTimestamp(), 12'500 + 60'000);
     limiter.updateGlobal(-3);
     EXPECT_EQ(limiter.globalResetTimestamp(), 12'500);
+}
+
+TEST(SystemClock, CancellationWakesASleepingThreadAtOnce) {
+    sw::discord::Cancellation cancellation;
+    std::thread canceller([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds{20});
+        cancellation.cancel();
+    });
+    // Without the wake-up this would block for an hour.
+    sw::discord::SystemClock::instance().sleepFor(std::chrono::hours{1}, &cancellation);
+    canceller.join();
+    EXPECT_TRUE(cancellation.cancelled());
+    EXPECT_TRUE(cancellation.waitFor(std::chrono::hours{1}));
 }

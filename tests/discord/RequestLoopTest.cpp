@@ -201,3 +201,20 @@ TEST_F(RequestLoop, SendsTheTokenUnlessTheCallerAuthorizes) {
     EXPECT_EQ(headerOf(requests[1], "Authorization"), BOT_TOKEN);
     EXPECT_EQ(requests[1].path, ME_PATH);
 }
+
+TEST_F(RequestLoop, CancellationWakesEveryWaitAndStopsTheRequest) {
+    sw::discord::Cancellation cancellation;
+    DiscordApiClient::FetchOptions options;
+    options.cancellation = &cancellation;
+
+    // Cancelled during a rate-limit wait: no further attempt is made.
+    server_.script(ME_PATH, {answer(429, {{"retry-after", "30"}})});
+    clock_.onNextSleep([&] { cancellation.cancel(); });
+    EXPECT_THROW(client()->fetch(ME, options), sw::discord::OperationCancelled);
+    EXPECT_EQ(server_.requests().size(), 1u);
+
+    // Already cancelled: nothing is sent, not even after a global cooldown.
+    client()->rateLimiter().updateGlobal(30);
+    EXPECT_THROW(client()->fetch(ME, options), sw::discord::OperationCancelled);
+    EXPECT_EQ(server_.requests().size(), 1u);
+}

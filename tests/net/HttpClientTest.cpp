@@ -126,6 +126,25 @@ class HttpClientTest : public ::testing::Test {
             gate_.waitUpTo(10s);
             res.set_content("late", "text/plain");
         });
+        // A byte every 200 ms for about two seconds: slow, but never stalled.
+        server->Get("/trickle", [](const httplib::Request&, httplib::Response& res) {
+            res.set_chunked_content_provider("text/plain", [](size_t offset, httplib::DataSink& sink) {
+                if (offset == 12) {
+                    sink.done();
+                    return true;
+                }
+                std::this_thread::sleep_for(200ms);
+                return sink.write("x", 1);
+            });
+        });
+        // The head, then nothing until the test ends.
+        server->Get("/stalls", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_chunked_content_provider("text/plain", [this](size_t, httplib::DataSink& sink) {
+                gate_.waitUpTo(10s);
+                sink.done();
+                return true;
+            });
+        });
         server->Get("/together", [this](const httplib::Request& req, httplib::Response& res) {
             const bool met = rendezvous_.arriveAndWait();
             res.status = met ? 200 : 500;
@@ -211,6 +230,47 @@ TEST_F(HttpClientTest, InflatesGzipBodiesInMemoryAndWhenStreamed) {
     EXPECT_EQ(streamed, LARGE_TEXT);
 }
 
+TEST_F(HttpClientTest, DecodesTheBodyEvenWhenTheCallerAnnouncesTheEncoding) {
+    const HttpClient client(directOptions());
+    const HttpResult result = client.perform({.url = url("/gzip"), .headers = {{"Accept-Encoding", "gzip"}}});
+    ASSERT_TRUE(result.ok()) << result.error;
+    EXPECT_EQ(result.response->body, LARGE_TEXT);
+}
+
+TEST_F(HttpClientTest, HeadOnlyEndsWhenTheResponseHeadHasArrived) {
+    const HttpClient client(directOptions());
+    const HttpResult result = client.perform({.url = url("/stalls"), .totalTimeout = 2s, .headOnly = true});
+    ASSERT_TRUE(result.ok()) << result.error;
+    EXPECT_EQ(result.response->status, 200);
+    EXPECT_TRUE(result.response->body.empty());
+    // Redirects are still followed to the final head.
+    const HttpResult followed = client.perform({.url = url("/hop/2"), .headOnly = true});
+    ASSERT_TRUE(followed.ok()) << followed.error;
+    EXPECT_EQ(followed.response->header("X-Final"), "yes");
+}
+
+TEST_F(HttpClientTest, RedirectsCanBeLeftToTheCaller) {
+    const HttpClient client(directOptions());
+    const HttpResult result = client.perform({.url = url("/hop/2"), .followRedirects = false});
+    ASSERT_TRUE(result.ok()) << result.error;
+    EXPECT_EQ(result.response->status, 302);
+    EXPECT_EQ(result.response->redirectUrl, url("/hop/1"));
+}
+
+TEST_F(HttpClientTest, AStallLimitReplacesTheTotalTimeLimit) {
+    HttpClient::Options options = directOptions();
+    options.totalTimeout = 1s;
+    const HttpClient client(options);
+    const sw::net::StallLimit stall{.minBytesPerSecond = 1, .window = 1s};
+    const HttpResult slow = client.perform({.url = url("/trickle"), .stallLimit = stall});
+    ASSERT_TRUE(slow.ok()) << slow.error;
+    EXPECT_EQ(slow.response->body, std::string(12, 'x'));
+
+    const HttpResult stalled = client.perform({.url = url("/stalls"), .stallLimit = stall});
+    EXPECT_FALSE(stalled.ok());
+    EXPECT_EQ(stalled.cause, sw::net::HttpFailureCause::TimedOut) << stalled.error;
+}
+
 TEST_F(HttpClientTest, ASinkThatDeclinesStopsTheTransfer) {
     const HttpClient client(directOptions());
     const HttpResult result = client.perform({.url = url("/gzip")}, [](std::string_view) { return false; });
@@ -241,6 +301,7 @@ TEST_F(HttpClientTest, GivesUpWhenTheTotalTimeLimitPasses) {
     EXPECT_FALSE(clientLimit.ok());
     EXPECT_EQ(clientLimit.errorKind, HttpErrorKind::Transport);
     EXPECT_NE(clientLimit.error.find("timed out"), std::string::npos) << clientLimit.error;
+    EXPECT_EQ(clientLimit.cause, sw::net::HttpFailureCause::TimedOut);
 
     const HttpClient defaultLimit(directOptions());
     const HttpResult requestLimit = defaultLimit.perform({.url = url("/slow"), .totalTimeout = 200ms});

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/export/filter/Whitespace.h"
+#include "engine/text/JsWhitespace.h"
 
 namespace sw::exporter {
 
@@ -22,7 +22,7 @@ std::string_view hostOf(std::string_view url) {
 }
 
 std::string linkPattern() {
-    return "https?://[^" + std::string(WHITESPACE_CLASS) + "<>()]+";
+    return "https?://[^" + std::string(text::JS_WHITESPACE_CLASS) + "<>()]+";
 }
 
 std::string invitePattern(const discord::Endpoints& endpoints) {

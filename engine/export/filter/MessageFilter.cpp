@@ -1,12 +1,12 @@
 #include "engine/export/filter/MessageFilter.h"
 
 #include "engine/export/filter/Parser.h"
-#include "engine/export/filter/Whitespace.h"
+#include "engine/text/JsWhitespace.h"
 
 namespace sw::exporter {
 
 MessageFilterResult parseMessageFilter(std::string_view expression, const discord::Endpoints& endpoints) {
-    if (trimWhitespace(expression).empty()) {
+    if (text::trimJsWhitespace(expression).empty()) {
         return {};
     }
     Parser parser(expression, endpoints);

@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "engine/export/filter/Primitives.h"
-#include "engine/export/filter/Whitespace.h"
+#include "engine/text/Ascii.h"
+#include "engine/text/JsWhitespace.h"
+#include "engine/text/Utf8.h"
 
 namespace sw::exporter {
 
@@ -26,19 +28,10 @@ bool endsUnquoted(char c) {
     }
 }
 
-// Byte length of the UTF-8 character that starts with `lead` (1 for stray bytes), so that an
+// Byte length of the UTF-8 character that starts at `pos` (1 for stray bytes), so that an
 // escape always takes a whole character.
 std::size_t charLength(std::string_view text, std::size_t pos) {
-    std::size_t length = 1;
-    while (pos + length < text.size() && (static_cast<unsigned char>(text[pos + length]) & 0xC0) == 0x80 &&
-           length < 4) {
-        ++length;
-    }
-    return length;
-}
-
-char lowerAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    return sw::text::nextUtf8Character(text, pos) - pos;
 }
 
 // Stands in for an operand the parser refused to read because it nests too deeply. It is never
@@ -51,14 +44,14 @@ class RefusedFilter final : public Filter {
 }  // namespace
 
 Parser::Parser(std::string_view expression, const discord::Endpoints& endpoints)
-    : text_(trimWhitespace(expression)), endpoints_(endpoints) {}
+    : text_(text::trimJsWhitespace(expression)), endpoints_(endpoints) {}
 
 char Parser::peek() const {
     return pos_ < text_.size() ? text_[pos_] : '\0';
 }
 
 void Parser::skipWs() {
-    while (std::size_t n = whitespaceLengthAt(text_, pos_)) {
+    while (std::size_t n = text::jsWhitespaceLengthAt(text_, pos_)) {
         pos_ += n;
     }
 }
@@ -77,7 +70,7 @@ bool Parser::startsWithCaseless(std::string_view prefix) const {
         return false;
     }
     for (std::size_t i = 0; i < prefix.size(); ++i) {
-        if (lowerAscii(text_[pos_ + i]) != prefix[i]) {
+        if (text::toLowerAscii(text_[pos_ + i]) != prefix[i]) {
             return false;
         }
     }
@@ -207,7 +200,7 @@ std::string Parser::parseString() {
             if (pos_ >= text_.size()) {
                 break;
             }
-        } else if (endsUnquoted(c) || whitespaceLengthAt(text_, pos_) != 0) {
+        } else if (endsUnquoted(c) || text::jsWhitespaceLengthAt(text_, pos_) != 0) {
             break;
         }
         std::size_t n = charLength(text_, pos_);

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "engine/text/Utf8.h"
+
 namespace sw::exporter {
 
 namespace {
@@ -10,33 +12,6 @@ namespace {
 struct FreeMatchData {
     void operator()(pcre2_match_data* data) const { pcre2_match_data_free(data); }
 };
-
-// Length of the valid UTF-8 character at `pos`, or 0 when the bytes there are malformed.
-std::size_t validCharLength(std::string_view text, std::size_t pos) {
-    auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    unsigned char lead = byte(pos);
-    std::size_t length = lead < 0x80                    ? 1
-                         : lead >= 0xC2 && lead <= 0xDF ? 2
-                         : lead >= 0xE0 && lead <= 0xEF ? 3
-                         : lead >= 0xF0 && lead <= 0xF4 ? 4
-                                                        : 0;
-    if (length == 0 || pos + length > text.size()) {
-        return 0;
-    }
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((byte(pos + i) & 0xC0) != 0x80) {
-            return 0;
-        }
-    }
-    if (length > 1) {
-        unsigned char second = byte(pos + 1);
-        if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second > 0x9F) ||
-            (lead == 0xF0 && second < 0x90) || (lead == 0xF4 && second > 0x8F)) {
-            return 0;
-        }
-    }
-    return length;
-}
 
 bool isAsciiAlnum(unsigned char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
@@ -91,7 +66,7 @@ std::string Regex::literal(std::string_view text) {
             ++pos;
             continue;
         }
-        std::size_t length = validCharLength(text, pos);
+        std::size_t length = sw::text::utf8SequenceLength(text, pos);
         if (length == 0) {
             out += "\\x{FFFD}";
             ++pos;

@@ -7,6 +7,7 @@
 #include "engine/render/markdown/JsPattern.h"
 #include "engine/render/markdown/MarkdownParser.h"
 #include "engine/render/markdown/TimestampFormat.h"
+#include "engine/text/JsWhitespace.h"
 
 namespace sw::render {
 
@@ -18,29 +19,6 @@ const JsPattern& messageLinkPattern() {
     static const JsPattern pattern(
         "^https?://(?:discord|discordapp)\\.com/channels/[^\\n\\r\\x{2028}\\x{2029}]*?/(\\d+)/?\\z");
     return pattern;
-}
-
-bool isBlank(std::string_view text) {
-    // JavaScript's trim(): ASCII white space, line terminators and the Unicode space separators.
-    static constexpr std::string_view ASCII_SPACE = " \t\n\v\f\r";
-    std::size_t i = 0;
-    while (i < text.size()) {
-        if (ASCII_SPACE.find(text[i]) != std::string_view::npos) {
-            ++i;
-            continue;
-        }
-        static constexpr std::string_view WIDE_SPACES[] = {"\u00A0", "\u1680", "\u2000", "\u2001", "\u2002",
-                                                           "\u2003", "\u2004", "\u2005", "\u2006", "\u2007",
-                                                           "\u2008", "\u2009", "\u200A", "\u2028", "\u2029",
-                                                           "\u202F", "\u205F", "\u3000", "\uFEFF"};
-        auto wide = std::find_if(std::begin(WIDE_SPACES), std::end(WIDE_SPACES),
-                                 [&](std::string_view space) { return text.substr(i).starts_with(space); });
-        if (wide == std::end(WIDE_SPACES)) {
-            return false;
-        }
-        i += wide->size();
-    }
-    return true;
 }
 
 class HtmlWriter {
@@ -92,7 +70,7 @@ class HtmlWriter {
 
     void write(const MultiLineCodeNode& node) {
         out_ += "<code class=\"chatlog__markdown-pre chatlog__markdown-pre--multiline ";
-        if (isBlank(node.language)) {
+        if (text::isJsBlank(node.language)) {
             out_ += "nohighlight";
         } else {
             out_ += "language-";
@@ -212,7 +190,7 @@ bool isJumbo(const NodeList& nodes) {
             return true;
         }
         const auto* text = std::get_if<TextNode>(&node);
-        return text != nullptr && isBlank(text->text);
+        return text != nullptr && text::isJsBlank(text->text);
     });
 }
 

@@ -1,5 +1,7 @@
 #include "engine/render/markdown/JsPattern.h"
 
+#include "engine/text/Utf8.h"
+
 #ifndef PCRE2_CODE_UNIT_WIDTH
 #define PCRE2_CODE_UNIT_WIDTH 8
 #endif
@@ -86,7 +88,7 @@ bool JsPattern::search(std::string_view subject, std::size_t from, std::size_t l
         const std::size_t limit = std::min(lastStart + 1, subject.size());
         // Continuation bytes never start a character, whatever the bitmap says.
         auto startsMatch = [&](unsigned char byte) {
-            return firstBytes_.contains(byte) && (byte & 0xC0) != 0x80;
+            return firstBytes_.contains(byte) && !text::isUtf8Continuation(byte);
         };
         while (from < limit && !startsMatch(static_cast<unsigned char>(subject[from]))) {
             ++from;

@@ -1,19 +1,12 @@
 #include "engine/render/markdown/Matcher.h"
 
+#include "engine/text/Utf8.h"
+
 namespace sw::render {
 
 namespace {
 
 constexpr std::size_t UNBOUNDED = std::string_view::npos;
-
-// The offset of the character after the one starting at `at` (the text is valid UTF-8).
-std::size_t nextCharacter(std::string_view text, std::size_t at) {
-    ++at;
-    while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) {
-        ++at;
-    }
-    return at;
-}
 
 // Slot vectors are reused by later walks on the same thread; nested walks hold one each. The
 // pool never grows past its first allocation, so returning a vector cannot throw.
@@ -117,7 +110,7 @@ MatchSearch RegexMatcher::search(const ParseContext&, const Segment& s, MatchMem
                 break;
             }
             // Shorter alternatives at the same start are not tried.
-            p = nextCharacter(s.source, match.start);
+            p = text::nextUtf8Character(s.source, match.start);
             continue;
         }
         candidate.segment = Segment{s.source, match.start, match.end - match.start};

@@ -7,6 +7,7 @@
 #include "engine/render/emoji/EmojiIndex.h"
 #include "engine/render/markdown/StandardEmojiMatcher.h"
 #include "engine/render/markdown/TimestampFormat.h"
+#include "engine/text/JsWhitespace.h"
 
 namespace sw::render {
 
@@ -15,9 +16,7 @@ namespace {
 // The patterns keep the meaning they have in the Discord client's JavaScript: `\s` is Unicode
 // white space, `.` stops at every line terminator, and a multi-line `^` holds after any line
 // terminator. PCRE2 without UCP already keeps `\w` and `\d` ASCII.
-#define JS_SPACE         \
-    "\\t\\n\\x0B\\f\\r " \
-    "\\x{A0}\\x{1680}\\x{2000}-\\x{200A}\\x{2028}\\x{2029}\\x{202F}\\x{205F}\\x{3000}\\x{FEFF}"
+#define JS_SPACE SW_JS_WHITESPACE_CLASS
 #define S "[" JS_SPACE "]"
 #define NOT_S "[^" JS_SPACE "]"
 #define DOT "[^\\n\\r\\x{2028}\\x{2029}]"

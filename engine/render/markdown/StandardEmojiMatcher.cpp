@@ -2,22 +2,9 @@
 
 #include "engine/render/emoji/EmojiIndex.h"
 #include "engine/render/emoji/RgiEmoji.h"
+#include "engine/text/Utf8.h"
 
 namespace sw::render {
-
-namespace {
-
-std::size_t characterLength(unsigned char lead) {
-    if (lead < 0x80) {
-        return 1;
-    }
-    if (lead >= 0xF0) {
-        return 4;
-    }
-    return lead >= 0xE0 ? 3 : 2;
-}
-
-}  // namespace
 
 MatchSearch StandardEmojiMatcher::search(const ParseContext&, const Segment& s, MatchMemo*) const {
     const EmojiIndex& index = emojiIndexMap();
@@ -27,7 +14,7 @@ MatchSearch StandardEmojiMatcher::search(const ParseContext&, const Segment& s, 
     while (at < end) {
         std::size_t length = rgiEmojiLengthAt(s.source, at);
         if (length == 0 || at + length > end) {
-            at += characterLength(static_cast<unsigned char>(s.source[at]));
+            at = text::nextUtf8Character(s.source, at);
             continue;
         }
         std::string_view sequence = s.source.substr(at, length);

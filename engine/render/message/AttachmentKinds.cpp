@@ -4,14 +4,14 @@
 #include <array>
 #include <cctype>
 
+#include "engine/text/Ascii.h"
+
 namespace sw::render {
 namespace {
 
 template <std::size_t N>
 bool hasExtension(std::string_view fileName, const std::array<std::string_view, N>& extensions) {
-    std::string extension = getFileExtension(fileName);
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::string extension = text::lowerAscii(getFileExtension(fileName));
     return std::find(extensions.begin(), extensions.end(), extension) != extensions.end();
 }
 

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <charconv>
 
+#include "engine/text/Ascii.h"
+
 namespace sw::render {
 namespace {
 
@@ -37,7 +39,7 @@ std::optional<std::string> processUrl(const std::optional<std::string>& url) {
     std::string scheme;
     for (char c : *url) {
         if (c != '\t' && c != '\n' && c != '\r') {
-            scheme += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            scheme += text::toLowerAscii(c);
         }
     }
     auto start = std::find_if(scheme.begin(), scheme.end(),

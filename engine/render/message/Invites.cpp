@@ -6,15 +6,14 @@
 #include "engine/render/markdown/JsPattern.h"
 #include "engine/render/markdown/ValidUtf8.h"
 #include "engine/render/message/CdnAddresses.h"
+#include "engine/text/JsWhitespace.h"
 
 namespace sw::render {
 namespace {
 
 // The auto-link pattern of message texts: `\s` is JavaScript's white space (Unicode spaces and
 // U+FEFF), and a link does not end in closing punctuation.
-#define JS_SPACE         \
-    "\\t\\n\\x0B\\f\\r " \
-    "\\x{A0}\\x{1680}\\x{2000}-\\x{200A}\\x{2028}\\x{2029}\\x{202F}\\x{205F}\\x{3000}\\x{FEFF}"
+#define JS_SPACE SW_JS_WHITESPACE_CLASS
 
 const JsPattern& linkPattern() {
     static const JsPattern pattern("https?://[^" JS_SPACE "]*[^.,:;\"'" JS_SPACE "]");

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "engine/text/Ascii.h"
+
 namespace sw::render {
 
 const std::map<std::int64_t, std::string_view> ChannelKindMap = {
@@ -60,8 +62,7 @@ EmbedKind embedKindOfType(const std::optional<std::string>& type) {
     if (auto underscore = key.find('_'); underscore != std::string::npos) {
         key.erase(underscore, 1);
     }
-    std::transform(key.begin(), key.end(), key.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    key = text::lowerAscii(key);
     auto found = EMBED_KIND_BY_NAME.find(key);
     return found != EMBED_KIND_BY_NAME.end() ? found->second : EmbedKind::Rich;
 }

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <string>
 
+#include "engine/text/Ascii.h"
+
 namespace sw::render {
 namespace {
 
@@ -13,9 +15,7 @@ bool isTwitterPost(const model::Embed& embed) {
     if (!embed.url) {
         return false;
     }
-    std::string url = *embed.url;
-    std::transform(url.begin(), url.end(), url.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::string url = text::lowerAscii(*embed.url);
     return url.find(TWITTER_HOST) != std::string::npos;
 }
 

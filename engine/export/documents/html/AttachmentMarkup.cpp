@@ -1,7 +1,7 @@
-#include "engine/export/documents/AssetUrl.h"
-#include "engine/export/documents/MessageNames.h"
 #include "engine/export/documents/html/HtmlMarkup.h"
+#include "engine/export/media/AssetLocalizer.h"
 #include "engine/render/message/AttachmentKinds.h"
+#include "engine/render/message/CdnAddresses.h"
 #include "engine/render/message/NumberFormat.h"
 
 namespace sw::exporter::html {
@@ -54,7 +54,7 @@ void writeAttachmentBody(std::string& out, const model::Attachment& attachment, 
 
 void writeAttachments(std::string& out, const model::Message& message) {
     for (const model::Attachment& attachment : message.attachments) {
-        std::string url = assetUrl(message, shownUrl(attachment.url).value_or(""));
+        std::string url = assetUrl(message, render::processUrl(attachment.url).value_or(""));
         if (render::isSpoilerAttachment(attachment.filename.value_or(""))) {
             out +=
                 R"~(<div class="chatlog__attachment chatlog__attachment--hidden" onclick="showSpoiler(event, this)">)~"
@@ -84,7 +84,7 @@ void writeForwardedMessage(std::string& out, const ExportContext& context, const
     if (!snapshot.attachments.empty()) {
         out += R"~(<div class="chatlog__forwarded-attachments">)~";
         for (const model::Attachment& attachment : snapshot.attachments) {
-            writeAttachmentBody(out, attachment, shownUrl(attachment.url).value_or(""),
+            writeAttachmentBody(out, attachment, render::processUrl(attachment.url).value_or(""),
                                 AttachmentPlace::Forward);
         }
         out += "</div>";

@@ -1,5 +1,5 @@
-#include "engine/export/documents/AssetUrl.h"
 #include "engine/export/documents/html/HtmlMarkup.h"
+#include "engine/export/media/AssetLocalizer.h"
 #include "engine/render/markdown/FormatMarkdown.h"
 #include "engine/render/markdown/HtmlEncode.h"
 #include "engine/render/message/CdnAddresses.h"

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "engine/export/documents/MessageNames.h"
+#include "engine/export/documents/PlainContent.h"
 #include "engine/export/documents/html/HtmlMarkup.h"
 #include "engine/export/documents/html/HtmlPageParts.h"
 #include "engine/render/message/DateValue.h"
@@ -51,7 +51,7 @@ bool startsGroup(RenderState& state, const model::Message& message) {
     bool system = render::isSystemNotification(message.type);
     bool replyLike = message.type == 19 || message.interaction.has_value();
     std::string authorId = message.author ? message.author->id : std::string();
-    std::string fullName = authorFullName(message.author.value_or(model::User{}));
+    std::string fullName = authorFullName(message, "Unknown");
     std::int64_t time = render::parseDateValue(message.timestamp).value_or(0);
 
     bool joins = false;

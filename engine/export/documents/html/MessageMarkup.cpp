@@ -1,8 +1,8 @@
 #include <cmath>
 
-#include "engine/export/documents/AssetUrl.h"
-#include "engine/export/documents/MessageNames.h"
+#include "engine/export/documents/PlainContent.h"
 #include "engine/export/documents/html/HtmlMarkup.h"
+#include "engine/export/media/AssetLocalizer.h"
 #include "engine/model/TextCut.h"
 #include "engine/render/markdown/EmojiImageUrl.h"
 #include "engine/render/markdown/FormatMarkdown.h"
@@ -87,7 +87,7 @@ void writeHeader(std::string& out, const model::Message& message, const std::str
     const model::User author = message.author.value_or(model::User{});
     appendSafeHtml(out,
                    R"~(<div class="chatlog__header"><span class="chatlog__author" title="{}">{}</span>)~",
-                   authorFullName(author), authorNickname(message));
+                   authorFullName(message, "Unknown"), authorNickname(message));
     if (author.bot.value_or(false)) {
         out += "<span class=\"chatlog__author-tag\">BOT</span>";
     }

@@ -1,8 +1,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "engine/export/documents/AssetUrl.h"
 #include "engine/export/documents/html/HtmlMarkup.h"
+#include "engine/export/media/AssetLocalizer.h"
 #include "engine/render/message/NumberFormat.h"
 
 namespace sw::exporter::html {

@@ -1,8 +1,9 @@
 #include <cmath>
 
-#include "engine/export/documents/AssetUrl.h"
 #include "engine/export/documents/MessageNames.h"
+#include "engine/export/documents/PlainContent.h"
 #include "engine/export/documents/html/HtmlMarkup.h"
+#include "engine/export/media/AssetLocalizer.h"
 #include "engine/render/message/DateValue.h"
 #include "engine/render/message/FallbackContent.h"
 #include "engine/render/message/NumberFormat.h"
@@ -175,7 +176,7 @@ void writeSystemNotification(std::string& out, const ExportContext& context, con
         R"~(<div class="chatlog__message-aside"><svg class="chatlog__system-notification-icon">)~"
         R"~(<use href="#{}"></use></svg></div><div class="chatlog__message-primary">)~"
         R"~(<span class="chatlog__system-notification-author" title="{}" data-user-id="{}">{}</span>)~",
-        iconOf(message.type), authorFullName(author), author.id, authorNickname(message));
+        iconOf(message.type), authorFullName(message, "Unknown"), author.id, authorNickname(message));
     if (message.type != 46) {
         out += "<span> </span>";
     }

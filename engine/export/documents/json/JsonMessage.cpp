@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "engine/export/documents/AssetUrl.h"
 #include "engine/export/documents/MessageNames.h"
+#include "engine/export/media/AssetLocalizer.h"
 #include "engine/render/emoji/EmojiIndex.h"
 #include "engine/render/markdown/EmojiImageUrl.h"
 #include "engine/render/message/CdnAddresses.h"
@@ -160,8 +160,9 @@ void writeAttachments(JsonWriter& json, const std::vector<model::Attachment>& at
     for (const model::Attachment& attachment : attachments) {
         json.beginObject();
         json.member("id", attachment.id);
-        if (std::optional<std::string> url = shownUrl(attachment.url)) {
-            json.member("url", localizeFor ? assetUrl(*localizeFor, *url) : *url);
+        if (attachment.url) {
+            std::string url = render::processUrl(attachment.url).value_or("");
+            json.member("url", localizeFor ? assetUrl(*localizeFor, url) : url);
         }
         json.memberIfPresent("fileName", attachment.filename);
         if (attachment.size) {

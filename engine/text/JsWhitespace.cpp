@@ -1,10 +1,10 @@
-#include "engine/export/filter/Whitespace.h"
+#include "engine/text/JsWhitespace.h"
 
-namespace sw::exporter {
+#include "engine/text/Utf8.h"
 
-namespace {
+namespace sw::text {
 
-bool isWhitespace(char32_t c) {
+bool isJsWhitespace(char32_t c) {
     switch (c) {
         case 0x09:
         case 0x0A:
@@ -26,42 +26,38 @@ bool isWhitespace(char32_t c) {
     }
 }
 
-}  // namespace
-
-std::size_t whitespaceLengthAt(std::string_view text, std::size_t pos) {
+std::size_t jsWhitespaceLengthAt(std::string_view text, std::size_t pos) {
     if (pos >= text.size()) {
         return 0;
     }
     auto byte = [&](std::size_t i) -> char32_t { return static_cast<unsigned char>(text[i]); };
-    char32_t lead = byte(pos);
+    const char32_t lead = byte(pos);
     if (lead < 0x80) {
-        return isWhitespace(lead) ? 1 : 0;
+        return isJsWhitespace(lead) ? 1 : 0;
     }
     // Every non-ASCII white-space character is two or three bytes long.
-    if (lead >= 0xC2 && lead <= 0xDF && pos + 1 < text.size()) {
-        char32_t c = ((lead & 0x1F) << 6) | (byte(pos + 1) & 0x3F);
-        return (byte(pos + 1) & 0xC0) == 0x80 && isWhitespace(c) ? 2 : 0;
+    const std::size_t length = utf8SequenceLength(text, pos);
+    if (length == 2) {
+        return isJsWhitespace(((lead & 0x1F) << 6) | (byte(pos + 1) & 0x3F)) ? 2 : 0;
     }
-    if (lead >= 0xE0 && lead <= 0xEF && pos + 2 < text.size()) {
-        if ((byte(pos + 1) & 0xC0) != 0x80 || (byte(pos + 2) & 0xC0) != 0x80) {
-            return 0;
-        }
-        char32_t c = ((lead & 0x0F) << 12) | ((byte(pos + 1) & 0x3F) << 6) | (byte(pos + 2) & 0x3F);
-        return isWhitespace(c) ? 3 : 0;
+    if (length == 3) {
+        return isJsWhitespace(((lead & 0x0F) << 12) | ((byte(pos + 1) & 0x3F) << 6) | (byte(pos + 2) & 0x3F))
+                   ? 3
+                   : 0;
     }
     return 0;
 }
 
-std::string_view trimWhitespace(std::string_view text) {
+std::string_view trimJsWhitespace(std::string_view text) {
     std::size_t start = 0;
-    while (std::size_t n = whitespaceLengthAt(text, start)) {
+    while (std::size_t n = jsWhitespaceLengthAt(text, start)) {
         start += n;
     }
     // Walk forward to find where the trailing run starts; UTF-8 cannot be scanned backwards
     // for white space without decoding anyway.
     std::size_t end = start;
     for (std::size_t pos = start; pos < text.size();) {
-        if (std::size_t n = whitespaceLengthAt(text, pos)) {
+        if (std::size_t n = jsWhitespaceLengthAt(text, pos)) {
             pos += n;
         } else {
             ++pos;
@@ -71,4 +67,8 @@ std::string_view trimWhitespace(std::string_view text) {
     return text.substr(start, end - start);
 }
 
-}  // namespace sw::exporter
+bool isJsBlank(std::string_view text) {
+    return trimJsWhitespace(text).empty();
+}
+
+}  // namespace sw::text

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/discord/ApiContext.h"
+#include "engine/discord/Cancellation.h"
+#include "engine/discord/RateLimitPreference.h"
+#include "engine/discord/TokenKind.h"
+#include "engine/export/ExportContext.h"
+#include "engine/export/StagedFile.h"
+
+namespace sw::exporter {
+
+// What one channel's export is asked to do.
+struct ChannelJobParams {
+    std::string token;
+    discord::TokenKind tokenKind = discord::TokenKind::User;
+    discord::RateLimitPreference rateLimit = discord::RateLimitPreference::Optimal;
+    std::string channelId;
+    std::string after;   // "YYYY/MM/DD HH:MM:SS", local time
+    std::string before;  // the same form
+    int exportFormat = 0;
+    std::string locale;  // "" means "en-US"
+    bool utcNormalization = false;
+    bool reverseOrder = false;
+    bool formatMarkdown = false;
+    std::string messageFilter;
+    std::string partitionLimit;  // "", a message count or a size such as "10mb"
+    bool downloadAssets = false;
+    AssetResolver resolveAssetUrl;  // used only with downloadAssets
+};
+
+// Where the job runs: the Discord connection, the run's stop signal, and the folder its
+// documents are written into (under temporary names) until the caller publishes them.
+struct JobEnvironment {
+    std::shared_ptr<const discord::ApiContext> api;
+    const discord::Cancellation* cancellation = nullptr;
+    std::filesystem::path stagingDirectory;
+};
+
+// One finished document: its file name and its complete content in a staged file that the
+// caller renames into place (or drops, which deletes it).
+struct JobDocument {
+    std::string fileName;
+    std::uint64_t messageCount = 0;
+    std::unique_ptr<StagedFile> file;
+};
+
+struct ChannelJobResult {
+    std::vector<JobDocument> documents;  // one, or every part in order; none after an error
+    std::uint64_t totalMessages = 0;     // rendered, after filtering
+    std::optional<std::string> error;
+    bool cancelled = false;
+};
+
+// Fractions from 0 to 1, once per page.
+using JobProgress = std::function<void(double fraction)>;
+
+// Exports one channel, thread or direct message. Never raises: every failure is the result's
+// error, and then nothing of the job stays on disk. Memory stays bounded by one page of messages
+// and the job's lookup caches whatever the size of the channel.
+ChannelJobResult startExportJob(const ChannelJobParams& params, const JobEnvironment& environment,
+                                const JobProgress& onProgress = {});
+
+// The job's fixed texts.
+inline constexpr std::string_view JOB_TIME_ERROR = "The export time error.";
+inline constexpr std::string_view JOB_RANGE_ERROR = "The end time must be greater than the start time.";
+inline constexpr std::string_view JOB_TOKEN_ERROR = "Authentication token is invalid.";
+inline constexpr std::string_view JOB_NOT_FOUND_ERROR = "A channel with the provided ID was not found.";
+inline constexpr std::string_view JOB_CHANNEL_ERROR = "Failed to fetch channel info";
+inline constexpr std::string_view JOB_API_ERROR = "Discord API error: ";
+inline constexpr std::string_view JOB_UNREADABLE_ANSWER = "Discord API error: the answer could not be read";
+inline constexpr std::string_view JOB_FILTER_ERROR = "过滤表达式无效：";
+inline constexpr std::string_view JOB_FAILED = "Export failed";
+
+}  // namespace sw::exporter

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <memory>
+
+#include "engine/export/documents/DocumentWriter.h"
+
+namespace sw::exporter {
+
+// The CSV table ("CSV", code 3): a header line and one quoted record per message with the
+// author's id and name, the date, the text, the attachments and the reactions.
+std::unique_ptr<DocumentWriter> createCsvWriter();
+
+}  // namespace sw::exporter

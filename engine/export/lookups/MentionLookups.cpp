@@ -1,0 +1,112 @@
+#include <algorithm>
+
+#include "engine/export/lookups/MessageLookups.h"
+#include "engine/model/Parse.h"
+#include "engine/text/Ascii.h"
+
+namespace sw::exporter {
+
+namespace {
+
+struct MentionedIds {
+    std::vector<std::string> channels;
+    std::vector<std::string> roles;
+    std::vector<std::string> users;
+};
+
+void addOnce(std::vector<std::string>& ids, std::string id) {
+    if (std::find(ids.begin(), ids.end(), id) == ids.end()) {
+        ids.push_back(std::move(id));
+    }
+}
+
+// The digits of a mention that starts at `pos` with `prefix`, an optional "!" when allowed, and
+// ends with ">"; "" when the text there is not one.
+std::string mentionDigits(std::string_view content, std::size_t pos, std::string_view prefix, bool bang) {
+    std::size_t at = pos + prefix.size();
+    if (content.compare(pos, prefix.size(), prefix) != 0) {
+        return {};
+    }
+    if (bang && at < content.size() && content[at] == '!') {
+        ++at;
+    }
+    const std::size_t digits = at;
+    while (at < content.size() && text::isAsciiDigit(content[at])) {
+        ++at;
+    }
+    if (at == digits || at >= content.size() || content[at] != '>') {
+        return {};
+    }
+    return std::string(content.substr(digits, at - digits));
+}
+
+MentionedIds scanMentions(std::string_view content) {
+    MentionedIds ids;
+    for (std::size_t pos = content.find('<'); pos != std::string_view::npos;
+         pos = content.find('<', pos + 1)) {
+        if (std::string id = mentionDigits(content, pos, "<#", true); !id.empty()) {
+            addOnce(ids.channels, std::move(id));
+        } else if (std::string role = mentionDigits(content, pos, "<@&", false); !role.empty()) {
+            addOnce(ids.roles, std::move(role));
+        } else if (std::string user = mentionDigits(content, pos, "<@", true); !user.empty()) {
+            addOnce(ids.users, std::move(user));
+        }
+    }
+    return ids;
+}
+
+}  // namespace
+
+void MessageLookups::populateMentions(const model::Message& message) {
+    if (message.content && !message.content->empty()) {
+        MentionedIds ids = scanMentions(*message.content);
+        for (const model::UserMention& mention : message.mentions) {
+            addOnce(ids.users, mention.id);
+        }
+
+        if (const RolesMap* roles = context_.rolesMap()) {
+            for (const std::string& id : ids.roles) {
+                if (!context_.mentionedRoles.contains(id)) {
+                    auto found = roles->find(id);
+                    context_.recordMentionedRole(
+                        id, found != roles->end() ? std::optional(found->second) : std::nullopt);
+                }
+            }
+        }
+
+        // Channel and member reads go out side by side, in one batch.
+        std::vector<std::string> channelIds;
+        std::vector<std::string> userIds;
+        std::vector<std::string> endpoints;
+        for (const std::string& id : ids.channels) {
+            if (!context_.mentionedChannels.contains(id)) {
+                channelIds.push_back(id);
+                endpoints.push_back("/channels/" + id);
+            }
+        }
+        const std::optional<std::string> guildId = context_.guildIdForMembers();
+        if (guildId) {
+            for (const std::string& id : ids.users) {
+                if (!context_.mentionedMembers.contains(id) && !context_.membersCache.contains(id)) {
+                    userIds.push_back(id);
+                    endpoints.push_back(memberEndpoint(*guildId, id));
+                }
+            }
+        }
+        const std::vector<std::optional<boost::json::value>> bodies = readAll(endpoints);
+        for (std::size_t i = 0; i < channelIds.size(); ++i) {
+            context_.recordMentionedChannel(channelIds[i],
+                                            bodies[i] ? model::parseChannel(*bodies[i]) : std::nullopt);
+        }
+        for (std::size_t i = 0; i < userIds.size(); ++i) {
+            const std::optional<boost::json::value>& body = bodies[channelIds.size() + i];
+            context_.recordMentionedMember(userIds[i], body ? model::parseMember(*body) : std::nullopt);
+        }
+    }
+    // Users no member read answered for (direct messages, members who left) still show by name.
+    for (const model::UserMention& mention : message.mentions) {
+        context_.recordMentionedUser(mention);
+    }
+}
+
+}  // namespace sw::exporter

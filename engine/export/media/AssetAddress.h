@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "engine/discord/Endpoints.h"
+#include "engine/export/paths/Platform.h"
+
+namespace sw::exporter {
+
+// A media address without the CDN's expiry and signature parameters (ex, is, hm), so a freshly
+// signed address of the same file names the same file. Written as origin + path + the remaining
+// query without its "?" — the form earlier exports hashed, so their files are found again.
+// Other hosts and unreadable addresses come back unchanged.
+std::string normalizeAssetUrl(std::string_view url, const discord::Endpoints& endpoints);
+
+// Lower-case hexadecimal SHA-256 of the UTF-8 bytes.
+std::string sha256Hex(std::string_view text);
+
+// The address's last path segment, percent-decoded; "" when that fails.
+std::string tryGetFileName(std::string_view url);
+
+// "{stem cut to 42 characters}-{16 hex of the normalized address's hash}{extension}", made safe.
+std::string getAssetFileName(std::string_view url, const discord::Endpoints& endpoints);
+
+// A local path as an address for an HTML document: absolute paths become file:// URLs, each
+// piece between separators is percent-encoded, backslashes become "/".
+std::string encodeFilePath(std::string_view path, Platform platform);
+
+}  // namespace sw::exporter

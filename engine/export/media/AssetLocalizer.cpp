@@ -1,0 +1,141 @@
+#include "engine/export/media/AssetLocalizer.h"
+
+#include "engine/render/markdown/EmojiImageUrl.h"
+#include "engine/render/message/CdnAddresses.h"
+#include "engine/render/message/InlineEmojis.h"
+#include "engine/render/message/PollResult.h"
+#include "engine/text/JsWhitespace.h"
+
+namespace sw::exporter {
+
+namespace {
+
+std::optional<std::string> emojiUrl(const model::Emoji& emoji, const discord::Endpoints& endpoints) {
+    if (emoji.id && !emoji.id->empty()) {
+        return render::customEmojiUrl(endpoints, *emoji.id, emoji.animated.value_or(false));
+    }
+    if (emoji.name && !emoji.name->empty()) {
+        return render::getTwemojiUrl(*emoji.name);
+    }
+    return std::nullopt;
+}
+
+class Sweep {
+  public:
+    Sweep(model::Message& message, const ExportContext& context) : message_(message), context_(context) {}
+
+    void run() {
+        const discord::Endpoints& endpoints = context_.endpoints;
+        if (message_.author) {
+            const model::User& author = *message_.author;
+            const std::optional<std::string> guildId =
+                context_.guild ? std::optional(context_.guild->id) : std::nullopt;
+            const std::optional<std::string> guildAvatar =
+                message_.member ? message_.member->avatar : std::optional<std::string>();
+            add(render::getUserAvatarUrl(endpoints, author.id, author.avatar, guildId, guildAvatar,
+                                         author.discriminator));
+            add(render::getDefaultAvatarUrl(endpoints, author.id));
+        }
+        for (const model::Attachment& attachment : message_.attachments) {
+            add(attachment.url);
+        }
+        for (const model::StickerItem& sticker : message_.sticker_items) {
+            add(render::stickerUrl(endpoints, sticker.id, sticker.format_type));
+        }
+        for (const model::Embed& embed : message_.embeds) {
+            if (embed.author) {
+                add(embed.author->icon_url);
+                add(embed.author->proxy_icon_url);
+            }
+            if (embed.footer) {
+                add(embed.footer->icon_url);
+                add(embed.footer->proxy_icon_url);
+            }
+            for (const std::optional<model::EmbedMedia>* media :
+                 {&embed.image, &embed.thumbnail, &embed.video}) {
+                if (*media) {
+                    add((*media)->url);
+                    add((*media)->proxy_url);
+                }
+            }
+        }
+        for (const model::Reaction& reaction : message_.reactions) {
+            add(emojiUrl(reaction.emoji, endpoints));
+        }
+        if (message_.content) {
+            for (const render::InlineEmoji& emoji :
+                 render::extractInlineEmojis(*message_.content, endpoints)) {
+                add(emoji.imageUrl);
+            }
+        }
+        if (message_.poll) {
+            for (const model::PollAnswer& answer : message_.poll->answers) {
+                if (answer.poll_media && answer.poll_media->emoji && answer.poll_media->emoji->name) {
+                    add(emojiUrl(*answer.poll_media->emoji, endpoints));
+                }
+            }
+        }
+        for (const model::Embed& embed : message_.embeds) {
+            const std::optional<render::PollResultProjection> result =
+                render::getPollResultProjection(embed, endpoints);
+            if (result && result->winningAnswerEmoji && !text::isJsBlank(result->winningAnswerEmoji->name)) {
+                add(result->winningAnswerEmoji->imageUrl);
+            }
+        }
+        for (const model::Component& row : message_.components) {
+            for (const model::Component& component : row.components) {
+                if (component.emoji && component.emoji->name) {
+                    add(emojiUrl(*component.emoji, endpoints));
+                }
+            }
+        }
+    }
+
+  private:
+    void add(const std::optional<std::string>& url) {
+        if (!url || url->empty() || message_.assets.contains(*url)) {
+            return;
+        }
+        const std::string local = context_.resolveAssetUrl(*url);
+        message_.assets.emplace(*url, local);
+    }
+
+    model::Message& message_;
+    const ExportContext& context_;
+};
+
+}  // namespace
+
+void localizeMessageAssets(model::Message& message, const ExportContext& context) {
+    if (!context.resolveAssetUrl) {
+        return;
+    }
+    Sweep(message, context).run();
+    if (message.referenced_message) {
+        localizeMessageAssets(**message.referenced_message, context);
+    }
+    for (model::MessageSnapshot& snapshot : message.message_snapshots) {
+        if (snapshot.message) {
+            localizeMessageAssets(**snapshot.message, context);
+        }
+    }
+}
+
+std::string assetUrl(const model::Message& message, std::string_view url) {
+    if (url.empty()) {
+        return {};
+    }
+    auto found = message.assets.find(std::string(url));
+    return found != message.assets.end() && !found->second.empty() ? found->second : std::string(url);
+}
+
+std::string resolveAssetsDirPath(std::string_view explicitDir, std::string_view outputFilePath,
+                                 char separator) {
+    const std::string_view trimmed = text::trimJsWhitespace(explicitDir);
+    if (!trimmed.empty()) {
+        return std::string(trimmed);
+    }
+    return std::string(outputFilePath) + "_Files" + separator;
+}
+
+}  // namespace sw::exporter

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "engine/export/ExportContext.h"
+#include "engine/model/Message.h"
+
+namespace sw::exporter {
+
+// Downloads every medium the message refers to (author avatar and default avatar, attachments,
+// stickers, embed images and icons, reaction, inline, poll and button emoji, poll-result emoji),
+// and those of its quoted and forwarded messages, through the context's resolver, each address
+// once per message. The answers fill each message's `assets`. Nothing happens without a resolver.
+void localizeMessageAssets(model::Message& message, const ExportContext& context);
+
+// The text a document shows for a media address of the message: its downloaded copy, else the
+// address itself.
+std::string assetUrl(const model::Message& message, std::string_view url);
+
+// The explicit media folder when one is set, else "{output file}_Files{separator}".
+std::string resolveAssetsDirPath(std::string_view explicitDir, std::string_view outputFilePath,
+                                 char separator);
+
+}  // namespace sw::exporter

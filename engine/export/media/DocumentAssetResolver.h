@@ -1,0 +1,18 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/export/ExportContext.h"
+#include "engine/export/media/AssetDownloader.h"
+#include "engine/export/paths/Platform.h"
+
+namespace sw::exporter {
+
+// The job's resolver: downloads through `downloader` and answers the path as the document should
+// carry it — relative to the document's folder (absolute when that would climb out of it), as a
+// URL for HTML documents. A failed download answers the remote address.
+AssetResolver makeDocumentAssetResolver(std::shared_ptr<AssetDownloader> downloader, std::string documentDir,
+                                        bool html, Platform platform);
+
+}  // namespace sw::exporter

@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+
+#include "engine/export/PartitionLimit.h"
+#include "engine/export/paths/FileNames.h"
+#include "engine/export/paths/JobFileName.h"
+#include "engine/export/paths/OutputPath.h"
+#include "engine/export/paths/PathArithmetic.h"
+#include "support/TimeZoneGuard.h"
+
+namespace sw::exporter {
+namespace {
+
+NamingContext general() {
+    NamingContext context;
+    context.guildId = "7";
+    context.guildName = "Café: Bar";
+    context.channelId = "42";
+    context.channelName = "general";
+    context.after = "2024-01-01 00:00:00";
+    context.before = "2024-01-31 23:59:59";
+    return context;
+}
+
+DirectoryTest directories(std::vector<std::string> existing) {
+    return [existing](const std::string& path) {
+        return std::find(existing.begin(), existing.end(), path) != existing.end();
+    };
+}
+
+TEST(OutputPaths, TemplatesExpandTokensSafely) {
+    NamingContext context = general();
+    context.parentName = "Text/Channels";
+    EXPECT_EQ(formatPath("exports/%G/%C.html", context), "exports/Café_ Bar/general.html");
+    EXPECT_EQ(formatPath("%T-%t-%p-%P-%c-%g", context), "Text_Channels--0-0-42-7");
+    EXPECT_EQ(formatPath("%a %b", context), "2024-01-01 00_00_00 2024-01-31 23_59_59");
+    EXPECT_EQ(formatPath("100%% sure.txt", context), "100% sure.txt");
+    EXPECT_EQ(formatPath("50%x.txt 5%", context), "50%x.txt 5%");
+    EXPECT_EQ(formatPath("%d", context), formatLocalDate());
+}
+
+TEST(OutputPaths, DirectoryOrFileMode) {
+    const NamingContext context = general();
+    const std::string defaultName =
+        "Café_ Bar - general [42] (2024-01-01 00_00_00 to 2024-01-31 23_59_59).html";
+    struct Case {
+        std::string_view pathTemplate;
+        std::vector<std::string> existing;
+        ResolvedOutput expected;
+    };
+    const Case cases[] = {
+        {"exports/%C", {}, {"exports/general/" + defaultName, true}},
+        {"exports/chat.log", {"exports/chat.log"}, {"exports/chat.log/" + defaultName, true}},
+        {"exports/chat.log", {}, {"exports/chat.log", false}},
+        {"a.b/c", {}, {"a.b/c/" + defaultName, true}},
+        {"out/", {}, {"out/" + defaultName, true}},
+        {"out/%C.html", {}, {"out/general.html", false}},
+    };
+    for (const Case& c : cases) {
+        const ResolvedOutput resolved =
+            resolveOutputFile(c.pathTemplate, "HTML (Dark)", context, directories(c.existing));
+        EXPECT_EQ(resolved.path, c.expected.path) << c.pathTemplate;
+        EXPECT_EQ(resolved.isDirectory, c.expected.isDirectory) << c.pathTemplate;
+    }
+}
+
+TEST(OutputPaths, MultiChannelCheck) {
+    EXPECT_TRUE(validateOutputPath("out.html", 1).ok);
+    EXPECT_EQ(validateOutputPath("out.html", 2).message, OUTPUT_PATH_SHARED);
+    EXPECT_EQ(validateOutputPath("  ", 2).message, OUTPUT_PATH_MISSING);
+    for (std::string_view accepted : {"out/", "out", "%C.html", "out\\"}) {
+        EXPECT_TRUE(validateOutputPath(accepted, 3).ok) << accepted;
+    }
+}
+
+TEST(OutputPaths, PartIndexGoesBeforeTheExtension) {
+    EXPECT_EQ(insertPartIndex("out/general.html", "x [part 2].html"), "out/general [part 2].html");
+    EXPECT_EQ(insertPartIndex("out/general.html", "x.html"), "out/general.html");
+    EXPECT_EQ(insertPartIndex("out/general", "x [part 2].html"), "out/general");
+    EXPECT_EQ(partFileName("My Guild - general [1] (2024-01-01 to 2024-02-01).txt", 3),
+              "My Guild - general [1] (2024-01-01 to 2024-02-01) [part 3].txt");
+}
+
+TEST(OutputPaths, PathArithmeticOnBothPlatforms) {
+    EXPECT_EQ(getRelativePath("C:/exports", "C:/exports/a_Files/x.png", Platform::Win32), "a_Files\\x.png");
+    const std::string outside = getRelativePath("C:/exports", "D:/media/x.png", Platform::Win32);
+    EXPECT_EQ(outside, "..\\..\\D:\\media\\x.png");
+    EXPECT_TRUE(isOutsideBase(outside, Platform::Win32));
+    EXPECT_EQ(getRelativePath("/a/b", "/a/b/./c//d.png", Platform::Linux), "c/d.png");
+    EXPECT_EQ(getRelativePath("/a/b", "/a/b", Platform::Linux), "");
+    EXPECT_FALSE(isOutsideBase("..x/y", Platform::Linux));
+
+    for (std::string_view path : {"\\\\server\\share", "//server/share", "C:\\x", "c:/x", "\\x", "/x"}) {
+        EXPECT_TRUE(isPathFullyQualified(path, Platform::Win32)) << path;
+    }
+    EXPECT_FALSE(isPathFullyQualified("C:x", Platform::Win32));
+    EXPECT_FALSE(isPathFullyQualified("C:\\x", Platform::Linux));
+    EXPECT_TRUE(isPathFullyQualified("/x", Platform::Darwin));
+
+    EXPECT_EQ(getDirectoryName("/x"), "/");
+    EXPECT_EQ(getDirectoryName("x"), "");
+    EXPECT_EQ(browseStartDir("D:\\exports\\chat.html"), "D:\\exports");
+    EXPECT_EQ(browseStartDir("D:\\exports\\"), "D:\\exports");
+    EXPECT_EQ(normalizePickedPath("  /out//  "), "/out");
+    EXPECT_EQ(normalizePickedPath("/"), "/");
+}
+
+TEST(FileNames, EscapingAndTheJobsOwnName) {
+    EXPECT_EQ(escapeFileName("a/b\\c:d*e?f\"g<h>i|j\x01k. . "), "a_b_c_d_e_f_g_h_i_j_k");
+    EXPECT_EQ(escapeFileName(""), "");
+
+    TimeZoneGuard zone("UTC0");
+    JobFileNameParts parts{"My Guild",           "Text Channels", "general", "123", 1, "2024/01/01 00:00:00",
+                           "2024/02/01 00:00:00"};
+    EXPECT_EQ(getOutputFileName(parts),
+              "My Guild - Text Channels - general [123] (2024-01-01 to 2024-02-01).html");
+    parts = {std::nullopt, std::nullopt, "", "9", 3, "", "2024/02/01 00:00:00"};
+    EXPECT_EQ(getOutputFileName(parts), "Direct Messages - UnknownChannel [9] (before 2024-02-01).csv");
+    parts = {"a:b", std::nullopt, "c?", "9", 0, "", ""};
+    EXPECT_EQ(getOutputFileName(parts), "a_b - c_ [9].txt");
+}
+
+TEST(FileNames, LongNamesAreShortenedButKeepIdDatesAndExtension) {
+    TimeZoneGuard zone("UTC0");
+    std::string longName;
+    for (int i = 0; i < 120; ++i) {
+        longName += "é";  // two bytes each
+    }
+    const JobFileNameParts parts{
+        longName, std::nullopt,          longName + ", " + longName, "123456789012345678",
+        0,        "2024/01/01 00:00:00", "2024/02/01 00:00:00"};
+    const std::string name = getOutputFileName(parts, PART_MARK_RESERVE);
+    EXPECT_LE(name.size() + PART_MARK_RESERVE, FILE_NAME_MAX_BYTES);
+    EXPECT_TRUE(name.ends_with(" [123456789012345678] (2024-01-01 to 2024-02-01).txt")) << name;
+    EXPECT_TRUE(name.starts_with("éé"));
+    // Cut at character boundaries only: still valid two-byte sequences throughout.
+    const std::string names = name.substr(0, name.find(" ["));
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (names[i] == ' ' || names[i] == '-' || names[i] == ',') {
+            continue;
+        }
+        ASSERT_EQ(names.compare(i, 2, "é"), 0) << i;
+        ++i;
+    }
+
+    NamingContext context = general();
+    context.channelName = longName + longName;
+    const std::string expanded = formatPath("out/%C [%c].txt", context);
+    EXPECT_LE(expanded.size() - 4, FILE_NAME_MAX_BYTES);
+    EXPECT_TRUE(expanded.ends_with(" [42].txt"));
+    EXPECT_LE(defaultOutputFileName(context, "Text").size(), FILE_NAME_MAX_BYTES);
+}
+
+TEST(PartitionLimits, SizesCountsAndNothing) {
+    const auto bytes = [](std::uint64_t n) { return PartitionLimit{PartitionLimit::NO_LIMIT, n}; };
+    const auto messages = [](std::uint64_t n) { return PartitionLimit{n, PartitionLimit::NO_LIMIT}; };
+    struct Case {
+        std::string_view mode, value;
+        std::optional<PartitionLimit> expected;
+    };
+    const Case cases[] = {
+        {"size", "10mb", bytes(10000000)}, {"size", "1,5 kb", bytes(1500)}, {"size", "500KB", bytes(500000)},
+        {"size", " 100b ", bytes(100)},    {"size", "10m", std::nullopt},   {"size", "5tb", std::nullopt},
+        {"size", "2", messages(2)},        {"size", "abc", std::nullopt},   {"size", "", std::nullopt},
+        {"size", "0", std::nullopt},       {"size", "0kb", std::nullopt},   {"count", "2.7", messages(2)},
+        {"count", "0", std::nullopt},      {"count", "1x", std::nullopt},   {"count", "-3", std::nullopt},
+        {"none", "5", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(partitionLimitFrom(c.mode, c.value), c.expected) << c.mode << " " << c.value;
+    }
+}
+
+}  // namespace
+}  // namespace sw::exporter
