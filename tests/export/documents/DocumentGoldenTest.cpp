@@ -133,6 +133,19 @@ TEST(DocumentGoldens, EveryFixtureInEveryFormatMatchesItsGolden) {
                     std::size_t expected = std::min(perPart, fixture.messages.size() - i * perPart);
                     expectJsonShape(parts[i], expected, golden.filename().string());
                 }
+                if (format.suffix.ends_with(".html")) {
+                    auto occurrences = [&](std::string_view what) {
+                        std::size_t n = 0;
+                        for (auto at = parts[i].find(what); at != std::string::npos;
+                             at = parts[i].find(what, at + 1)) {
+                            ++n;
+                        }
+                        return n;
+                    };
+                    // Markup from messages is escaped, so every element is the writer's own.
+                    EXPECT_EQ(occurrences("<div"), occurrences("</div>"));
+                    EXPECT_EQ(occurrences("<script"), 5u);
+                }
                 if (updating()) {
                     std::ofstream(golden, std::ios::binary) << parts[i];
                     continue;
