@@ -1,6 +1,6 @@
+#include "engine/export/documents/MessageNames.h"
 #include "engine/export/documents/html/HtmlMarkup.h"
 #include "engine/export/media/AssetLocalizer.h"
-#include "engine/render/emoji/EmojiIndex.h"
 #include "engine/render/message/CdnAddresses.h"
 
 namespace sw::exporter::html {
@@ -35,19 +35,12 @@ void writeReactions(std::string& out, const ExportContext& context, const model:
     out += R"~(<div class="chatlog__reactions">)~";
     for (const model::Reaction& reaction : message.reactions) {
         const model::Emoji& emoji = reaction.emoji;
-        std::string name = emoji.name.value_or("");
-        std::string code = name;
-        if (!emoji.id || emoji.id->empty()) {
-            const render::EmojiIndex& index = render::emojiIndexMap();
-            if (auto found = index.find(name); found != index.end()) {
-                code = std::string(found->second);
-            }
-        }
         appendSafeHtml(
             out,
             R"~(<div class="chatlog__reaction" title="{}"><img class="chatlog__emoji chatlog__emoji--small" )~"
             R"~(alt="{}" src="{}" loading="lazy"><span class="chatlog__reaction-count">{}</span></div>)~",
-            code, name, assetUrl(message, emojiImageUrl(context, emoji)), reaction.count.value_or(0));
+            emojiCode(emoji), emoji.name, assetUrl(message, emojiImageUrl(context.endpoints, emoji)),
+            reaction.count.value_or(0));
     }
     out += "</div>";
 }
@@ -87,7 +80,8 @@ void writeButtons(std::string& out, const ExportContext& context, const model::M
             appendSafeHtml(out, R"~(<div class="chatlog__component-button {}">)~", buttonClass(button.style));
             if (button.emoji && (button.emoji->id || button.emoji->name)) {
                 appendSafeHtml(out, R"~(<img src="{}" alt="{}" />)~",
-                               assetUrl(message, emojiImageUrl(context, *button.emoji)), button.emoji->name);
+                               assetUrl(message, emojiImageUrl(context.endpoints, *button.emoji)),
+                               button.emoji->name);
             }
             appendSafeHtml(out, "{}</div>", button.label);
         }

@@ -21,8 +21,6 @@ using render::RawHtml;
 std::string authorNickname(const model::Message& message);
 // The author's avatar (guild avatar, account avatar, else Discord's default), as downloaded.
 std::string authorAvatar(const ExportContext& context, const model::Message& message);
-// The image of a custom emoji on the Discord CDN, else the Twemoji image of its characters.
-std::string emojiImageUrl(const ExportContext& context, const model::Emoji& emoji);
 // "1 vote", "3 votes", with the locale's digit grouping.
 std::string voteCount(const ExportContext& context, std::int64_t votes);
 

@@ -146,13 +146,6 @@ std::string authorAvatar(const ExportContext& context, const model::Message& mes
     return assetUrl(message, avatar);
 }
 
-std::string emojiImageUrl(const ExportContext& context, const model::Emoji& emoji) {
-    if (emoji.id && !emoji.id->empty()) {
-        return render::customEmojiUrl(context.endpoints, *emoji.id, emoji.animated.value_or(false));
-    }
-    return render::getTwemojiUrl(emoji.name.value_or(""));
-}
-
 std::string voteCount(const ExportContext& context, std::int64_t votes) {
     return render::formatNumberN0(static_cast<double>(votes), context.locale) +
            (votes == 1 ? " vote" : " votes");

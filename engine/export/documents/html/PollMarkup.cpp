@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "engine/export/documents/MessageNames.h"
 #include "engine/export/documents/html/HtmlMarkup.h"
 #include "engine/export/media/AssetLocalizer.h"
 #include "engine/render/message/NumberFormat.h"
@@ -73,7 +74,7 @@ void writePoll(std::string& out, const ExportContext& context, const model::Mess
             appendSafeHtml(
                 out,
                 R"~(<img class="chatlog__poll-answer-emoji" src="{}" alt="{}" title="{}" loading="lazy">)~",
-                assetUrl(message, emojiImageUrl(context, *media->emoji)), media->emoji->name,
+                assetUrl(message, emojiImageUrl(context.endpoints, *media->emoji)), media->emoji->name,
                 media->emoji->name);
         }
         appendSafeHtml(

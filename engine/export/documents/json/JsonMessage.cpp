@@ -6,8 +6,6 @@
 
 #include "engine/export/documents/MessageNames.h"
 #include "engine/export/media/AssetLocalizer.h"
-#include "engine/render/emoji/EmojiIndex.h"
-#include "engine/render/markdown/EmojiImageUrl.h"
 #include "engine/render/message/CdnAddresses.h"
 #include "engine/render/message/FallbackContent.h"
 #include "engine/render/message/InlineEmojis.h"
@@ -225,26 +223,16 @@ void writeReactions(JsonWriter& json, const ExportContext& context,
     json.beginArray();
     for (const model::Reaction& reaction : reactions) {
         const model::Emoji& emoji = reaction.emoji;
-        std::string name = emoji.name.value_or("");
         bool custom = emoji.id && !emoji.id->empty();
-        bool animated = emoji.animated.value_or(false);
         json.beginObject();
         json.key("emoji");
         json.beginObject();
         json.member("id", custom ? *emoji.id : std::string());
         json.memberIfPresent("name", emoji.name);
-        std::string code = name;
-        if (!custom) {
-            const render::EmojiIndex& index = render::emojiIndexMap();
-            if (auto found = index.find(name); found != index.end()) {
-                code = std::string(found->second);
-            }
-        }
-        json.member("code", code);
+        json.member("code", emojiCode(emoji));
         json.key("isAnimated");
-        json.boolean(animated);
-        json.member("imageUrl", custom ? render::customEmojiUrl(context.endpoints, *emoji.id, animated)
-                                       : render::getTwemojiUrl(name));
+        json.boolean(emoji.animated.value_or(false));
+        json.member("imageUrl", emojiImageUrl(context.endpoints, emoji));
         json.endObject();
         if (reaction.count) {
             json.key("count");

@@ -139,34 +139,19 @@ void JsonWriter::key(std::string_view name) {
     afterKey_ = true;
 }
 
-void JsonWriter::beginObject() {
+void JsonWriter::open(char bracket, bool isObject) {
     beforeValue();
-    out_ += '{';
-    levels_.push_back({true, 0});
+    out_ += bracket;
+    levels_.push_back({isObject, 0});
 }
 
-void JsonWriter::endObject() {
+void JsonWriter::close(char bracket) {
     std::size_t count = levels_.back().count;
     levels_.pop_back();
     if (count > 0) {
         newLine(levels_.size());
     }
-    out_ += '}';
-}
-
-void JsonWriter::beginArray() {
-    beforeValue();
-    out_ += '[';
-    levels_.push_back({false, 0});
-}
-
-void JsonWriter::endArray() {
-    std::size_t count = levels_.back().count;
-    levels_.pop_back();
-    if (count > 0) {
-        newLine(levels_.size());
-    }
-    out_ += ']';
+    out_ += bracket;
 }
 
 void JsonWriter::string(std::string_view text) {

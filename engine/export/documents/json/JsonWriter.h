@@ -20,10 +20,10 @@ class JsonWriter {
   public:
     explicit JsonWriter(std::string& out, int baseIndent = 0) : out_(out), baseIndent_(baseIndent) {}
 
-    void beginObject();
-    void endObject();
-    void beginArray();
-    void endArray();
+    void beginObject() { open('{', true); }
+    void endObject() { close('}'); }
+    void beginArray() { open('[', false); }
+    void endArray() { close(']'); }
 
     // The next value belongs to this key (inside an object only).
     void key(std::string_view name);
@@ -54,6 +54,8 @@ class JsonWriter {
     static void appendEscaped(std::string& out, std::string_view text);
 
   private:
+    void open(char bracket, bool isObject);
+    void close(char bracket);
     void beforeValue();
     void newLine(std::size_t depth);
 
