@@ -23,14 +23,10 @@ void writeAttachmentBody(std::string& out, const model::Attachment& attachment, 
     std::string_view mediaClass =
         place == AttachmentPlace::Forward ? "chatlog__forwarded-attachment" : "chatlog__attachment-media";
     if (render::isImageAttachment(name)) {
-        std::string img = R"~(<img class=")~" + std::string(mediaClass) +
-                          R"~(" src="{}" alt="{}" title="Image: {} ({})" loading="lazy">)~";
-        if (place == AttachmentPlace::Message) {
-            img = R"~(<a href="{}">)~" + img + "</a>";
-            appendSafeHtml(out, img, url, url, altOr(attachment.description, "Image attachment"), name, size);
-        } else {
-            appendSafeHtml(out, img, url, altOr(attachment.description, "Image attachment"), name, size);
-        }
+        appendSafeHtml(
+            out,
+            R"~(<a href="{}"><img class="{}" src="{}" alt="{}" title="Image: {} ({})" loading="lazy"></a>)~",
+            url, mediaClass, url, altOr(attachment.description, "Image attachment"), name, size);
     } else if (render::isVideoAttachment(name)) {
         appendSafeHtml(
             out, R"~(<video class="{}" controls><source src="{}" alt="{}" title="Video: {} ({})"></video>)~",
