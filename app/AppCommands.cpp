@@ -8,6 +8,8 @@
 #include "app/RelayCommand.h"
 #include "app/SettingsCommands.h"
 #include "app/ShellCommands.h"
+#include "app/commands/DiscordCommands.h"
+#include "app/commands/ExportCommands.h"
 
 namespace sw::app {
 
@@ -21,6 +23,8 @@ CommandTable buildCommandTable(const AppServices& services) {
     registerLogCommands(table, services);
     registerConnectivityCommand(table, services);
     registerAppInfoCommand(table, services);
+    registerDiscordCommands(table, services);
+    registerExportCommands(table, services);
     return table;
 }
 

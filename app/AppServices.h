@@ -3,6 +3,7 @@
 #include "app/EventSink.h"
 #include "app/PlatformServices.h"
 #include "app/SecretStore.h"
+#include "engine/discord/Endpoints.h"
 #include "engine/net/HttpClient.h"
 
 namespace sw::app {
@@ -13,6 +14,8 @@ struct AppServices {
     PlatformServices& platform;
     SecretStore& secrets;
     EventSink& events;
+    // Where Discord lives; tests and `--discord-origin` point it at a local server.
+    discord::Endpoints discordEndpoints{};
 };
 
 }  // namespace sw::app

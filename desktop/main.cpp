@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "app/AppCommands.h"
+#include "app/AppFolders.h"
 #include "app/FileSecretStore.h"
 #include "desktop/AppScheme.h"
 #include "desktop/CommandBridge.h"
@@ -46,7 +47,7 @@ int main(int argc, char* argv[]) {
     QApplication application(qtArgc, argv);
     QApplication::setApplicationName(QStringLiteral("Scrollwise"));
     QApplication::setApplicationVersion(QStringLiteral("1.0.2"));
-    QApplication::setDesktopFileName(QStringLiteral("com.scrollwise.desktop"));
+    QApplication::setDesktopFileName(QString::fromLatin1(app::APP_IDENTIFIER));
     QApplication::setWindowIcon(windowIcon());
 
     std::unique_ptr<net::HttpClient> http;
@@ -59,7 +60,7 @@ int main(int argc, char* argv[]) {
 
     desktop::QtPlatformServices platform;
     app::FileSecretStore fileSecrets(app::FileSecretStore::defaultFile());
-    desktop::KeychainSecretStore secrets(QStringLiteral("com.scrollwise.desktop"), fileSecrets);
+    desktop::KeychainSecretStore secrets(QString::fromLatin1(app::APP_IDENTIFIER), fileSecrets);
     desktop::HostEvents events;
     const app::CommandTable commands =
         app::buildCommandTable(app::AppServices{*http, platform, secrets, events});

@@ -1,6 +1,9 @@
 #include "engine/discord/ApiReader.h"
 
+#include "engine/discord/DiscordApiClient.h"
 #include "engine/discord/DiscordApiError.h"
+#include "engine/discord/RetryAfter.h"
+#include "engine/discord/Snowflake.h"
 #include "engine/discord/TransportError.h"
 
 namespace sw::discord {
@@ -8,6 +11,12 @@ namespace sw::discord {
 namespace json = boost::json;
 
 namespace {
+
+// An id that is not decimal digits, refused before it reaches a request path.
+const std::string INVALID_ID = "ID 格式不正确（应为数字）。";
+
+// The most guilds Discord lists in one answer.
+constexpr std::size_t GUILD_PAGE = 200;
 
 // A 2xx answer whose body is not the JSON the endpoint returns.
 const std::string UNEXPECTED_BODY = "Discord 返回的数据格式不正确。";
@@ -31,6 +40,13 @@ json::object expectObject(json::value value) {
     return std::move(value.as_object());
 }
 
+// Ids reach request paths only as digits; anything else is refused before a request is made.
+void requireId(std::string_view id) {
+    if (!isDiscordId(id)) {
+        throw DiscordApiError(INVALID_ID, 400);
+    }
+}
+
 }  // namespace
 
 json::value apiGet(const ApiContext& context, std::string_view path, const std::string& token) {
@@ -43,7 +59,16 @@ json::value apiGet(const ApiContext& context, std::string_view path, const std::
     }
     const net::HttpResponse& response = *result.response;
     if (response.status < 200 || response.status > 299) {
-        throw DiscordApiError(describeStatus(response.status, response.body), response.status);
+        std::optional<double> retryAfter;
+        if (response.status == 429) {
+            if (const auto header = response.header("retry-after")) {
+                retryAfter = DiscordApiClient::parseRetryAfter(*header, context.clock.nowMs());
+            }
+            if (!retryAfter) {
+                retryAfter = bodyRetryAfter(response.body);
+            }
+        }
+        throw DiscordApiError(describeStatus(response.status, response.body), response.status, retryAfter);
     }
     boost::system::error_code error;
     json::value body = json::parse(response.body, error);
@@ -77,11 +102,38 @@ Account fetchMe(const ApiContext& context, const std::string& token) {
 }
 
 json::array fetchGuilds(const ApiContext& context, const std::string& token) {
-    return expectArray(apiGet(context, "/users/@me/guilds", token));
+    // Discord lists at most GUILD_PAGE guilds per request, so an account in more must page by
+    // `after` until a page comes back short.
+    json::array guilds;
+    std::string after;
+    for (;;) {
+        std::string path = "/users/@me/guilds?limit=" + std::to_string(GUILD_PAGE);
+        if (!after.empty()) {
+            path += "&after=" + after;
+        }
+        json::array page = expectArray(apiGet(context, path, token));
+        const std::size_t count = page.size();
+        std::string last;
+        if (!page.empty() && page.back().is_object()) {
+            if (const json::string* id = stringField(page.back().as_object(), "id")) {
+                last = *id;
+            }
+        }
+        for (json::value& guild : page) {
+            guilds.push_back(std::move(guild));
+        }
+        // A full page whose last id does not lead further ends the list rather than looping.
+        const auto lastValue = discordIdValue(last);
+        if (count < GUILD_PAGE || !lastValue || (!after.empty() && *lastValue <= *discordIdValue(after))) {
+            return guilds;
+        }
+        after = last;
+    }
 }
 
 json::array fetchGuildChannels(const ApiContext& context, const std::string& token,
                                std::string_view guildId) {
+    requireId(guildId);
     return expectArray(apiGet(context, "/guilds/" + std::string(guildId) + "/channels", token));
 }
 
@@ -90,6 +142,7 @@ json::array fetchDirectChannels(const ApiContext& context, const std::string& to
 }
 
 json::object fetchChannel(const ApiContext& context, const std::string& token, std::string_view channelId) {
+    requireId(channelId);
     return expectObject(apiGet(context, "/channels/" + std::string(channelId), token));
 }
 

@@ -17,8 +17,9 @@ namespace sw::discord {
 boost::json::value apiGet(const ApiContext& context, std::string_view path, const std::string& token);
 
 Account fetchMe(const ApiContext& context, const std::string& token);
-// The account's guilds as Discord lists them (partial guild objects).
+// The account's guilds as Discord lists them (partial guild objects), every page of them.
 boost::json::array fetchGuilds(const ApiContext& context, const std::string& token);
+// Ids that are not decimal digits are refused with DiscordApiError (status 400) before any request.
 boost::json::array fetchGuildChannels(const ApiContext& context, const std::string& token,
                                       std::string_view guildId);
 boost::json::array fetchDirectChannels(const ApiContext& context, const std::string& token);

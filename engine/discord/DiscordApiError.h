@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -14,12 +15,16 @@ std::string describeStatus(int status, std::string_view detail);
 // what the endpoint returns.
 class DiscordApiError : public std::runtime_error {
   public:
-    DiscordApiError(const std::string& message, int status) : std::runtime_error(message), status_(status) {}
+    DiscordApiError(const std::string& message, int status, std::optional<double> retryAfter = std::nullopt)
+        : std::runtime_error(message), status_(status), retryAfter_(retryAfter) {}
 
     int status() const { return status_; }
+    // For a 429: the seconds Discord asked to wait (header or body), when it said.
+    std::optional<double> retryAfter() const { return retryAfter_; }
 
   private:
     int status_;
+    std::optional<double> retryAfter_;
 };
 
 }  // namespace sw::discord

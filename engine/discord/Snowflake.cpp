@@ -5,6 +5,8 @@
 #include <ctime>
 #include <optional>
 
+#include "engine/text/Ascii.h"
+
 namespace sw::discord {
 
 namespace {
@@ -100,6 +102,22 @@ std::string dateToSnowflake(std::string_view localDateTime) {
         return "0";
     }
     return toDecimal(static_cast<Wide>(static_cast<std::uint64_t>(ms) - DISCORD_EPOCH) << TIMESTAMP_SHIFT);
+}
+
+std::optional<std::uint64_t> discordIdValue(std::string_view text) {
+    if (text.empty() || text.size() > 20 || !text::isAsciiDigits(text)) {
+        return std::nullopt;
+    }
+    std::uint64_t id = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), id);
+    if (error != std::errc{} || end != text.data() + text.size()) {
+        return std::nullopt;
+    }
+    return id;
+}
+
+bool isDiscordId(std::string_view text) {
+    return discordIdValue(text).has_value();
 }
 
 std::int64_t snowflakeToMs(std::string_view snowflake) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -8,6 +9,13 @@ namespace sw::discord {
 
 // Discord ids count milliseconds since this instant (2015-01-01T00:00:00Z) in their top 42 bits.
 inline constexpr std::uint64_t DISCORD_EPOCH = 1420070400000ULL;
+
+// Whether `text` is a Discord id: one to twenty decimal digits whose value fits in 64 bits. Only
+// such texts are put into request paths.
+bool isDiscordId(std::string_view text);
+
+// The id's value; nothing when the text is not a Discord id.
+std::optional<std::uint64_t> discordIdValue(std::string_view text);
 
 // The smallest id at a local time bound "YYYY/MM/DD HH:MM:SS" ("-" and a "T" are accepted as
 // separators too), as decimal text. An invalid date gives "0", and so does any moment before

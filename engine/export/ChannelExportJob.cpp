@@ -353,12 +353,12 @@ class Job {
             if (const std::optional<std::int64_t> time = render::parseDateValue(kept.back().timestamp)) {
                 const double fraction =
                     static_cast<double>(*time - *firstTime_) / static_cast<double>(*lastTime - *firstTime_);
-                onProgress_(std::clamp(fraction, 0.0, 1.0));
+                onProgress_(std::clamp(fraction, 0.0, 1.0), totalMessages_);
                 return;
             }
         }
         fallbackProgress_ = std::min(0.99, fallbackProgress_ + 0.002);
-        onProgress_(fallbackProgress_);
+        onProgress_(fallbackProgress_, totalMessages_);
     }
 
     ChannelJobResult finish() {

@@ -59,8 +59,8 @@ struct ChannelJobResult {
     bool cancelled = false;
 };
 
-// Fractions from 0 to 1, once per page.
-using JobProgress = std::function<void(double fraction)>;
+// Once per page: the fraction done, from 0 to 1, and the messages written so far.
+using JobProgress = std::function<void(double fraction, std::uint64_t messagesWritten)>;
 
 // Exports one channel, thread or direct message. Never raises: every failure is the result's
 // error, and then nothing of the job stays on disk. Memory stays bounded by one page of messages

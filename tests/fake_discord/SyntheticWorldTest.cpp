@@ -45,11 +45,26 @@ TEST(SyntheticWorld, HoldsTheWholeMixWithConsistentReferences) {
         if (!m.at("edited_timestamp").is_null()) {
             seen.insert("edited");
         }
+        for (const auto* field : {"thread", "interaction_metadata", "webhook_id", "application_id"}) {
+            if (m.contains(field)) {
+                seen.insert(field);
+            }
+        }
         if (m.at("type").as_int64() == 19) {
             const auto target = std::string(m.at("message_reference").at("message_id").as_string());
+            ASSERT_TRUE(m.contains("referenced_message")) << id;
+            if (m.at("referenced_message").is_null()) {
+                // The original was deleted.
+                EXPECT_FALSE(indexById.contains(target)) << id;
+                seen.insert("deleted original");
+                continue;
+            }
             ASSERT_TRUE(indexById.contains(target)) << "reply to a later or unknown message " << id;
-            EXPECT_EQ(m.at("referenced_message").at("id"), messages[indexById[target]].at("id"));
-            EXPECT_EQ(m.at("referenced_message").at("content"), messages[indexById[target]].at("content"));
+            // The copy is the original without its reactions and its own referenced message.
+            auto original = messages[indexById[target]].as_object();
+            original.erase("reactions");
+            original.erase("referenced_message");
+            EXPECT_EQ(m.at("referenced_message"), original) << id;
         }
     }
     for (const auto* expected : {"type 0",
@@ -82,6 +97,11 @@ TEST(SyntheticWorld, HoldsTheWholeMixWithConsistentReferences) {
                                  "poll",
                                  "message_snapshots",
                                  "interaction",
+                                 "interaction_metadata",
+                                 "application_id",
+                                 "webhook_id",
+                                 "thread",
+                                 "deleted original",
                                  "edited"}) {
         EXPECT_TRUE(seen.contains(expected)) << expected;
     }

@@ -12,19 +12,23 @@ using sw::fake::testing::Served;
 namespace {
 
 // Channel 301 with 20 archived public threads (archived on January 1st to 20th, thread 1000 first),
-// 10 active ones and 3 archived private ones; the bot may not list private threads.
+// 10 active ones and 3 archived private ones (the account joined 3000 and 3002); the bot may not
+// list private threads.
 World threadWorld() {
     json::array channels{{{"id", "301"}, {"type", 0}, {"name", "general"}}};
     auto thread = [&](int id, int type, bool archived, int day) {
         char stamp[64];
         std::snprintf(stamp, sizeof stamp, "2024-01-%02dT10:00:00.000000+00:00", day);
-        channels.push_back(
-            json::object{{"id", std::to_string(id)},
-                         {"type", type},
-                         {"name", "t" + std::to_string(id)},
-                         {"parent_id", "301"},
-                         {"last_message_id", std::to_string(5000 + (id * 7) % 33)},
-                         {"thread_metadata", {{"archived", archived}, {"archive_timestamp", stamp}}}});
+        json::object object{{"id", std::to_string(id)},
+                            {"type", type},
+                            {"name", "t" + std::to_string(id)},
+                            {"parent_id", "301"},
+                            {"last_message_id", std::to_string(5000 + (id * 7) % 33)},
+                            {"thread_metadata", {{"archived", archived}, {"archive_timestamp", stamp}}}};
+        if (id == 3000 || id == 3002) {
+            object["member_ids"] = json::array{"100"};
+        }
+        channels.push_back(std::move(object));
     };
     for (int i = 0; i < 20; ++i) {
         thread(1000 + i, 11, true, 1 + i);
@@ -59,6 +63,49 @@ TEST_F(ThreadListing, ActiveListsTheUnarchivedThreadsOfTheGuild) {
     ASSERT_EQ(threads.size(), 10u);
     for (const auto& thread : threads) {
         EXPECT_EQ(thread.at("thread_metadata").at("archived"), false);
+    }
+    EXPECT_EQ(served_.api("/guilds/200/threads/active", 403),
+              json::parse(R"({"message": "Only bots can use this endpoint", "code": 20002})"));
+}
+
+TEST_F(ThreadListing, JoinedPrivateThreadsPageByThreadIdNewestFirst) {
+    const std::string joined = "/channels/301/users/@me/threads/archived/private";
+    const struct {
+        std::string query;
+        std::vector<std::string> ids;
+        bool hasMore;
+    } cases[] = {{"", {"3002", "3000"}, false},
+                 {"?limit=2&before=3002", {"3000"}, false},
+                 {"?limit=2&before=9999", {"3002", "3000"}, false}};
+    for (const auto& c : cases) {
+        const auto page = served_.api(joined + c.query);
+        std::vector<std::string> ids;
+        for (const auto& thread : page.at("threads").as_array()) {
+            ids.push_back(idText(thread));
+            EXPECT_FALSE(thread.as_object().contains("member_ids"));
+        }
+        EXPECT_EQ(ids, c.ids) << c.query;
+        EXPECT_EQ(page.at("has_more"), c.hasMore) << c.query;
+    }
+    EXPECT_TRUE(served_.api(joined, 200, "Bot bot-token").at("threads").as_array().empty());
+}
+
+TEST_F(ThreadListing, AbsurdListingQueriesGetInvalidFormBody) {
+    const struct {
+        const char* path;
+        const char* field;
+    } cases[] = {{"/channels/301/threads/archived/public?limit=1", "limit"},
+                 {"/channels/301/threads/archived/private?limit=101", "limit"},
+                 {"/channels/301/users/@me/threads/archived/private?limit=1", "limit"},
+                 {"/channels/301/users/@me/threads/archived/private?before=2024-01-01", "before"},
+                 {"/channels/301/threads/search?sort_by=newest", "sort_by"},
+                 {"/channels/301/threads/search?sort_order=up", "sort_order"},
+                 {"/channels/301/threads/search?limit=26", "limit"},
+                 {"/channels/301/threads/search?archived=maybe", "archived"}};
+    for (const auto& c : cases) {
+        const auto body = served_.api(c.path, 400);
+        EXPECT_EQ(body.at("code"), 50035) << c.path;
+        EXPECT_TRUE(body.at("errors").as_object().contains(c.field)) << c.path;
     }
 }
 
@@ -121,5 +168,22 @@ TEST_F(ThreadListing, SearchPagesByOffsetNewestActivityFirst) {
                 << c.query;
         }
     }
-    EXPECT_EQ(served_.api(search + "&archived=maybe", 400).at("code"), 50035);
+    for (const auto* sortBy : {"archive_time", "relevance", "creation_time"}) {
+        EXPECT_EQ(
+            served_.api(std::string("/channels/301/threads/search?sort_by=") + sortBy).at("total_results"),
+            33)
+            << sortBy;
+    }
+}
+
+TEST_F(ThreadListing, SearchAnswers202UntilTheIndexIsReady) {
+    served_.server().setSearchNotReady({"301", 2, 1.5});
+    for (int i = 0; i < 2; ++i) {
+        const auto pending = served_.get("/api/v10/channels/301/threads/search");
+        ASSERT_TRUE(pending);
+        EXPECT_EQ(pending->status, 202);
+        EXPECT_NE(pending->body.find("\"retry_after\":1.5"), std::string::npos) << pending->body;
+        EXPECT_EQ(json::parse(pending->body).at("code"), 110000);
+    }
+    EXPECT_EQ(served_.api("/channels/301/threads/search").at("total_results"), 33);
 }

@@ -79,6 +79,14 @@ TEST(WorldFile, FaultsAreNamedWithTheirPlace) {
         {world(R"("cdn": [{"path": "/a.png"}])"), "cdn[0]: give exactly one of \"text\" and \"base64\""},
         {world(R"("invites": [{"code": "x"}, {"code": "x"}])"), "invites[1]: duplicate invite code \"x\""},
         {world(R"("placeholder_media": "yes")"), "placeholder_media: expected true or false"},
+        {world(R"("search_not_ready": [{"channel_id": "9"}])"),
+         "search_not_ready[0].channel_id: no guild channel with this id in the world"},
+        {world(
+             R"("guilds": [{"id": "5", "name": "g", "channels": [{"id": "6", "type": 0}]}], "search_not_ready": [{"channel_id": "6", "answers": 0}])"),
+         "search_not_ready[0].answers: expected a whole number of at least 1"},
+        {world(
+             R"("guilds": [{"id": "5", "name": "g", "channels": [{"id": "6", "type": 0}, {"id": "7", "type": 12, "parent_id": "6", "member_ids": ["x"]}]}])"),
+         "guilds[0].channels[1].member_ids[0]: expected a snowflake"},
     };
     for (const auto& c : cases) {
         EXPECT_NE(errorOf(c.text).find(c.expected), std::string::npos)
@@ -106,4 +114,26 @@ TEST(WorldFile, TheReadmeExampleServes) {
     EXPECT_EQ(loaded.grant("user-token")->userId, "100");
     EXPECT_EQ(loaded.channel("303")->object.at("guild_id"), "200");
     EXPECT_EQ(loaded.channel("301")->messages->size(), 1u);
+}
+
+TEST(WorldFile, RepliesGetTheirReferencedMessageAsDiscordSendsIt) {
+    const auto loaded =
+        World::fromJson(world(R"("direct_channels": [{"id": "6", "type": 1, "recipients": []}],
+        "messages": {"6": [
+          {"id": "10", "author": "1", "content": "original", "reactions": [{"emoji": {"id": null, "name": "x"}, "users": ["1"]}]},
+          {"id": "11", "author": "1", "type": 19, "message_reference": {"message_id": "10"}},
+          {"id": "12", "author": "1", "type": 19, "message_reference": {"message_id": "11"}},
+          {"id": "13", "author": "1", "type": 19, "message_reference": {"message_id": "9"}},
+          {"id": "14", "author": "1", "type": 19, "message_reference": {"message_id": "10"}, "referenced_message": {"id": "10"}}]})"));
+    const auto& messages = *loaded.channel("6")->messages;
+    const auto referenced = [&](std::size_t index) {
+        return messages.messageAt(index).at("referenced_message");
+    };
+    EXPECT_EQ(referenced(1).at("content"), "original");
+    EXPECT_FALSE(referenced(1).as_object().contains("reactions"));
+    // A reply to a reply: the nested message carries no referenced message of its own.
+    EXPECT_EQ(referenced(2).at("id"), "11");
+    EXPECT_FALSE(referenced(2).as_object().contains("referenced_message"));
+    EXPECT_TRUE(referenced(3).is_null());
+    EXPECT_EQ(referenced(4), boost::json::parse(R"({"id": "10"})"));
 }

@@ -79,6 +79,9 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"<a:party:42><:blob:7>", "emoji[42|party|party|a] emoji[7|blob|blob]"},
         ParseCase{":grinning: :satisfied: :+1:", "emoji[|\U0001F600|grinning] \" :satisfied: :+1:\""},
         ParseCase{":abx:smile:", "\":abx:smile:\""},
+        // A declined name does not hide what a later search start inside it finds.
+        ParseCase{"hey :x_b_:smile: now", "\"hey :x\" italic(\"b\") emoji[|\U0001F604|smile] \" now\""},
+        ParseCase{":a_b_:c_:grinning:", "\":a\" italic(\"b\") \":c_:grinning:\""},
         ParseCase{"\U0001F600\u2764\uFE0F\u2764",
                   "emoji[|\U0001F600|grinning] emoji[|\u2764\uFE0F|heart] \"\u2764\""},
         ParseCase{"\U0001F44D\U0001F3FD!", "emoji[|\U0001F44D\U0001F3FD|thumbsup_tone3] \"!\""},

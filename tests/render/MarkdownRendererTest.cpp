@@ -27,6 +27,8 @@ MentionContext exportContext() {
     context.membersCache["2"] = MentionMember{std::nullopt, MentionUser{std::nullopt, "user2"}, {}, {}};
     context.membersCache["3"] = MentionMember{std::nullopt, std::nullopt, "Bare", "bare3"};
     context.mentionedMembers["4"] = std::nullopt;
+    // Empty names count as none.
+    context.membersCache["5"] = MentionMember{"", MentionUser{"", "user5"}, {}, {}};
     context.mentionedChannels["10"] = MentionChannel{"general", 0};
     context.mentionedChannels["11"] = MentionChannel{"lobby", 2};
     context.mentionedChannels["12"] = MentionChannel{"stage", 13};
@@ -83,6 +85,12 @@ TEST(HtmlRenderer, EmojiAreLargeOnlyWhenAloneWithWhiteSpace) {
                          "src=\"https://cdn.discordapp.com/emojis/42.gif\""),
               std::string::npos);
     EXPECT_EQ(html("**\U0001F600**").find("--large"), std::string::npos);
+
+    // The name declined at ":a__b__:" leaves ":smile:" after the underline to be found.
+    EXPECT_EQ(
+        html("x :a__b__:smile:"),
+        "x :a<u>b</u><img loading=\"lazy\" class=\"chatlog__emoji \" alt=\"\U0001F604\" title=\"smile\" "
+        "src=\"https://cdn.jsdelivr.net/gh/twitter/twemoji@latest/assets/svg/1f604.svg\">");
 }
 
 TEST(HtmlRenderer, EmojiImagesFollowDownloadedCopies) {
@@ -116,6 +124,7 @@ TEST(Mentions, ResolvedAndFallbackTextsInHtmlAndPlainText) {
         {"<@2>", MENTION + " title=\"user2\">@user2</span>", "@user2"},
         {"<@3>", MENTION + " title=\"Bare\">@Bare</span>", "@Bare"},
         {"<@4>", MENTION + " title=\"Unknown\">@Unknown</span>", "@Unknown"},
+        {"<@5>", MENTION + " title=\"user5\">@user5</span>", "@user5"},
         {"<@99>", MENTION + " title=\"Unknown\">@Unknown</span>", "@Unknown"},
         {"<#10>", MENTION + ">#general</span>", "#general"},
         {"<#11>", MENTION + ">\U0001F50Alobby</span>", "#lobby [voice]"},

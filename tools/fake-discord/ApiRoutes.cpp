@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <optional>
 #include <variant>
 
@@ -19,6 +20,20 @@ Reply errorReply(int status, std::string_view message, int code) {
 
 Reply unauthorizedReply() {
     return errorReply(401, "401: Unauthorized", 0);
+}
+
+std::string withDecimal(const json::object& body, std::string_view key, double value) {
+    char number[32];
+    std::snprintf(number, sizeof number, "%.3f", value);
+    std::string text = number;
+    text.erase(text.find_last_not_of('0') + 1);
+    if (text.ends_with('.')) {
+        text.pop_back();
+    }
+    auto serialized = json::serialize(body);
+    serialized.insert(serialized.size() - 1,
+                      std::string(body.empty() ? "" : ",") + json::serialize(json::string(key)) + ":" + text);
+    return serialized;
 }
 
 namespace {
@@ -107,8 +122,8 @@ std::uint64_t lastActivity(const json::object& thread) {
 
 class Api {
   public:
-    Api(const World& world, const TokenGrant& grant, const QueryParams& query)
-        : world_(world), grant_(grant), query_(query) {}
+    Api(const World& world, const TokenGrant& grant, const QueryParams& query, ServingState& state)
+        : world_(world), grant_(grant), query_(query), state_(state) {}
 
     Reply route(const std::vector<std::string_view>& s) {
         const auto n = s.size();
@@ -153,19 +168,53 @@ class Api {
                std::find(grant_.guildIds.begin(), grant_.guildIds.end(), id) != grant_.guildIds.end();
     }
 
+    // Partial guilds in id order, as Discord pages them: at most `limit` (1-200, default 200)
+    // after the `after` id, or the last `limit` before the `before` id.
     Reply myGuilds() {
-        json::array guilds;
+        const auto limit = intParam("limit", 200, 1, 200);
+        if (const auto* error = std::get_if<Reply>(&limit)) {
+            return *error;
+        }
+        auto before = snowflakeParam("before");
+        if (const auto* error = std::get_if<Reply>(&before)) {
+            return *error;
+        }
+        auto after = snowflakeParam("after");
+        if (const auto* error = std::get_if<Reply>(&after)) {
+            return *error;
+        }
+        const auto withCounts = boolParam("with_counts");
+        if (const auto* error = std::get_if<Reply>(&withCounts)) {
+            return *error;
+        }
+        const auto beforeId = std::get<std::optional<std::uint64_t>>(before);
+        const auto afterId = std::get<std::optional<std::uint64_t>>(after);
+        std::vector<std::pair<std::uint64_t, const Guild*>> visible;
         for (const auto& guild : world_.data().guilds) {
-            json::object partial = guild.object;
-            const auto id = std::string(partial.at("id").as_string());
-            if (!seesGuild(id)) {
-                continue;
+            const auto id = idOf(guild.object, "id");
+            if (seesGuild(std::string(guild.object.at("id").as_string())) && (!beforeId || id < *beforeId) &&
+                (!afterId || id > *afterId)) {
+                visible.emplace_back(id, &guild);
             }
+        }
+        std::sort(visible.begin(), visible.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+        const auto count = std::min(visible.size(), static_cast<std::size_t>(std::get<int>(limit)));
+        // `before` alone takes the guilds just below it; otherwise the first ones after the cursor.
+        const auto first = beforeId && !afterId ? visible.size() - count : 0;
+        json::array guilds;
+        for (auto i = first; i < first + count; ++i) {
+            const auto& guild = *visible[i].second;
+            json::object partial = guild.object;
             const auto* owner = partial.if_contains("owner_id");
             partial["owner"] = owner != nullptr && owner->is_string() && owner->as_string() == grant_.userId;
             partial.erase("owner_id");
             partial.emplace("permissions", "2248473465835073");
             partial.emplace("features", json::array{});
+            if (std::get<std::optional<bool>>(withCounts).value_or(false)) {
+                partial["approximate_member_count"] = guild.members.size();
+                partial["approximate_presence_count"] = (guild.members.size() + 1) / 2;
+            }
             guilds.push_back(std::move(partial));
         }
         return jsonReply(guilds);
@@ -214,6 +263,9 @@ class Api {
             return jsonReply(found->second);
         }
         if (n == 4 && s[2] == "threads" && s[3] == "active") {
+            if (!grant_.bot) {
+                return errorReply(403, "Only bots can use this endpoint", 20002);
+            }
             json::array threads;
             for (const auto& id : guild->threadIds) {
                 const auto& thread = world_.channel(id)->object;
@@ -284,6 +336,10 @@ class Api {
         if (n == 5 && s[2] == "threads" && s[3] == "archived" && (s[4] == "public" || s[4] == "private")) {
             return archivedThreads(*channel, id, s[4] == "private");
         }
+        if (n == 7 && s[2] == "users" && s[3] == "@me" && s[4] == "threads" && s[5] == "archived" &&
+            s[6] == "private") {
+            return joinedPrivateThreads(*channel, id);
+        }
         if (n == 4 && s[2] == "threads" && s[3] == "search") {
             return searchThreads(*channel, id);
         }
@@ -324,6 +380,19 @@ class Api {
                                "Value \"" + found->second + "\" is not snowflake.");
         }
         return id;
+    }
+
+    // "true" or "false"; nothing when absent.
+    std::variant<std::optional<bool>, Reply> boolParam(std::string_view name) const {
+        const auto found = query_.find(name);
+        if (found == query_.end()) {
+            return std::optional<bool>{};
+        }
+        if (found->second != "true" && found->second != "false") {
+            return invalidForm(name, "BOOLEAN_TYPE_COERCE",
+                               "Value \"" + found->second + "\" is not boolean.");
+        }
+        return std::optional<bool>(found->second == "true");
     }
 
     Reply messages(const Channel& channel) {
@@ -412,7 +481,7 @@ class Api {
         if (parent.thread || parent.guildId.empty()) {
             return errorReply(400, "Cannot execute action on this channel type", 50024);
         }
-        const auto limit = intParam("limit", 50, 1, 100);
+        const auto limit = intParam("limit", 50, 2, 100);
         if (const auto* error = std::get_if<Reply>(&limit)) {
             return *error;
         }
@@ -437,7 +506,39 @@ class Api {
         }
         std::stable_sort(listed.begin(), listed.end(),
                          [](const auto* a, const auto* b) { return archiveTime(*a) > archiveTime(*b); });
-        const auto count = std::min(listed.size(), static_cast<std::size_t>(std::get<int>(limit)));
+        return threadPage(listed, static_cast<std::size_t>(std::get<int>(limit)));
+    }
+
+    // Archived private threads the account joined, newest thread id first; `before` is a thread id.
+    Reply joinedPrivateThreads(const Channel& parent, const std::string& parentId) {
+        if (parent.thread || parent.guildId.empty()) {
+            return errorReply(400, "Cannot execute action on this channel type", 50024);
+        }
+        const auto limit = intParam("limit", 50, 2, 100);
+        if (const auto* error = std::get_if<Reply>(&limit)) {
+            return *error;
+        }
+        const auto before = snowflakeParam("before");
+        if (const auto* error = std::get_if<Reply>(&before)) {
+            return *error;
+        }
+        const auto beforeId = std::get<std::optional<std::uint64_t>>(before);
+        std::vector<const json::object*> listed;
+        for (const auto* thread : threadsOf(parent, parentId)) {
+            const auto& joined = world_.channel(std::string(thread->at("id").as_string()))->threadMemberIds;
+            if (channelType(*thread) == 12 && isArchived(*thread) &&
+                std::find(joined.begin(), joined.end(), grant_.userId) != joined.end() &&
+                (!beforeId || idOf(*thread, "id") < *beforeId)) {
+                listed.push_back(thread);
+            }
+        }
+        std::sort(listed.begin(), listed.end(),
+                  [](const auto* a, const auto* b) { return idOf(*a, "id") > idOf(*b, "id"); });
+        return threadPage(listed, static_cast<std::size_t>(std::get<int>(limit)));
+    }
+
+    static Reply threadPage(const std::vector<const json::object*>& listed, std::size_t limit) {
+        const auto count = std::min(listed.size(), limit);
         json::array threads;
         for (std::size_t i = 0; i < count; ++i) {
             threads.push_back(*listed[i]);
@@ -459,22 +560,31 @@ class Api {
         if (const auto* error = std::get_if<Reply>(&offset)) {
             return *error;
         }
-        std::optional<bool> archived;
-        if (const auto found = query_.find("archived"); found != query_.end()) {
-            if (found->second != "true" && found->second != "false") {
-                return invalidForm("archived", "BOOLEAN_TYPE_COERCE",
-                                   "Value \"" + found->second + "\" is not boolean.");
-            }
-            archived = found->second == "true";
+        const auto archivedParam = boolParam("archived");
+        if (const auto* error = std::get_if<Reply>(&archivedParam)) {
+            return *error;
         }
+        const auto archived = std::get<std::optional<bool>>(archivedParam);
         const auto sortBy = query_.contains("sort_by") ? query_.find("sort_by")->second : "last_message_time";
         const auto sortOrder = query_.contains("sort_order") ? query_.find("sort_order")->second : "desc";
-        if (sortBy != "last_message_time" && sortBy != "creation_time") {
-            return invalidForm("sort_by", "BASE_TYPE_CHOICES",
-                               "Value must be one of {'last_message_time', 'creation_time'}.");
+        if (sortBy != "last_message_time" && sortBy != "archive_time" && sortBy != "relevance" &&
+            sortBy != "creation_time") {
+            return invalidForm(
+                "sort_by", "BASE_TYPE_CHOICES",
+                "Value must be one of {'last_message_time', 'archive_time', 'relevance', 'creation_time'}.");
         }
         if (sortOrder != "desc" && sortOrder != "asc") {
             return invalidForm("sort_order", "BASE_TYPE_CHOICES", "Value must be one of {'asc', 'desc'}.");
+        }
+        if (const auto retryAfter = state_.searches.take(parentId)) {
+            return {202,
+                    "application/json",
+                    withDecimal(
+                        json::object{{"message", "Index not yet available. Try this request again later."},
+                                     {"code", 110000},
+                                     {"documents_indexed", 0}},
+                        "retry_after", *retryAfter),
+                    {}};
         }
         std::vector<const json::object*> found;
         for (const auto* thread : threadsOf(parent, parentId)) {
@@ -482,8 +592,15 @@ class Api {
                 found.push_back(thread);
             }
         }
-        const auto key = [&](const json::object* thread) {
-            return sortBy == "creation_time" ? idOf(*thread, "id") : lastActivity(*thread);
+        // Without a search text every thread is as relevant as its last activity.
+        const auto key = [&](const json::object* thread) -> std::uint64_t {
+            if (sortBy == "creation_time") {
+                return idOf(*thread, "id");
+            }
+            if (sortBy == "archive_time") {
+                return static_cast<std::uint64_t>(archiveTime(*thread));
+            }
+            return lastActivity(*thread);
         };
         std::stable_sort(found.begin(), found.end(), [&](const auto* a, const auto* b) {
             return sortOrder == "desc" ? key(a) > key(b) : key(a) < key(b);
@@ -503,6 +620,7 @@ class Api {
     const World& world_;
     const TokenGrant& grant_;
     const QueryParams& query_;
+    ServingState& state_;
 };
 
 }  // namespace
@@ -522,8 +640,8 @@ std::string routeBucketKey(std::string_view apiPath) {
 }
 
 Reply answerApi(const World& world, const TokenGrant& grant, std::string_view apiPath,
-                const QueryParams& query) {
-    return Api(world, grant, query).route(splitPath(apiPath));
+                const QueryParams& query, ServingState& state) {
+    return Api(world, grant, query, state).route(splitPath(apiPath));
 }
 
 }  // namespace sw::fake

@@ -72,7 +72,7 @@ std::string replaceOrigin(std::string body, const std::string& origin) {
 }  // namespace
 
 struct FakeDiscord::Impl {
-    explicit Impl(World w) : world(std::move(w)) {}
+    explicit Impl(World w) : world(std::move(w)), searches(world.data().pendingSearches) {}
 
     World world;
     httplib::Server server;
@@ -86,6 +86,7 @@ struct FakeDiscord::Impl {
     std::vector<std::pair<std::string, std::deque<ScriptedResponse>>> scripts;
     std::vector<LoggedRequest> log;
     RateLimitBuckets rateLimits;
+    SearchReadiness searches;
 
     void install() {
         // Enough workers for benchmarks with many concurrent callers on kept-alive connections.
@@ -208,7 +209,8 @@ struct FakeDiscord::Impl {
         for (const auto& [name, value] : req.params) {
             query[name] = value;
         }
-        auto reply = answerApi(world, *grant, apiPath, query);
+        ServingState state{searches};
+        auto reply = answerApi(world, *grant, apiPath, query, state);
         reply.headers.insert(reply.headers.end(), limitHeaders.begin(), limitHeaders.end());
         return reply;
     }
@@ -291,6 +293,10 @@ void FakeDiscord::script(std::string pathPrefix, std::vector<ScriptedResponse> r
     impl_->scripts.emplace_back(std::move(pathPrefix),
                                 std::deque<ScriptedResponse>(std::make_move_iterator(responses.begin()),
                                                              std::make_move_iterator(responses.end())));
+}
+
+void FakeDiscord::setSearchNotReady(PendingSearch pending) {
+    impl_->searches.setPending(pending);
 }
 
 void FakeDiscord::setRateLimits(RateLimitConfig config) {

@@ -69,6 +69,9 @@ class FakeDiscord {
     // service resumes.
     void script(std::string pathPrefix, std::vector<ScriptedResponse> responses);
     void setRateLimits(RateLimitConfig config);
+    // The channel's next `answers` thread searches get 202 "index not ready" (as the world
+    // file's `search_not_ready` sets up); 0 answers makes the index ready.
+    void setSearchNotReady(PendingSearch pending);
     std::vector<LoggedRequest> requests() const;
     void clearRequests();
 

@@ -113,6 +113,13 @@ json::object emojiObject(Dice& dice) {
     return {{"id", std::to_string(emoji.id)}, {"name", emoji.name}, {"animated", emoji.animated}};
 }
 
+// Messages are about a minute apart, each at a fixed jitter, so ids never collide within a channel.
+std::int64_t messageTime(unsigned seed, unsigned channelNumber, std::size_t index) {
+    const auto jitter =
+        static_cast<std::int64_t>(mix(seed * 7919ull + channelNumber * 104729ull + index) % 50'000);
+    return HISTORY_START_MS + static_cast<std::int64_t>(index) * MESSAGE_SPACING_MS + jitter;
+}
+
 json::object image(const std::string& url, int width, int height) {
     return {{"url", url}, {"proxy_url", url}, {"width", width}, {"height", height}};
 }
@@ -125,16 +132,23 @@ SyntheticMessages::SyntheticMessages(std::shared_ptr<const SyntheticCast> cast, 
       channelId_(std::move(channelId)),
       channelNumber_(channelNumber),
       count_(count),
-      seed_(seed) {}
+      seed_(seed) {
+    for (const auto& thread : cast_->threads) {
+        if (thread.at("parent_id").as_string() == channelId_ &&
+            !thread.at("thread_metadata").at("archived").as_bool()) {
+            startedThread_ = &thread;
+            break;
+        }
+    }
+}
 
-std::int64_t SyntheticMessages::timeAt(std::size_t index) const {
-    const auto jitter =
-        static_cast<std::int64_t>(mix(seed_ * 7919ull + channelNumber_ * 104729ull + index) % 50'000);
-    return HISTORY_START_MS + static_cast<std::int64_t>(index) * MESSAGE_SPACING_MS + jitter;
+std::uint64_t syntheticMessageId(unsigned seed, unsigned channelNumber, std::size_t index) {
+    return snowflakeAt(messageTime(seed, channelNumber, index),
+                       ((channelNumber & 0x3FFu) << 12) | (index & 0xFFFu));
 }
 
 std::uint64_t SyntheticMessages::idAt(std::size_t index) const {
-    return snowflakeAt(timeAt(index), ((channelNumber_ & 0x3FFu) << 12) | (index & 0xFFFu));
+    return syntheticMessageId(seed_, channelNumber_, index);
 }
 
 json::object SyntheticMessages::messageAt(std::size_t index) const {
@@ -144,7 +158,7 @@ json::object SyntheticMessages::messageAt(std::size_t index) const {
 json::object SyntheticMessages::make(std::size_t index, bool withReply) const {
     Dice dice(mix((std::uint64_t{seed_} << 40) ^ (std::uint64_t{channelNumber_} << 32) ^ index));
     const auto id = std::to_string(idAt(index));
-    const auto time = timeAt(index);
+    const auto time = messageTime(seed_, channelNumber_, index);
     const auto& users = cast_->users;
     const auto& bot = users.back();
     const bool inGuild = !cast_->guildId.empty();
@@ -200,15 +214,29 @@ json::object SyntheticMessages::make(std::size_t index, bool withReply) const {
         const auto back = 1 + dice.below(std::min<std::size_t>(index, 20));
         message["type"] = 19;
         content = sentence(dice, 2 + dice.below(8));
+        // Some originals were deleted: the reference stays, the referenced message is null. The id
+        // one above an existing one is no message's, since messages are seconds apart.
+        const bool deleted = dice.chance(10);
         message["message_reference"] = {
-            {"type", 0}, {"channel_id", channelId_}, {"message_id", std::to_string(idAt(index - back))}};
+            {"type", 0},
+            {"channel_id", channelId_},
+            {"message_id", std::to_string(idAt(index - back) + (deleted ? 1 : 0))}};
         if (inGuild) {
             message["message_reference"].as_object()["guild_id"] = cast_->guildId;
         }
-        message["referenced_message"] =
-            withReply ? json::value(make(index - back, false)) : json::value(nullptr);
-        if (withReply && dice.chance(70)) {
-            message["mentions"].as_array().push_back(message["referenced_message"].as_object()["author"]);
+        // A replied-to message comes without its own referenced message and without reactions.
+        // Drawn whether or not it is used, so a nested copy matches its original.
+        const bool mentionsAuthor = dice.chance(70);
+        if (!deleted && (withReply || mentionsAuthor)) {
+            auto original = make(index - back, false);
+            if (mentionsAuthor) {
+                message["mentions"].as_array().push_back(original["author"]);
+            }
+            if (withReply) {
+                message["referenced_message"] = std::move(original);
+            }
+        } else if (withReply) {
+            message["referenced_message"] = nullptr;
         }
     } else if (kind < 72) {
         auto& attachments = message["attachments"].as_array();
@@ -372,10 +400,11 @@ json::object SyntheticMessages::make(std::size_t index, bool withReply) const {
                 }
                 break;
             case 3:
-                if (!cast_->threadIds.empty()) {
+                if (!cast_->threads.empty()) {
                     message["type"] = 18;
                     content = "Discussion";
-                    message["message_reference"] = {{"type", 0}, {"channel_id", cast_->threadIds.front()}};
+                    message["message_reference"] = {{"type", 0},
+                                                    {"channel_id", cast_->threads.front().at("id")}};
                 }
                 break;
             default: {
@@ -396,8 +425,19 @@ json::object SyntheticMessages::make(std::size_t index, bool withReply) const {
         message["author"] = bot;
         message["type"] = 20;
         content = "You rolled a " + std::to_string(1 + dice.below(20)) + "!";
-        message["interaction"] = {
-            {"id", std::to_string(idAt(index) - 1)}, {"type", 2}, {"name", "roll"}, {"user", author}};
+        const auto interactionId = std::to_string(idAt(index) - 1);
+        const auto& application = bot.at("id");
+        message["interaction"] = {{"id", interactionId}, {"type", 2}, {"name", "roll"}, {"user", author}};
+        message["interaction_metadata"] = {
+            {"id", interactionId},
+            {"type", 2},
+            {"name", "roll"},
+            {"command_type", 1},
+            {"user", author},
+            {"authorizing_integration_owners",
+             {{inGuild ? "0" : "1", inGuild ? json::value(cast_->guildId) : author.at("id")}}}};
+        message["application_id"] = application;
+        message["webhook_id"] = application;
         message["components"] = json::array{
             {{"type", 1},
              {"components",
@@ -411,15 +451,16 @@ json::object SyntheticMessages::make(std::size_t index, bool withReply) const {
     } else if (kind < 94 && index > 0) {
         message["message_reference"] = {
             {"type", 1}, {"channel_id", channelId_}, {"message_id", std::to_string(idAt(index - 1))}};
-        message["message_snapshots"] = json::array{{{"message",
-                                                     {{"type", 0},
-                                                      {"content", sentence(dice, 6)},
-                                                      {"timestamp", discordTimestamp(timeAt(index - 1))},
-                                                      {"edited_timestamp", nullptr},
-                                                      {"attachments", json::array{}},
-                                                      {"embeds", json::array{}},
-                                                      {"sticker_items", json::array{}},
-                                                      {"flags", 0}}}}};
+        message["message_snapshots"] =
+            json::array{{{"message",
+                          {{"type", 0},
+                           {"content", sentence(dice, 6)},
+                           {"timestamp", discordTimestamp(messageTime(seed_, channelNumber_, index - 1))},
+                           {"edited_timestamp", nullptr},
+                           {"attachments", json::array{}},
+                           {"embeds", json::array{}},
+                           {"sticker_items", json::array{}},
+                           {"flags", 0}}}}};
         message["flags"] = 16384;
     } else {
         content = "come join us https://discord.gg/" + cast_->inviteCode + " " + sentence(dice, 3);
@@ -453,6 +494,27 @@ json::object SyntheticMessages::make(std::size_t index, bool withReply) const {
             reactions.push_back(json::object{{"emoji", std::move(emoji)}, {"users", std::move(reacting)}});
         }
         message["reactions"] = std::move(reactions);
+    }
+    if (!withReply) {
+        message.erase("reactions");
+    }
+    // Drawn last, so the shapes above stay as they were.
+    const auto rare = dice.below(1000);
+    if (inGuild && message["type"] == 0 && rare < 10 && startedThread_ != nullptr) {
+        message["thread"] = *startedThread_;
+        message["flags"] = message["flags"].as_int64() | 32;  // HAS_THREAD
+    } else if (inGuild && message["type"] == 0 && rare < 30 && !message.contains("message_reference")) {
+        // Posted by a webhook: the author is the webhook itself, flagged as a bot.
+        const auto hook = std::to_string(1300000000000000000ull + channelNumber_);
+        message["author"] = {{"id", hook},
+                             {"username", "Deploy Hook"},
+                             {"global_name", nullptr},
+                             {"avatar", nullptr},
+                             {"discriminator", "0000"},
+                             {"public_flags", 0},
+                             {"flags", 0},
+                             {"bot", true}};
+        message["webhook_id"] = hook;
     }
     return message;
 }

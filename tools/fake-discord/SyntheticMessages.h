@@ -16,9 +16,14 @@ struct SyntheticCast {
     std::vector<boost::json::object> users;  // the last one is a bot
     std::vector<std::string> roleIds;
     std::vector<std::string> channelIds;  // channels a message may mention
-    std::vector<std::string> threadIds;   // threads a "thread created" notice may point to
+    // Threads of the guild: "thread created" notices point at the first, and a channel's first
+    // active thread was started from one of its messages.
+    std::vector<boost::json::object> threads;
     std::string inviteCode;
 };
+
+// The id of message `index` of synthetic channel `channelNumber`.
+std::uint64_t syntheticMessageId(unsigned seed, unsigned channelNumber, std::size_t index);
 
 // A channel whose messages are made on demand from (seed, channel number, index): the same
 // message every time, ids increasing with time, a realistic mix of what people post.
@@ -33,13 +38,13 @@ class SyntheticMessages final : public MessageSource {
 
   private:
     boost::json::object make(std::size_t index, bool withReply) const;
-    std::int64_t timeAt(std::size_t index) const;
 
     std::shared_ptr<const SyntheticCast> cast_;
     std::string channelId_;
     unsigned channelNumber_;
     std::size_t count_;
     unsigned seed_;
+    const boost::json::object* startedThread_ = nullptr;  // a thread started from this channel
 };
 
 }  // namespace sw::fake

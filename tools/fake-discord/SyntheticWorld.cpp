@@ -159,7 +159,12 @@ World World::synthetic(int messagesPerChannel, int channels, unsigned seed) {
     auto addChannel = [&](json::object object, bool isThread, std::shared_ptr<const MessageSource> messages) {
         const auto id = std::string(object.at("id").as_string());
         (isThread ? guild.threadIds : guild.channelIds).push_back(id);
-        data.channels.emplace(id, Channel{std::move(object), guildId, isThread, std::move(messages)});
+        std::vector<std::string> joined;
+        if (const auto* owner = object.if_contains("owner_id"); isThread && owner != nullptr) {
+            joined.emplace_back(owner->as_string());
+        }
+        data.channels.emplace(
+            id, Channel{std::move(object), guildId, isThread, std::move(messages), std::move(joined)});
     };
     auto none = std::make_shared<StoredMessages>(std::vector<std::pair<std::uint64_t, json::object>>{});
 
@@ -188,8 +193,17 @@ World World::synthetic(int messagesPerChannel, int channels, unsigned seed) {
             threads.push_back({ids.next(), parent, "Moderators only", 12, true});
         }
     }
-    for (const auto& plan : threads) {
-        cast->threadIds.push_back(plan.id);
+    // Text channels take channel numbers 0 to C-1 and threads the numbers after them.
+    for (std::size_t k = 0; k < threads.size(); ++k) {
+        const auto& plan = threads[k];
+        // Later threads were archived earlier, a day apart, so archived listings page by time.
+        const auto archiveTime =
+            discordTimestamp(SETUP_TIME_MS + 400LL * 86'400'000 - static_cast<std::int64_t>(k) * 86'400'000);
+        const auto lastMessage = syntheticMessageId(
+            seed, static_cast<unsigned>(channels) + static_cast<unsigned>(k), THREAD_MESSAGES - 1);
+        cast->threads.push_back(thread(plan.id, guildId, plan.parentId, plan.name, plan.type, plan.archived,
+                                       std::to_string(lastMessage), std::string(account.at("id").as_string()),
+                                       archiveTime));
     }
     const std::shared_ptr<const SyntheticCast> sharedCast = cast;
 
@@ -223,24 +237,17 @@ World World::synthetic(int messagesPerChannel, int channels, unsigned seed) {
                 {"bitrate", 64000},
                 {"user_limit", 0}},
                false, none);
-    for (std::size_t k = 0; k < threads.size(); ++k) {
-        const auto& plan = threads[k];
-        // Later threads were archived earlier, a day apart, so archived listings page by time.
-        const auto archiveTime =
-            discordTimestamp(SETUP_TIME_MS + 400LL * 86'400'000 - static_cast<std::int64_t>(k) * 86'400'000);
-        auto messages =
-            std::make_shared<SyntheticMessages>(sharedCast, plan.id, channelNumber++, THREAD_MESSAGES, seed);
-        addChannel(thread(plan.id, guildId, plan.parentId, plan.name, plan.type, plan.archived,
-                          std::to_string(messages->idAt(THREAD_MESSAGES - 1)),
-                          std::string(account.at("id").as_string()), archiveTime),
-                   true, messages);
+    for (const auto& object : sharedCast->threads) {
+        auto messages = std::make_shared<SyntheticMessages>(
+            sharedCast, std::string(object.at("id").as_string()), channelNumber++, THREAD_MESSAGES, seed);
+        addChannel(object, true, messages);
     }
     data.guilds.push_back(std::move(guild));
 
     // Direct messages have no guild: no role or channel mentions there.
     auto directCast = std::make_shared<SyntheticCast>(*cast);
     directCast->guildId.clear();
-    directCast->threadIds.clear();
+    directCast->threads.clear();
     const std::shared_ptr<const SyntheticCast> sharedDirectCast = directCast;
     auto addDirect = [&](json::object object) {
         const auto id = std::string(object.at("id").as_string());
@@ -248,7 +255,7 @@ World World::synthetic(int messagesPerChannel, int channels, unsigned seed) {
         auto messages =
             std::make_shared<SyntheticMessages>(sharedDirectCast, id, channelNumber++, DIRECT_MESSAGES, seed);
         object["last_message_id"] = std::to_string(messages->idAt(DIRECT_MESSAGES - 1));
-        data.channels.emplace(id, Channel{std::move(object), "", false, std::move(messages)});
+        data.channels.emplace(id, Channel{std::move(object), "", false, std::move(messages), {}});
     };
     addDirect({{"id", ids.next()}, {"type", 1}, {"recipients", json::array{cast->users[1]}}});
     addDirect({{"id", ids.next()},

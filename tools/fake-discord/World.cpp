@@ -157,6 +157,9 @@ class WorldLoader {
         for (const auto& file : root_.itemsAt("cdn")) {
             loadCdnFile(file);
         }
+        for (const auto& pending : root_.itemsAt("search_not_ready")) {
+            loadPendingSearch(pending);
+        }
         if (root_.has("placeholder_media")) {
             data_.placeholderMedia = root_.at("placeholder_media").flag();
         }
@@ -249,6 +252,13 @@ class WorldLoader {
         const auto typeNumber = type.value().as_int64();
         channel.thread = typeNumber == 10 || typeNumber == 11 || typeNumber == 12;
         channel.object = node.object();
+        if (channel.thread) {
+            channel.threadMemberIds = node.snowflakesAt("member_ids");
+            channel.object.erase("member_ids");
+            if (node.has("owner_id")) {
+                channel.threadMemberIds.push_back(node.at("owner_id").snowflake());
+            }
+        }
         return channel;
     }
 
@@ -334,7 +344,41 @@ class WorldLoader {
                 }
                 stored.emplace_back(id, std::move(message));
             }
+            fillReferencedMessages(stored);
             channel->second.messages = std::make_shared<StoredMessages>(std::move(stored));
+        }
+    }
+
+    // A reply without `referenced_message` gets it as Discord sends it: a copy of the original
+    // without its reactions and its own referenced message, or null when the original is gone.
+    static void fillReferencedMessages(std::vector<std::pair<std::uint64_t, json::object>>& messages) {
+        std::map<std::uint64_t, const json::object*> byId;
+        for (const auto& [id, message] : messages) {
+            byId.emplace(id, &message);
+        }
+        std::vector<std::pair<std::size_t, json::value>> filled;
+        for (std::size_t i = 0; i < messages.size(); ++i) {
+            const auto& message = messages[i].second;
+            const auto* reference = message.if_contains("message_reference");
+            if (message.at("type") != 19 || message.contains("referenced_message") || reference == nullptr ||
+                !reference->is_object()) {
+                continue;
+            }
+            const auto* target = reference->as_object().if_contains("message_id");
+            const auto targetId =
+                target != nullptr && target->is_string() ? parseSnowflake(target->as_string()) : std::nullopt;
+            const auto found = targetId ? byId.find(*targetId) : byId.end();
+            if (found == byId.end()) {
+                filled.emplace_back(i, nullptr);
+                continue;
+            }
+            json::object original = *found->second;
+            original.erase("reactions");
+            original.erase("referenced_message");
+            filled.emplace_back(i, std::move(original));
+        }
+        for (auto& [index, value] : filled) {
+            messages[index].second["referenced_message"] = std::move(value);
         }
     }
 
@@ -369,6 +413,31 @@ class WorldLoader {
             message["reactions"] = std::move(reactions);
         }
         return message;
+    }
+
+    void loadPendingSearch(const Node& node) {
+        PendingSearch pending;
+        pending.channelId = node.at("channel_id").snowflake();
+        const auto* channel =
+            data_.channels.count(pending.channelId) ? &data_.channels.at(pending.channelId) : nullptr;
+        if (channel == nullptr || channel->thread || channel->guildId.empty()) {
+            node.at("channel_id").fail("no guild channel with this id in the world");
+        }
+        if (node.has("answers")) {
+            const auto answers = node.at("answers");
+            if (!answers.value().is_int64() || answers.value().as_int64() < 1) {
+                answers.fail("expected a whole number of at least 1");
+            }
+            pending.answers = static_cast<int>(answers.value().as_int64());
+        }
+        if (node.has("retry_after")) {
+            const auto retryAfter = node.at("retry_after");
+            if (!retryAfter.value().is_number() || retryAfter.value().to_number<double>() < 0) {
+                retryAfter.fail("expected a number of seconds");
+            }
+            pending.retryAfterSeconds = retryAfter.value().to_number<double>();
+        }
+        data_.pendingSearches.push_back(std::move(pending));
     }
 
     void loadCdnFile(const Node& node) {

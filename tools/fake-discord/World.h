@@ -41,11 +41,20 @@ struct Channel {
     std::string guildId;  // empty for direct and group messages
     bool thread = false;
     std::shared_ptr<const MessageSource> messages;  // never null
+    // Users who joined the thread (world-only `member_ids`, and the thread's owner).
+    std::vector<std::string> threadMemberIds;
 };
 
 struct CdnFile {
     std::string contentType;
     std::string bytes;
+};
+
+// A thread search whose index is "not ready": its next `answers` searches get 202.
+struct PendingSearch {
+    std::string channelId;
+    int answers = 1;
+    double retryAfterSeconds = 2.0;
 };
 
 struct WorldData {
@@ -56,6 +65,7 @@ struct WorldData {
     std::vector<std::string> directChannelIds;
     std::unordered_map<std::string, boost::json::object> invites;  // by code
     std::unordered_map<std::string, CdnFile> cdn;                  // by path
+    std::vector<PendingSearch> pendingSearches;
     // Answer any image path under the CDN's folders with a small generated file.
     bool placeholderMedia = false;
 };

@@ -7,13 +7,6 @@
 
 namespace sw::exporter {
 
-namespace {
-
-// Media may be large; a whole hour is allowed for one file so a slow connection still gets it.
-constexpr std::chrono::minutes ASSET_TIME_LIMIT{60};
-
-}  // namespace
-
 AssetDownload httpAssetDownload(const net::HttpClient& http, std::function<bool()> stopRequested) {
     return
         [&http, stopRequested = std::move(stopRequested)](const std::string& url, const std::string& path) {
@@ -21,7 +14,8 @@ AssetDownload httpAssetDownload(const net::HttpClient& http, std::function<bool(
             StagedFile file(target.parent_path());
             net::HttpRequest request;
             request.url = url;
-            request.totalTimeout = ASSET_TIME_LIMIT;
+            // Media may be large: no total time limit, but a transfer that stalls is given up.
+            request.stallLimit = net::StallLimit{};
             std::optional<ExportWriteError> writeError;
             const net::HttpResult result = http.perform(request, [&](std::string_view chunk) {
                 if ((stopRequested && stopRequested()) || file.size() + chunk.size() > ASSET_MAX_BYTES) {

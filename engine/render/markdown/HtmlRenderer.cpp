@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/render/DefaultLocale.h"
 #include "engine/render/markdown/EmojiImageUrl.h"
 #include "engine/render/markdown/HtmlEncode.h"
 #include "engine/render/markdown/JsPattern.h"
@@ -24,7 +25,7 @@ const JsPattern& messageLinkPattern() {
 class HtmlWriter {
   public:
     HtmlWriter(const RenderOptions& options, bool jumbo) : options_(options), jumbo_(jumbo) {
-        locale_ = options.locale.empty() ? "en-US" : options.locale;
+        locale_ = options.locale.empty() ? std::string(DEFAULT_LOCALE) : options.locale;
     }
 
     void write(const NodeList& nodes) {

@@ -81,14 +81,6 @@ Candidate MatchMemo::take(std::size_t slot) {
     return found;
 }
 
-std::optional<MatchResult> Matcher::tryMatch(const ParseContext& context, const Segment& s) const {
-    MatchSearch searched = search(context, s, nullptr);
-    if (!searched.found) {
-        return std::nullopt;
-    }
-    return MatchResult{searched.found->segment, build(context, *searched.found)};
-}
-
 RegexMatcher::RegexMatcher(std::string_view pattern, std::uint32_t flags, RegexTransform transform,
                            RegexAccept accept)
     : pattern_(pattern, flags & ~FIRST_CLOSER_DECIDES),
@@ -117,9 +109,11 @@ MatchSearch RegexMatcher::search(const ParseContext&, const Segment& s, MatchMem
         if (!accept_ || accept_(candidate.segment, match)) {
             return MatchSearch{candidate, validFrom, match.start};
         }
-        // A later search start inside this match could find a different one.
+        // The search goes on after the declined match. A later search that starts inside it could
+        // find a match this one skipped (one that begins at its closing mark, say), so the answer
+        // holds only for starts from its end on.
         p = match.end;
-        validFrom = match.start + 1;
+        validFrom = match.end;
     }
     return MatchSearch{std::nullopt, validFrom, UNBOUNDED};
 }

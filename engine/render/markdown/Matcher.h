@@ -23,11 +23,6 @@ struct ParseContext {
     int depth = 0;
 };
 
-struct MatchResult {
-    Segment segment;  // the span the matcher consumed
-    Node value;
-};
-
 class Matcher;
 
 // A match found but not yet turned into a node. Building a node parses the inner text, so only
@@ -81,7 +76,6 @@ class MatchMemo {
 class Matcher {
   public:
     virtual ~Matcher() = default;
-    std::optional<MatchResult> tryMatch(const ParseContext& context, const Segment& s) const;
     virtual MatchSearch search(const ParseContext& context, const Segment& s, MatchMemo* memo) const = 0;
     virtual Node build(const ParseContext& context, const Candidate& candidate) const = 0;
     // The bytes a match can start with, when the matcher knows them.

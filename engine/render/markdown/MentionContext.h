@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "engine/discord/Endpoints.h"
+#include "engine/render/DefaultLocale.h"
 
 namespace sw::render {
 
@@ -36,7 +37,7 @@ struct MentionRole {
 // What an export knows about the users, channels and roles its messages mention, filled by the
 // lookups before a message is rendered. A null entry records a lookup that failed.
 struct MentionContext {
-    std::string locale = "en-US";
+    std::string locale{DEFAULT_LOCALE};
     bool utcNormalization = false;
     discord::Endpoints endpoints;
     std::unordered_map<std::string, std::optional<MentionMember>> mentionedMembers;

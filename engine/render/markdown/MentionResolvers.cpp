@@ -10,9 +10,11 @@ const Record* lookUp(const std::unordered_map<std::string, std::optional<Record>
     return found != map.end() && found->second ? &*found->second : nullptr;
 }
 
+// `a` unless it is missing or empty: an empty nickname or global name counts as none, as it
+// does everywhere else a name is chosen.
 const std::optional<std::string>& firstOf(const std::optional<std::string>& a,
                                           const std::optional<std::string>& b) {
-    return a ? a : b;
+    return a && !a->empty() ? a : b;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "engine/render/markdown/PlainTextRenderer.h"
 
+#include "engine/render/DefaultLocale.h"
 #include "engine/render/markdown/MarkdownParser.h"
 #include "engine/render/markdown/TimestampFormat.h"
 
@@ -10,7 +11,7 @@ namespace {
 class PlainTextWriter {
   public:
     explicit PlainTextWriter(const RenderOptions& options) : options_(options) {
-        locale_ = options.locale.empty() ? "en-US" : options.locale;
+        locale_ = options.locale.empty() ? std::string(DEFAULT_LOCALE) : options.locale;
     }
 
     void write(const NodeList& nodes) {

@@ -27,7 +27,7 @@ struct ResolvedRole {
 // How markdown is rendered for one export (and, in HTML, one message). Absent resolvers make
 // every mention fall back to its fixed text.
 struct RenderOptions {
-    std::string locale;  // BCP 47 tag for dates; empty means "en-US"
+    std::string locale;  // BCP 47 tag for dates; empty means DEFAULT_LOCALE
     bool utcNormalization = false;
     std::function<std::optional<ResolvedUser>(std::string_view id)> resolveUser;
     std::function<std::optional<ResolvedChannel>(std::string_view id)> resolveChannel;

@@ -20,8 +20,9 @@ MatchSearch StandardEmojiMatcher::search(const ParseContext&, const Segment& s, 
         std::string_view sequence = s.source.substr(at, length);
         auto known = index.find(sequence);
         if (known == index.end()) {
-            validFrom = at + 1;
+            // A search that starts inside the unknown sequence could find a shorter one there.
             at += length;
+            validFrom = at;
             continue;
         }
         return MatchSearch{Candidate{Segment{s.source, at, length}, {}, this}, validFrom, at};

@@ -9,6 +9,8 @@
 #include <memory>
 #include <tuple>
 
+#include "engine/render/DefaultLocale.h"
+
 namespace sw::render {
 
 namespace {
@@ -119,7 +121,7 @@ std::string formatTimestampDate(std::int64_t instantMs, std::string_view format,
     if (instantMs > MAX_DATE_MS || instantMs < -MAX_DATE_MS) {
         return "";
     }
-    std::string tag = locale.empty() ? std::string("en-US") : std::string(locale);
+    std::string tag(locale.empty() ? DEFAULT_LOCALE : locale);
     char letter = format.size() == 1 ? format.front() : 'g';
     icu::DateFormat* formatter =
         formatterFor(tag, letter, utcNormalization ? std::string("UTC") : hostZone());

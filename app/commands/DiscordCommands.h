@@ -1,0 +1,13 @@
+#pragma once
+
+#include "app/AppServices.h"
+#include "app/CommandTable.h"
+
+namespace sw::app {
+
+// discord_connect {token, tokenType}: connects the account and loads the catalogue, answering
+// {ok, error?, store, account?} where `store` holds exactly the store fields to write.
+// discord_forget_token {token}: drops the token's shared REST clients.
+void registerDiscordCommands(CommandTable& table, const AppServices& services);
+
+}  // namespace sw::app

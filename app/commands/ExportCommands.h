@@ -1,0 +1,26 @@
+#pragma once
+
+#include <boost/json.hpp>
+
+#include "app/AppServices.h"
+#include "app/CommandTable.h"
+#include "engine/export/ExportRunner.h"
+
+namespace sw::app {
+
+// export_run {options}: runs one export with the runner's options record and answers its result
+// record ({files, count, results, warnings, errors, cancelled, cancelledChannels}). Progress goes
+// to the page as "export_progress" events {percent, label}, a few times a second at most.
+// One export runs at a time.
+// export_cancel {}: stops the running export at its next request or wait; the channels already
+// finished stay, unfinished files are removed.
+void registerExportCommands(CommandTable& table, const AppServices& services);
+
+inline constexpr std::string_view EXPORT_PROGRESS_EVENT = "export_progress";
+inline constexpr std::string_view EXPORT_ALREADY_RUNNING = "已有导出正在进行。";
+
+// The options record as the page sends it; missing or mistyped fields take their defaults.
+exporter::ExportOptions exportOptionsFromJson(const boost::json::object& options);
+boost::json::object toJson(const exporter::ExportResult& result);
+
+}  // namespace sw::app

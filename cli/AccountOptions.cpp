@@ -1,0 +1,68 @@
+#include "cli/AccountOptions.h"
+
+#include <cstring>
+#include <regex>
+
+#include "engine/text/JsWhitespace.h"
+
+namespace sw::cli {
+
+namespace {
+
+constexpr std::string_view TOKEN_OPTION = "--token";
+
+}  // namespace
+
+void AccountOptions::addTo(CLI::App& command) {
+    command
+        .add_option("--token", token_, "Discord token (or set SCROLLWISE_TOKEN, which keeps it out of ps)")
+        ->envname("SCROLLWISE_TOKEN");
+    command.add_flag("--bot", bot_, "the token is a bot token");
+    command.add_option("--discord-origin", discordOrigin_,
+                       "talk to a Discord test server on this computer, e.g. http://127.0.0.1:8123");
+}
+
+AccountOptions::Account AccountOptions::resolve() const {
+    Account account;
+    account.token = std::string(text::trimJsWhitespace(token_));
+    if (account.token.empty()) {
+        throw UsageError("no token: pass --token or set SCROLLWISE_TOKEN");
+    }
+    account.kind = bot_ ? discord::TokenKind::Bot : discord::TokenKind::User;
+    if (!discordOrigin_.empty()) {
+        account.endpoints = loopbackEndpoints(discordOrigin_);
+    }
+    return account;
+}
+
+discord::Endpoints loopbackEndpoints(const std::string& origin) {
+    static const std::regex loopback(R"(^https?://(127\.0\.0\.1|\[::1\]|localhost)(:[0-9]{1,5})?/?$)",
+                                     std::regex::icase);
+    if (!std::regex_match(origin, loopback)) {
+        throw UsageError(
+            "--discord-origin must be an http or https origin on this computer "
+            "(127.0.0.1, [::1] or localhost), e.g. http://127.0.0.1:8123");
+    }
+    std::string trimmed = origin;
+    if (trimmed.ends_with('/')) {
+        trimmed.pop_back();
+    }
+    return discord::Endpoints::forOrigin(trimmed);
+}
+
+void hideTokenArguments(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        char* argument = argv[i];
+        char* value = nullptr;
+        if (argument == TOKEN_OPTION && i + 1 < argc) {
+            value = argv[++i];
+        } else if (std::strncmp(argument, "--token=", TOKEN_OPTION.size() + 1) == 0) {
+            value = argument + TOKEN_OPTION.size() + 1;
+        }
+        if (value != nullptr) {
+            std::memset(value, 'x', std::strlen(value));
+        }
+    }
+}
+
+}  // namespace sw::cli

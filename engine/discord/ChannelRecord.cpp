@@ -1,0 +1,108 @@
+#include "engine/discord/ChannelRecord.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "engine/discord/Snowflake.h"
+
+namespace sw::discord {
+
+namespace json = boost::json;
+
+namespace {
+
+template <typename T>
+void putOptional(json::object& object, std::string_view key, const std::optional<T>& value) {
+    if (value) {
+        object[key] = *value;
+    }
+}
+
+// Reads an optional text field: absent or null gives nothing; another type fails the record.
+bool readText(const json::object& object, std::string_view key, std::optional<std::string>& out) {
+    const json::value* value = object.if_contains(key);
+    if (value == nullptr || value->is_null()) {
+        return true;
+    }
+    if (!value->is_string()) {
+        return false;
+    }
+    out = std::string(value->as_string());
+    return true;
+}
+
+// Reads an optional whole number, kept within the range of int.
+bool readInt(const json::object& object, std::string_view key, std::optional<int>& out) {
+    const json::value* value = object.if_contains(key);
+    if (value == nullptr || value->is_null()) {
+        return true;
+    }
+    if (!value->is_int64()) {
+        return false;
+    }
+    out = static_cast<int>(std::clamp<std::int64_t>(value->as_int64(), std::numeric_limits<int>::min(),
+                                                    std::numeric_limits<int>::max()));
+    return true;
+}
+
+}  // namespace
+
+json::object toJson(const ChannelRecord& channel) {
+    json::object object{{"id", channel.id}, {"name", channel.name}, {"type", channel.type}};
+    putOptional(object, "parentId", channel.parentId);
+    putOptional(object, "parentName", channel.parentName);
+    putOptional(object, "position", channel.position);
+    object["guildId"] = channel.guildId;
+    object["guildName"] = channel.guildName;
+    putOptional(object, "topic", channel.topic);
+    putOptional(object, "nsfw", channel.nsfw);
+    return object;
+}
+
+json::object toJson(const GuildRecord& guild) {
+    json::object object{{"id", guild.id}, {"name", guild.name}};
+    putOptional(object, "iconUrl", guild.iconUrl);
+    return object;
+}
+
+std::optional<ChannelRecord> channelRecordFromJson(const json::value& value) {
+    const json::object* object = value.if_object();
+    if (object == nullptr) {
+        return std::nullopt;
+    }
+    ChannelRecord channel;
+    std::optional<std::string> id;
+    std::optional<std::string> name;
+    std::optional<std::string> guildId;
+    std::optional<std::string> guildName;
+    if (!readText(*object, "id", id) || !id || !isDiscordId(*id) || !readText(*object, "name", name) ||
+        !readText(*object, "parentId", channel.parentId) ||
+        !readText(*object, "parentName", channel.parentName) || !readText(*object, "guildId", guildId) ||
+        !readText(*object, "guildName", guildName) || !readText(*object, "topic", channel.topic)) {
+        return std::nullopt;
+    }
+    if (channel.parentId && !isDiscordId(*channel.parentId)) {
+        return std::nullopt;
+    }
+    channel.id = *id;
+    channel.name = name.value_or(*id);
+    channel.guildId = guildId.value_or(std::string(DM_GUILD_ID));
+    if (!isDiscordId(channel.guildId)) {
+        return std::nullopt;
+    }
+    channel.guildName = guildName.value_or(channel.isDirectMessage() ? std::string(DM_GUILD_NAME) : "");
+    std::optional<int> type;
+    if (!readInt(*object, "type", type) || !readInt(*object, "position", channel.position)) {
+        return std::nullopt;
+    }
+    channel.type = type.value_or(0);
+    if (const json::value* nsfw = object->if_contains("nsfw"); nsfw != nullptr && !nsfw->is_null()) {
+        if (!nsfw->is_bool()) {
+            return std::nullopt;
+        }
+        channel.nsfw = nsfw->as_bool();
+    }
+    return channel;
+}
+
+}  // namespace sw::discord

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+namespace sw::discord {
+
+// Which threads an export adds beside the chosen channels: none, the active ones, or active and
+// archived ones.
+enum class ThreadInclusion { None, Active, All };
+
+constexpr std::string_view threadInclusionName(ThreadInclusion mode) {
+    switch (mode) {
+        case ThreadInclusion::Active:
+            return "Active";
+        case ThreadInclusion::All:
+            return "All";
+        case ThreadInclusion::None:
+            break;
+    }
+    return "None";
+}
+
+// Reads "None", "Active" or "All"; anything else is not a mode.
+constexpr std::optional<ThreadInclusion> parseThreadInclusion(std::string_view name) {
+    for (auto mode : {ThreadInclusion::None, ThreadInclusion::Active, ThreadInclusion::All}) {
+        if (threadInclusionName(mode) == name) {
+            return mode;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace sw::discord

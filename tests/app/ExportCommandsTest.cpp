@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "AppTestEnvironment.h"
+#include "app/commands/ExportCommands.h"
+#include "export/ExportWorld.h"
+
+namespace sw::app {
+namespace {
+
+namespace json = boost::json;
+using namespace sw::exporter::testing;
+
+class RecordingEvents : public EventSink {
+  public:
+    void emit(std::string_view event, const json::value& payload) override {
+        std::lock_guard lock(mutex_);
+        events.emplace_back(std::string(event), payload);
+    }
+    std::vector<std::pair<std::string, json::value>> events;
+
+  private:
+    std::mutex mutex_;
+};
+
+class ExportCommandsTest : public ExportWorldTest {
+  protected:
+    json::object options(std::string outputPath) const {
+        json::object general{{"id", "301"},         {"name", "general"},    {"type", 0},
+                             {"parentId", "300"},   {"parentName", "Text"}, {"guildId", "200"},
+                             {"guildName", "Guild"}};
+        return json::object{{"token", "user-token"},
+                            {"tokenType", "user"},
+                            {"allChannels", json::array{general}},
+                            {"selectedChannels", json::array{general}},
+                            {"format", "CSV"},
+                            {"outputPath", (folder_ / outputPath).string()},
+                            {"after", "2024/01/01 00:00:00"},
+                            {"before", "2024/01/02 00:00:00"},
+                            {"parallelLimit", "2"},
+                            {"scope", json::object{{"scope", "channels"}, {"manualChannelIds", ""}}}};
+    }
+
+    testing::FakePlatform platform_;
+    testing::MemorySecretStore secrets_;
+    RecordingEvents events_;
+    AppServices services_{http_, platform_, secrets_, events_, api_->endpoints};
+    CommandTable table_ = buildCommandTable(services_);
+};
+
+TEST_F(ExportCommandsTest, RunsAnExportAndReportsProgress) {
+    const CommandResult result =
+        table_.dispatch("export_run", json::object{{"options", options("out/%C.csv")}});
+    ASSERT_TRUE(result.ok()) << result.error();
+    const json::object& answer = result.value().as_object();
+    EXPECT_EQ(answer.at("count").as_uint64(), 5u);
+    EXPECT_EQ(answer.at("files").as_array(), (json::array{(folder_ / "out/general.csv").string()}));
+    EXPECT_TRUE(answer.at("errors").as_array().empty());
+    EXPECT_FALSE(answer.at("cancelled").as_bool());
+    ASSERT_FALSE(events_.events.empty());
+    EXPECT_EQ(events_.events.back().first, "export_progress");
+    EXPECT_EQ(events_.events.back().second.at("percent").as_double(), 100.0);
+    EXPECT_EQ(events_.events.back().second.at("label").as_string(), "正在导出 general");
+}
+
+TEST_F(ExportCommandsTest, CancelStopsAWaitingExportAndKeepsNoFile) {
+    server_.script("/api/v10/channels/301/messages",
+                   {fake::ScriptedResponse::answer(200, "[]"),
+                    fake::ScriptedResponse::answer(429, R"({"retry_after": 30, "global": false})",
+                                                   {{"Retry-After", "30"}})});
+    std::optional<CommandResult> result;
+    std::thread run([&] {
+        result = table_.dispatch("export_run", json::object{{"options", options("out/%C.csv")}});
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const auto cancelled = std::chrono::steady_clock::now();
+    EXPECT_TRUE(table_.dispatch("export_cancel", json::object{}).ok());
+    run.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - cancelled, std::chrono::seconds(1));
+    ASSERT_TRUE(result && result->ok());
+    EXPECT_TRUE(result->value().at("cancelled").as_bool());
+    EXPECT_EQ(result->value().at("cancelledChannels").as_array(), json::array{"general"});
+    EXPECT_TRUE(filesBelow(folder_).empty());
+}
+
+}  // namespace
+}  // namespace sw::app

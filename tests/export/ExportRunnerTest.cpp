@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include "ExportWorld.h"
+#include "engine/export/ExportRunner.h"
+#include "engine/export/documents/DocumentWriter.h"
+#include "engine/export/paths/OutputPath.h"
+
+namespace sw::exporter {
+namespace {
+
+using namespace testing;
+
+discord::ChannelRecord record(std::string id, std::string name, int type = 0) {
+    discord::ChannelRecord channel;
+    channel.id = std::move(id);
+    channel.name = std::move(name);
+    channel.type = type;
+    channel.parentId = "300";
+    channel.parentName = "Text";
+    channel.guildId = "200";
+    channel.guildName = "Guild";
+    return channel;
+}
+
+class ExportRunnerTest : public ExportWorldTest {
+  protected:
+    ExportOptions options(std::vector<discord::ChannelRecord> selected, std::string outputPath) const {
+        ExportOptions o;
+        o.token = "user-token";
+        o.allChannels = {record("301", "general"), record("302", "quiet"), record("304", "forum", 15)};
+        o.selectedChannels = std::move(selected);
+        o.outputPath = (folder_ / outputPath).string();
+        o.after = "2024/01/01 00:00:00";
+        o.before = "2024/01/02 00:00:00";
+        return o;
+    }
+
+    ExportResult run(const ExportOptions& o, const discord::Cancellation* cancellation = nullptr) {
+        return runExport(o, {api_, cancellation}, [this](const ExportProgress& progress) {
+            std::lock_guard lock(progressMutex_);
+            percents_.push_back(progress.percent);
+        });
+    }
+
+    std::mutex progressMutex_;
+    std::vector<double> percents_;
+};
+
+TEST_F(ExportRunnerTest, SeveralChannelsNeedSeveralFiles) {
+    const std::vector<discord::ChannelRecord> two{record("301", "general"), record("302", "quiet")};
+    ExportResult refused = run(options(two, "out/chat.txt"));
+    EXPECT_EQ(refused.errors, std::vector<std::string>{std::string(OUTPUT_PATH_SHARED)});
+    EXPECT_EQ(requestsTo("/messages"), 0u);
+
+    // "%" passes the path check, but both channels would still write out/x.txt.
+    ExportResult same = run(options(two, "out/%g.txt"));
+    EXPECT_EQ(same.errors, std::vector<std::string>{std::string(OUTPUT_PATH_SHARED)});
+    EXPECT_EQ(requestsTo("/messages"), 0u);
+    EXPECT_TRUE(filesBelow(folder_).empty());
+
+    ExportResult perChannel = run(options(two, "out/%C.txt"));
+    EXPECT_TRUE(perChannel.errors.empty());
+    EXPECT_EQ(filesBelow(folder_), (std::vector<std::string>{"out/general.txt", "out/quiet.txt"}));
+    EXPECT_EQ(perChannel.count, 5u);
+    EXPECT_EQ(perChannel.warnings, std::vector<std::string>{"quiet：没有消息"});
+    ASSERT_FALSE(percents_.empty());
+    EXPECT_DOUBLE_EQ(percents_.back(), 100.0);
+
+    std::filesystem::remove_all(folder_ / "out");
+    ExportResult directory = run(options(two, "out/"));
+    EXPECT_EQ(filesBelow(folder_),
+              (std::vector<std::string>{"out/Guild - Text - general [301] (2024-01-01 to 2024-01-02).txt",
+                                        "out/Guild - Text - quiet [302] (2024-01-01 to 2024-01-02).txt"}));
+}
+
+TEST_F(ExportRunnerTest, ThreadsAreExportedOnceAndForumsAloneLeaveNothing) {
+    ExportOptions o = options({record("301", "general")}, "out/");
+    o.scope.manualChannelIds = "1191169165885440000 303";  // an unknown id, and the thread
+    o.threadInclusionMode = "Active";
+    ExportResult threads = run(o);
+    EXPECT_TRUE(threads.errors.empty());
+    EXPECT_EQ(threads.results.size(), 2u);
+    EXPECT_EQ(requestsTo("/channels/303/messages"), 3u);  // once: last message, one page, an empty page
+    ASSERT_FALSE(threads.warnings.empty());
+
+    ExportOptions forum = options({}, "out/");
+    forum.scope.manualChannelIds = "304 999999999999999999";
+    ExportResult nothing = run(forum);
+    EXPECT_TRUE(nothing.results.empty());
+    ASSERT_EQ(nothing.warnings.size(), 2u);  // why (the unknown id), then that nothing is left
+    EXPECT_EQ(nothing.warnings.back(), "没有可导出的频道。");
+}
+
+TEST_F(ExportRunnerTest, AFailingChannelDoesNotStopTheOthers) {
+    server_.script("/api/v10/channels/302", {fake::ScriptedResponse::answer(404, "{}")});
+    ExportOptions o = options({record("301", "general"), record("302", "quiet")}, "out/%C.txt");
+    o.parallelLimit = 1;
+    ExportResult result = run(o);
+    EXPECT_EQ(result.errors,
+              std::vector<std::string>{"quiet：A channel with the provided ID was not found."});
+    EXPECT_EQ(result.files, std::vector<std::string>{(folder_ / "out/general.txt").string()});
+    EXPECT_EQ(filesBelow(folder_), std::vector<std::string>{"out/general.txt"});
+}
+
+TEST_F(ExportRunnerTest, MediaGoBesideTheDocumentByDefault) {
+    ExportOptions o = options({record("301", "general")}, "out/general.txt");
+    o.downloadAssets = true;
+    ExportResult result = run(o);
+    ASSERT_TRUE(result.errors.empty()) << result.errors[0];
+    const std::vector<std::string> files = filesBelow(folder_ / "out/general.txt_Files");
+    ASSERT_EQ(
+        std::count_if(files.begin(), files.end(), [](const std::string& f) { return f.starts_with("cat-"); }),
+        1);
+    EXPECT_NE(readFile(folder_ / "out/general.txt").find("general.txt_Files/cat-"), std::string::npos);
+}
+
+TEST_F(ExportRunnerTest, UnknownAndUnavailableFormatsAreRefusedBeforeAnyRequest) {
+    ExportOptions o = options({record("301", "general")}, "out/");
+    o.format = "PDF";
+    EXPECT_EQ(run(o).errors, std::vector<std::string>{"未知的导出格式：PDF"});
+    for (const DocumentFormat& format : DOCUMENT_FORMATS) {
+        if (format.create == nullptr) {
+            o.format = std::string(format.name);
+            EXPECT_EQ(run(o).errors, std::vector<std::string>{std::string(FORMAT_NOT_AVAILABLE)});
+        }
+    }
+    EXPECT_TRUE(server_.requests().empty());
+    EXPECT_TRUE(filesBelow(folder_).empty());
+}
+
+TEST_F(ExportRunnerTest, CancelledRunsSayWhichChannelsStopped) {
+    discord::Cancellation cancellation;
+    cancellation.cancel();
+    ExportOptions o = options({record("301", "general"), record("302", "quiet")}, "out/%C.txt");
+    ExportResult result = run(o, &cancellation);
+    EXPECT_EQ(result.cancelled.size(), 2u);
+    EXPECT_TRUE(result.errors.empty());
+    EXPECT_TRUE(filesBelow(folder_).empty());
+}
+
+TEST(ParallelLimit, Normalized) {
+    EXPECT_EQ(normalizeParallelLimit("0"), 1);
+    EXPECT_EQ(normalizeParallelLimit(3.9), 3);
+    EXPECT_EQ(normalizeParallelLimit(40), 16);
+    EXPECT_EQ(normalizeParallelLimit("abc"), 1);
+    EXPECT_EQ(normalizeParallelLimit(" 7 "), 7);
+    EXPECT_EQ(normalizeParallelLimit(std::nan("")), 1);
+}
+
+}  // namespace
+}  // namespace sw::exporter
