@@ -139,7 +139,10 @@ TEST_F(Threads, ExportListTakesForumPostsOnlyWithThreadsIncluded) {
 
     auto without = sw::discord::resolveExportChannels(context_, request);
     EXPECT_TRUE(without.channels.empty());
-    EXPECT_EQ(without.warnings, std::vector<std::string>{"没有可导出的频道。"});
+    // The forum's warning says why nothing is left.
+    EXPECT_EQ(without.warnings,
+              (std::vector<std::string>{"论坛频道 Ideas 不能直接导出（其下线程需开启「线程包含模式」）",
+                                        "没有可导出的频道。"}));
 
     request.threads = ThreadInclusion::All;
     request.scope.manualChannelIds = id(303) + " " + id(301);
