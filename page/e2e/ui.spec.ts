@@ -16,11 +16,11 @@ let outDir: string
 const pageErrors: string[] = []
 
 test.beforeAll(async ({ browser }) => {
-  // Three channels of 300 messages from 2023-01-01, one request per route every second: an export
+  // Three channels of 100 messages from 2023-01-01, four requests per route a second: an export
   // of two channels takes seconds, one of every channel with its threads long enough to cancel.
   discord = await startFakeDiscord([
     '--synthetic',
-    '300',
+    '100',
     '--channels',
     '3',
     '--rate-limit',
@@ -53,7 +53,6 @@ async function shot(name: string): Promise<void> {
 
 test('a refused token shows the service message and stays disconnected', async () => {
   await expect(page.getByTestId('not-connected')).toBeVisible()
-  await shot('home-light')
   await page.getByTestId('account-chip').click()
   const dialog = page.getByTestId('account-modal')
   await dialog.getByTestId('token-input').fill('   ')
@@ -85,6 +84,7 @@ test('a good token connects and the drawer picks a server and two channels', asy
   await drawer.getByTestId('drawer-done').click()
   await expect(drawer).toBeHidden()
   await expect(page.getByTestId('channel-card')).toContainText('2')
+  await shot('home-light')
 })
 
 test('a custom range set in the calendar exports HTML into a folder', async () => {
@@ -98,13 +98,22 @@ test('a custom range set in the calendar exports HTML into a folder', async () =
   await page.getByRole('button', { name: '2023/01/31', exact: true }).click()
   await expect(page.getByTestId('range-start')).toHaveValue('2023/01/01')
   await expect(page.getByTestId('range-end')).toHaveValue('2023/01/31')
+  // The time fields of the popover: the whole first day to the end of the last.
+  await page.getByTestId('date-picker').click()
+  const popover = page.getByRole('dialog', { name: 'Date picker' })
+  await popover.getByRole('button', { name: 'Start', exact: true }).click()
+  await popover.getByRole('button', { name: '00:00:00' }).click()
+  await popover.getByRole('button', { name: 'End', exact: true }).click()
+  await popover.getByRole('button', { name: '23:59:59' }).click()
+  await page.keyboard.press('Escape')
+  await expect(page.getByTestId('range-error')).toBeHidden()
 
   await page.getByTestId('output-path').fill(outDir)
   await page.getByRole('radio', { name: 'HTML (Dark)' }).check({ force: true })
   await page.getByTestId('export-button').click()
   const result = page.getByTestId('export-result')
   await expect(result).toBeVisible({ timeout: 90_000 })
-  await expect(result).toContainText('600 messages written')
+  await expect(result).toContainText('200 messages written')
   await shot('result')
   const written = readdirSync(outDir).filter((name) => name.endsWith('.html'))
   expect(written).toHaveLength(2)
@@ -114,16 +123,16 @@ test('a custom range set in the calendar exports HTML into a folder', async () =
 
 test('a long export can be cancelled and says what was finished', async () => {
   await page.getByTestId('nav-settings').click()
-  await page.getByRole('button', { name: 'All', exact: true }).click()
+  await page.getByTestId('thread-All').click()
   await page.getByTestId('nav-home').click()
   await page.getByTestId('export-button').click()
   await expect(page.getByTestId('export-progress')).toBeVisible()
   await page.getByTestId('cancel-export').click()
   await expect(page.getByTestId('export-progress')).toBeHidden({ timeout: 30_000 })
   await expect(page.getByTestId('export-result')).toBeVisible()
-  await expect(page.getByTestId('export-alert')).toBeVisible()
+  await expect(page.getByTestId('export-alert')).toContainText('已取消')
   await page.getByTestId('nav-settings').click()
-  await page.getByRole('button', { name: 'None', exact: true }).first().click()
+  await page.getByTestId('thread-None').click()
   await page.getByTestId('nav-home').click()
 })
 
@@ -144,7 +153,6 @@ test('the interface switches language and theme, and keeps them after a reload',
   await page.getByTestId('theme-Dark').click()
   await expect(page.locator('html')).toHaveAttribute('data-theme', 'dark')
   await page.getByTestId('nav-home').click()
-  await shot('home-dark')
 
   await page.waitForTimeout(600) // the settings are saved 400 ms after the last change
   await page.reload()
@@ -153,5 +161,6 @@ test('the interface switches language and theme, and keeps them after a reload',
   await expect(page.getByTestId('output-path')).toHaveValue(outDir)
   // The remembered token connects again by itself.
   await expect(page.getByTestId('account-chip')).not.toContainText('Not connected')
+  await shot('home-dark')
   expect(pageErrors).toEqual([])
 })
