@@ -1,5 +1,13 @@
 import { afterEach, describe, expect, it } from 'vitest'
-import { MESSAGES, currentLang, detectSystemLanguage, setLanguage, toBcp47, translate } from '../src/i18n'
+import {
+  LANGUAGES,
+  MESSAGES,
+  currentLang,
+  detectSystemLanguage,
+  setLanguage,
+  toBcp47,
+  translate,
+} from '../src/i18n'
 
 const en = MESSAGES.en
 const placeholders = (text: string) => [...text.matchAll(/\{[A-Za-z]+\}/g)].map((m) => m[0]).sort()
@@ -7,9 +15,20 @@ const htmlTags = (text: string) => [...text.matchAll(/<\/?[a-z]+>/g)].map((m) =>
 
 afterEach(() => setLanguage('en'))
 
+// prettier-ignore
+const CATALOGUE_ORDER = [
+  'zh_CN', 'zh_TW', 'en', 'ja', 'ko', 'de', 'fr', 'es', 'pt_BR', 'pt', 'ru', 'uk', 'it', 'pl', 'vi', 'tr', 'th',
+  'hi', 'id', 'nl', 'sv', 'da', 'fi', 'cs', 'el', 'he', 'ro', 'ar', 'bn', 'ta', 'te', 'ur', 'jv', 'pa',
+]
+
 describe('message tables', () => {
+  it('hold the 34 languages in catalogue order, and every offered language has one', () => {
+    expect(Object.keys(MESSAGES)).toEqual(CATALOGUE_ORDER)
+    for (const { code } of LANGUAGES) expect(MESSAGES).toHaveProperty([code])
+  })
+
   it.each(Object.keys(MESSAGES).filter((code) => code !== 'en'))(
-    '%s has every English key, in order, with the same placeholders and markup',
+    '%s has every English key, in order, with the same placeholders, markup and answer lines',
     (code) => {
       const table = MESSAGES[code]
       expect(Object.keys(table)).toEqual(Object.keys(en))
@@ -17,6 +36,10 @@ describe('message tables', () => {
         expect(table[key].trim(), key).not.toBe('')
         expect(placeholders(table[key]), key).toEqual(placeholders(en[key]))
         expect(htmlTags(table[key]), key).toEqual(htmlTags(en[key]))
+      }
+      // The FAQ answers are shown with their line breaks, so a lost one runs two lines together.
+      for (const key of Object.keys(en).filter((k) => k.startsWith('help.faq.') && k.endsWith('.a'))) {
+        expect(table[key].split('\n').length, key).toBe(en[key].split('\n').length)
       }
     },
   )

@@ -26,6 +26,8 @@ import da from './locales/da'
 import fi from './locales/fi'
 import cs from './locales/cs'
 import el from './locales/el'
+import he from './locales/he'
+import ro from './locales/ro'
 import ar from './locales/ar'
 import bn from './locales/bn'
 import ta from './locales/ta'
@@ -63,6 +65,8 @@ export const MESSAGES: Readonly<Record<string, MessageTable>> = {
   fi,
   cs,
   el,
+  he,
+  ro,
   ar,
   bn,
   ta,

@@ -176,7 +176,7 @@ export default {
   'account.token.help.title': 'لا تعرف كيف تحصل على الرمز المميز؟',
   'account.token.help.desc':
     'استخدم إضافة المتصفح الخاصة بنا لنسخ الرمز المميز للحساب المسجّل دخوله بنقرة واحدة — محليًا 100%، ولا يغادر الرمز جهازك أبدًا.',
-  'account.token.help.btn': 'احصل على إضافة Quirevault Token Helper',
+  'account.token.help.btn': 'احصل على إضافة Scrollwise Token Helper',
   'account.token.manual': 'الحصول عليه يدويًا (أدوات المطوّر)',
   'account.token.manual.steps':
     '1. افتح Discord في المتصفح واضغط <code>F12</code> لفتح أدوات المطوّر<br>2. انتقل إلى تبويب <b>Network</b> (الشبكة) وأعد تحميل الصفحة<br>3. ابحث عن الطلب <code>/api/v9/users/@me</code> وانسخ قيمة الترويسة <code>authorization</code>',
@@ -341,7 +341,7 @@ export default {
   'help.faq.desc': 'انقر سؤالًا لعرض الإجابة.',
   'help.faq.connect.q': 'كيف أربط حساب Discord؟',
   'help.faq.connect.a':
-    'انقر زر الحساب في الزاوية العلوية اليمنى والصق الرمز المميز في مربع الحوار.\n\nأسهل طريقة للحصول على الرمز هي إضافة المتصفح الخاصة بنا Quirevault Token Helper: نقرة واحدة تنسخه، وكل شيء يعمل محليًا، ولا يغادر الرمز جهازك أبدًا. راجع بطاقة "احصل على رمز Discord المميز" أدناه.\n\nيمكنك أيضًا الحصول على رمز المستخدم يدويًا:\n1. افتح Discord في المتصفح واضغط F12 لفتح أدوات المطوّر\n2. انتقل إلى تبويب Network (الشبكة) وأعد تحميل الصفحة\n3. ابحث عن الطلب /api/v9/users/@me وانسخ ترويسة authorization\n\nيجب إنشاء رمز البوت في Discord Developer Portal ودعوة البوت إلى خادمك.',
+    'انقر زر الحساب في الزاوية العلوية اليمنى والصق الرمز المميز في مربع الحوار.\n\nأسهل طريقة للحصول على الرمز هي إضافة المتصفح الخاصة بنا Scrollwise Token Helper: نقرة واحدة تنسخه، وكل شيء يعمل محليًا، ولا يغادر الرمز جهازك أبدًا. راجع بطاقة "احصل على رمز Discord المميز" أدناه.\n\nيمكنك أيضًا الحصول على رمز المستخدم يدويًا:\n1. افتح Discord في المتصفح واضغط F12 لفتح أدوات المطوّر\n2. انتقل إلى تبويب Network (الشبكة) وأعد تحميل الصفحة\n3. ابحث عن الطلب /api/v9/users/@me وانسخ ترويسة authorization\n\nيجب إنشاء رمز البوت في Discord Developer Portal ودعوة البوت إلى خادمك.',
   'help.faq.token-safety.q': 'هل الرمز المميز الخاص بي آمن؟',
   'help.faq.token-safety.a':
     'الرمز المميز هو في الأساس بيانات تسجيل دخولك — لا تشاركه مع أي أحد أبدًا.\n\nلا يرسل هذا التطبيق الرمز إلى أي خادم غير Discord. يمكنك إيقاف "تذكّر الرمز المميز" من الإعدادات ← حساب Discord كي لا تبقى بيانات الاعتماد إلا طوال الجلسة الحالية.\n\nإذا ظننت أن الرمز قد تسرّب، فأزل التفويض فورًا من Discord ← الإعدادات ← الأجهزة.',
@@ -357,13 +357,13 @@ export default {
 
   'help.token.title': 'احصل على رمز Discord المميز',
   'help.token.desc':
-    'ننصح بإضافة المتصفح Quirevault Token Helper: تنسخ الرمز المميز للحساب المسجّل دخوله بنقرة واحدة.',
+    'ننصح بإضافة المتصفح Scrollwise Token Helper: تنسخ الرمز المميز للحساب المسجّل دخوله بنقرة واحدة.',
   'help.token.step1': 'ثبّت الإضافة (متجر Chrome / Edge / Firefox)',
   'help.token.step2': 'افتح discord.com في المتصفح نفسه وابقَ مسجّل الدخول',
   'help.token.step3': 'انقر أيقونة الإضافة ← انسخ الرمز ← الصقه في نافذة الحساب',
-  'help.token.btn': 'احصل على Quirevault Token Helper',
+  'help.token.btn': 'احصل على Scrollwise Token Helper',
   'help.token.note': 'تعمل الإضافة محليًا 100% — ولا يُرفع الرمز المميز إلى أي مكان.',
-  'help.token.url': 'https://quirevault.com/token-helper',
+  'help.token.url': 'https://scrollwise.app/token-helper',
 
   'help.start.title': 'البدء',
   'help.start.desc': 'ثلاث خطوات إلى أول تصدير.',
@@ -381,5 +381,5 @@ export default {
   'help.more.title': 'هل تحتاج إلى مزيد من المساعدة؟',
   'help.more.desc': 'وجدت خطأ أو تريد ميزة؟ أخبرنا.',
   'help.more.settings': 'فتح الإعدادات لاستكشاف الأخطاء',
-  'help.more.site': 'زيارة موقع Quirevault',
+  'help.more.site': 'زيارة موقع Scrollwise',
 }

@@ -178,7 +178,7 @@ export default {
   'account.token.help.title': 'Nevíte, jak token získat?',
   'account.token.help.desc':
     'Naše rozšíření prohlížeče zkopíruje token přihlášeného účtu jedním kliknutím — 100% lokálně, token nikdy neopustí váš počítač.',
-  'account.token.help.btn': 'Získat rozšíření Quirevault Token Helper',
+  'account.token.help.btn': 'Získat rozšíření Scrollwise Token Helper',
   'account.token.manual': 'Získat ručně (vývojářské nástroje)',
   'account.token.manual.steps':
     '1. Otevřete Discord v prohlížeči a stisknutím <code>F12</code> otevřete vývojářské nástroje<br>2. Přepněte na kartu <b>Network</b> (Síť) a obnovte stránku<br>3. Najděte požadavek <code>/api/v9/users/@me</code> a zkopírujte hodnotu hlavičky <code>authorization</code>',
@@ -347,7 +347,7 @@ export default {
   'help.faq.desc': 'Kliknutím na otázku zobrazíte odpověď.',
   'help.faq.connect.q': 'Jak připojím svůj účet Discord?',
   'help.faq.connect.a':
-    'Klikněte vpravo nahoře na tlačítko účtu a vložte token do dialogu.\n\nNejsnáze token získáte naším rozšířením prohlížeče Quirevault Token Helper: jedno kliknutí ho zkopíruje, vše probíhá lokálně a token nikdy neopustí váš počítač. Viz kartu „Získejte svůj token Discord“ níže.\n\nUživatelský token můžete získat i ručně:\n1. Otevřete Discord v prohlížeči a stisknutím F12 otevřete vývojářské nástroje\n2. Přepněte na kartu Network (Síť) a obnovte stránku\n3. Najděte požadavek /api/v9/users/@me a zkopírujte hlavičku authorization\n\nToken bota je třeba vytvořit v Discord Developer Portal a bota pozvat na váš server.',
+    'Klikněte vpravo nahoře na tlačítko účtu a vložte token do dialogu.\n\nNejsnáze token získáte naším rozšířením prohlížeče Scrollwise Token Helper: jedno kliknutí ho zkopíruje, vše probíhá lokálně a token nikdy neopustí váš počítač. Viz kartu „Získejte svůj token Discord“ níže.\n\nUživatelský token můžete získat i ručně:\n1. Otevřete Discord v prohlížeči a stisknutím F12 otevřete vývojářské nástroje\n2. Přepněte na kartu Network (Síť) a obnovte stránku\n3. Najděte požadavek /api/v9/users/@me a zkopírujte hlavičku authorization\n\nToken bota je třeba vytvořit v Discord Developer Portal a bota pozvat na váš server.',
   'help.faq.token-safety.q': 'Je můj token v bezpečí?',
   'help.faq.token-safety.a':
     'Token jsou v podstatě vaše přihlašovací údaje — nikdy ho s nikým nesdílejte.\n\nAplikace neposílá váš token na žádný jiný server než Discord. V Nastavení → Účet Discord můžete vypnout „Zapamatovat token“, takže údaje vydrží jen po dobu aktuálního spuštění.\n\nPokud máte podezření, že token unikl, ihned odeberte autorizaci v Discord → Nastavení → Zařízení.',
@@ -363,13 +363,13 @@ export default {
 
   'help.token.title': 'Získejte svůj token Discord',
   'help.token.desc':
-    'Doporučujeme rozšíření prohlížeče Quirevault Token Helper: zkopíruje token přihlášeného účtu jedním kliknutím.',
+    'Doporučujeme rozšíření prohlížeče Scrollwise Token Helper: zkopíruje token přihlášeného účtu jedním kliknutím.',
   'help.token.step1': 'Nainstalujte rozšíření (obchod Chrome / Edge / Firefox)',
   'help.token.step2': 'Otevřete discord.com ve stejném prohlížeči a zůstaňte přihlášeni',
   'help.token.step3': 'Klikněte na ikonu rozšíření → zkopírujte token → vložte ho do dialogu účtu',
-  'help.token.btn': 'Získat Quirevault Token Helper',
+  'help.token.btn': 'Získat Scrollwise Token Helper',
   'help.token.note': 'Rozšíření běží 100% lokálně — token se nikam nenahrává.',
-  'help.token.url': 'https://quirevault.com/token-helper',
+  'help.token.url': 'https://scrollwise.app/token-helper',
 
   'help.start.title': 'Začínáme',
   'help.start.desc': 'Tři kroky k prvnímu exportu.',
@@ -388,5 +388,5 @@ export default {
   'help.more.title': 'Potřebujete další pomoc?',
   'help.more.desc': 'Našli jste chybu nebo chcete novou funkci? Dejte nám vědět.',
   'help.more.settings': 'Otevřít nastavení pro řešení potíží',
-  'help.more.site': 'Navštívit web Quirevault',
+  'help.more.site': 'Navštívit web Scrollwise',
 }

@@ -179,7 +179,7 @@ export default {
   'account.token.help.title': 'Ved du ikke, hvordan du får et token?',
   'account.token.help.desc':
     'Brug vores browserudvidelse til at kopiere tokenet for din indloggede konto med ét klik — 100 % lokalt, tokenet forlader aldrig din computer.',
-  'account.token.help.btn': 'Hent udvidelsen Quirevault Token Helper',
+  'account.token.help.btn': 'Hent udvidelsen Scrollwise Token Helper',
   'account.token.manual': 'Hent det manuelt (udviklerværktøjer)',
   'account.token.manual.steps':
     '1. Åbn Discord i browseren, og tryk på <code>F12</code> for at åbne udviklerværktøjerne<br>2. Skift til fanen <b>Network</b> (Netværk), og genindlæs siden<br>3. Find anmodningen <code>/api/v9/users/@me</code>, og kopiér værdien af headeren <code>authorization</code>',
@@ -348,7 +348,7 @@ export default {
   'help.faq.desc': 'Klik på et spørgsmål for at se svaret.',
   'help.faq.connect.q': 'Hvordan forbinder jeg min Discord-konto?',
   'help.faq.connect.a':
-    'Klik på kontoknappen øverst til højre, og indsæt dit token i dialogboksen.\n\nDet nemmeste er at få tokenet med vores browserudvidelse Quirevault Token Helper: ét klik kopierer det, alt foregår lokalt, og tokenet forlader aldrig din computer. Se kortet "Hent dit Discord-token" nedenfor.\n\nDu kan også hente et brugertoken manuelt:\n1. Åbn Discord i browseren, og tryk på F12 for at åbne udviklerværktøjerne\n2. Skift til fanen Network (Netværk), og genindlæs siden\n3. Find anmodningen /api/v9/users/@me, og kopiér headeren authorization\n\nEt bottoken oprettes i Discord Developer Portal, og botten inviteres til din server.',
+    'Klik på kontoknappen øverst til højre, og indsæt dit token i dialogboksen.\n\nDet nemmeste er at få tokenet med vores browserudvidelse Scrollwise Token Helper: ét klik kopierer det, alt foregår lokalt, og tokenet forlader aldrig din computer. Se kortet "Hent dit Discord-token" nedenfor.\n\nDu kan også hente et brugertoken manuelt:\n1. Åbn Discord i browseren, og tryk på F12 for at åbne udviklerværktøjerne\n2. Skift til fanen Network (Netværk), og genindlæs siden\n3. Find anmodningen /api/v9/users/@me, og kopiér headeren authorization\n\nEt bottoken oprettes i Discord Developer Portal, og botten inviteres til din server.',
   'help.faq.token-safety.q': 'Er mit token sikkert?',
   'help.faq.token-safety.a':
     'Et token er reelt dine loginoplysninger — del det aldrig med nogen.\n\nAppen sender aldrig dit token til andre servere end Discord. Du kan slå "Husk token" fra under Indstillinger → Discord-konto, så oplysningerne kun findes i den aktuelle kørsel.\n\nHvis du tror, dit token er lækket, så fjern godkendelsen med det samme under Discord → Indstillinger → Enheder.',
@@ -364,13 +364,13 @@ export default {
 
   'help.token.title': 'Hent dit Discord-token',
   'help.token.desc':
-    'Vi anbefaler browserudvidelsen Quirevault Token Helper: den kopierer tokenet for din indloggede konto med ét klik.',
+    'Vi anbefaler browserudvidelsen Scrollwise Token Helper: den kopierer tokenet for din indloggede konto med ét klik.',
   'help.token.step1': 'Installer udvidelsen (Chrome / Edge / Firefox-butikken)',
   'help.token.step2': 'Åbn discord.com i samme browser, og forbliv logget ind',
   'help.token.step3': 'Klik på udvidelsens ikon → kopiér tokenet → indsæt det i kontodialogen',
-  'help.token.btn': 'Hent Quirevault Token Helper',
+  'help.token.btn': 'Hent Scrollwise Token Helper',
   'help.token.note': 'Udvidelsen kører 100 % lokalt — tokenet uploades aldrig nogen steder.',
-  'help.token.url': 'https://quirevault.com/token-helper',
+  'help.token.url': 'https://scrollwise.app/token-helper',
 
   'help.start.title': 'Kom i gang',
   'help.start.desc': 'Tre trin til din første eksport.',
@@ -389,5 +389,5 @@ export default {
   'help.more.title': 'Brug for mere hjælp?',
   'help.more.desc': 'Fundet en fejl eller mangler en funktion? Sig til.',
   'help.more.settings': 'Åbn indstillinger for fejlfinding',
-  'help.more.site': 'Besøg Quirevaults websted',
+  'help.more.site': 'Besøg Scrollwises websted',
 }

@@ -181,7 +181,7 @@ export default {
   'account.token.help.title': 'Du weißt nicht, wie du an einen Token kommst?',
   'account.token.help.desc':
     'Mit unserer Browsererweiterung kopierst du den Token deines angemeldeten Kontos mit einem Klick — 100 % lokal, der Token verlässt nie deinen Rechner.',
-  'account.token.help.btn': 'Erweiterung Quirevault Token Helper holen',
+  'account.token.help.btn': 'Erweiterung Scrollwise Token Helper holen',
   'account.token.manual': 'Manuell ermitteln (Entwicklertools)',
   'account.token.manual.steps':
     '1. Öffne Discord im Browser und drücke <code>F12</code>, um die Entwicklertools zu öffnen<br>2. Wechsle zum Tab <b>Network</b> (Netzwerk) und lade die Seite neu<br>3. Suche die Anfrage <code>/api/v9/users/@me</code> und kopiere den Wert des Headers <code>authorization</code>',
@@ -352,7 +352,7 @@ export default {
   'help.faq.desc': 'Klicke auf eine Frage, um die Antwort aufzuklappen.',
   'help.faq.connect.q': 'Wie verbinde ich mein Discord-Konto?',
   'help.faq.connect.a':
-    'Klicke oben rechts auf das Konto-Feld und füge deinen Token im Dialog ein.\n\nAm einfachsten bekommst du den Token mit unserer Browsererweiterung Quirevault Token Helper: ein Klick kopiert ihn, alles läuft lokal und der Token verlässt nie deinen Rechner. Siehe die Karte „Discord-Token holen“ weiter unten.\n\nDu kannst einen Benutzer-Token auch manuell ermitteln:\n1. Öffne Discord im Browser und drücke F12, um die Entwicklertools zu öffnen\n2. Wechsle zum Tab Network (Netzwerk) und lade die Seite neu\n3. Suche die Anfrage /api/v9/users/@me und kopiere den Header authorization\n\nEin Bot-Token muss im Discord Developer Portal erstellt und auf deinen Server eingeladen werden.',
+    'Klicke oben rechts auf das Konto-Feld und füge deinen Token im Dialog ein.\n\nAm einfachsten bekommst du den Token mit unserer Browsererweiterung Scrollwise Token Helper: ein Klick kopiert ihn, alles läuft lokal und der Token verlässt nie deinen Rechner. Siehe die Karte „Discord-Token holen“ weiter unten.\n\nDu kannst einen Benutzer-Token auch manuell ermitteln:\n1. Öffne Discord im Browser und drücke F12, um die Entwicklertools zu öffnen\n2. Wechsle zum Tab Network (Netzwerk) und lade die Seite neu\n3. Suche die Anfrage /api/v9/users/@me und kopiere den Header authorization\n\nEin Bot-Token muss im Discord Developer Portal erstellt und auf deinen Server eingeladen werden.',
   'help.faq.token-safety.q': 'Ist mein Token sicher?',
   'help.faq.token-safety.a':
     'Ein Token ist im Grunde deine Anmeldeberechtigung — gib ihn niemals an andere weiter.\n\nDiese App sendet deinen Token an keinen anderen Server als Discord. Unter Einstellungen → Discord-Konto kannst du „Token merken“ ausschalten, dann gilt die Berechtigung nur für die aktuelle Sitzung.\n\nWenn du glaubst, dass dein Token bekannt geworden ist, entferne die Autorisierung sofort unter Discord → Einstellungen → Geräte.',
@@ -368,13 +368,13 @@ export default {
 
   'help.token.title': 'Discord-Token holen',
   'help.token.desc':
-    'Wir empfehlen die Browsererweiterung Quirevault Token Helper: Sie kopiert den Token des angemeldeten Kontos mit einem Klick.',
+    'Wir empfehlen die Browsererweiterung Scrollwise Token Helper: Sie kopiert den Token des angemeldeten Kontos mit einem Klick.',
   'help.token.step1': 'Erweiterung installieren (Chrome- / Edge- / Firefox-Store)',
   'help.token.step2': 'discord.com im selben Browser öffnen und angemeldet bleiben',
   'help.token.step3': 'Auf das Erweiterungssymbol klicken → Token kopieren → im Kontodialog einfügen',
-  'help.token.btn': 'Quirevault Token Helper holen',
+  'help.token.btn': 'Scrollwise Token Helper holen',
   'help.token.note': 'Die Erweiterung läuft zu 100 % lokal — der Token wird nirgendwohin hochgeladen.',
-  'help.token.url': 'https://quirevault.com/token-helper',
+  'help.token.url': 'https://scrollwise.app/token-helper',
 
   'help.start.title': 'Erste Schritte',
   'help.start.desc': 'In drei Schritten zum ersten Export.',
@@ -393,5 +393,5 @@ export default {
   'help.more.title': 'Weitere Hilfe nötig?',
   'help.more.desc': 'Einen Fehler gefunden oder einen Wunsch? Sag uns Bescheid.',
   'help.more.settings': 'Einstellungen zur Fehlersuche öffnen',
-  'help.more.site': 'Zur Quirevault-Website',
+  'help.more.site': 'Zur Scrollwise-Website',
 }

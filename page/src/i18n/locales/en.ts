@@ -179,7 +179,7 @@ export default {
   'account.token.help.title': 'Don’t know how to get a Token?',
   'account.token.help.desc':
     'Use our browser extension to copy your signed-in account’s token in one click — 100% local, the token never leaves your machine.',
-  'account.token.help.btn': 'Get the Quirevault Token Helper extension',
+  'account.token.help.btn': 'Get the Scrollwise Token Helper extension',
   'account.token.manual': 'Get it manually (developer tools)',
   'account.token.manual.steps':
     '1. Open Discord in your browser and press <code>F12</code> to open developer tools<br>2. Switch to the <b>Network</b> tab and reload the page<br>3. Find the <code>/api/v9/users/@me</code> request and copy the <code>authorization</code> header value',
@@ -346,7 +346,7 @@ export default {
   'help.faq.desc': 'Click a question to expand the answer.',
   'help.faq.connect.q': 'How do I connect my Discord account?',
   'help.faq.connect.a':
-    'Click the account chip in the top-right corner and paste your token in the dialog.\n\nThe easiest way to get the token is our Quirevault Token Helper browser extension: one click copies it, everything runs locally and the token never leaves your machine. See the "Get your Discord token" card below.\n\nYou can also grab a user token manually:\n1. Open Discord in your browser and press F12 to open DevTools\n2. Switch to the Network tab and reload the page\n3. Find the /api/v9/users/@me request and copy the authorization header\n\nA bot token has to be created in the Discord Developer Portal and invited to your server.',
+    'Click the account chip in the top-right corner and paste your token in the dialog.\n\nThe easiest way to get the token is our Scrollwise Token Helper browser extension: one click copies it, everything runs locally and the token never leaves your machine. See the "Get your Discord token" card below.\n\nYou can also grab a user token manually:\n1. Open Discord in your browser and press F12 to open DevTools\n2. Switch to the Network tab and reload the page\n3. Find the /api/v9/users/@me request and copy the authorization header\n\nA bot token has to be created in the Discord Developer Portal and invited to your server.',
   'help.faq.token-safety.q': 'Is my token safe?',
   'help.faq.token-safety.a':
     'A token is essentially your login credential — never share it with anyone.\n\nThis app never sends your token to any server other than Discord. You can turn off "Remember Token" in Settings → Discord Account so the credential only lives for the current run.\n\nIf you think your token leaked, remove the authorization right away in Discord → Settings → Devices.',
@@ -362,13 +362,13 @@ export default {
 
   'help.token.title': 'Get your Discord token',
   'help.token.desc':
-    'We recommend the Quirevault Token Helper browser extension: it copies the token of the account you are signed in with in one click.',
+    'We recommend the Scrollwise Token Helper browser extension: it copies the token of the account you are signed in with in one click.',
   'help.token.step1': 'Install the extension (Chrome / Edge / Firefox store)',
   'help.token.step2': 'Open discord.com in the same browser and stay signed in',
   'help.token.step3': 'Click the extension icon → copy the token → paste it into the account dialog',
-  'help.token.btn': 'Get Quirevault Token Helper',
+  'help.token.btn': 'Get Scrollwise Token Helper',
   'help.token.note': 'The extension runs 100% locally — the token is never uploaded anywhere.',
-  'help.token.url': 'https://quirevault.com/token-helper',
+  'help.token.url': 'https://scrollwise.app/token-helper',
 
   'help.start.title': 'Getting started',
   'help.start.desc': 'Three steps to your first export.',
@@ -387,5 +387,5 @@ export default {
   'help.more.title': 'Need more help?',
   'help.more.desc': 'Found a bug or want a feature? Let us know.',
   'help.more.settings': 'Open settings to troubleshoot',
-  'help.more.site': 'Visit the Quirevault website',
+  'help.more.site': 'Visit the Scrollwise website',
 }

@@ -180,7 +180,7 @@ export default {
   'account.token.help.title': '¿No sabes cómo conseguir un token?',
   'account.token.help.desc':
     'Usa nuestra extensión de navegador para copiar con un clic el token de la cuenta con la que has iniciado sesión — 100 % local, el token nunca sale de tu equipo.',
-  'account.token.help.btn': 'Obtener la extensión Quirevault Token Helper',
+  'account.token.help.btn': 'Obtener la extensión Scrollwise Token Helper',
   'account.token.manual': 'Obtenerlo manualmente (herramientas para desarrolladores)',
   'account.token.manual.steps':
     '1. Abre Discord en el navegador y pulsa <code>F12</code> para abrir las herramientas para desarrolladores<br>2. Cambia a la pestaña <b>Network</b> (Red) y recarga la página<br>3. Busca la petición <code>/api/v9/users/@me</code> y copia el valor de la cabecera <code>authorization</code>',
@@ -351,7 +351,7 @@ export default {
   'help.faq.desc': 'Haz clic en una pregunta para ver la respuesta.',
   'help.faq.connect.q': '¿Cómo conecto mi cuenta de Discord?',
   'help.faq.connect.a':
-    'Haz clic en el botón de cuenta de la esquina superior derecha y pega tu token en el cuadro de diálogo.\n\nLo más fácil para conseguir el token es nuestra extensión de navegador Quirevault Token Helper: lo copia con un clic, todo se hace en local y el token nunca sale de tu equipo. Consulta la tarjeta «Consigue tu token de Discord» más abajo.\n\nTambién puedes obtener un token de usuario manualmente:\n1. Abre Discord en el navegador y pulsa F12 para abrir las herramientas para desarrolladores\n2. Cambia a la pestaña Network (Red) y recarga la página\n3. Busca la petición /api/v9/users/@me y copia la cabecera authorization\n\nUn token de bot se crea en el Discord Developer Portal, y el bot debe invitarse a tu servidor.',
+    'Haz clic en el botón de cuenta de la esquina superior derecha y pega tu token en el cuadro de diálogo.\n\nLo más fácil para conseguir el token es nuestra extensión de navegador Scrollwise Token Helper: lo copia con un clic, todo se hace en local y el token nunca sale de tu equipo. Consulta la tarjeta «Consigue tu token de Discord» más abajo.\n\nTambién puedes obtener un token de usuario manualmente:\n1. Abre Discord en el navegador y pulsa F12 para abrir las herramientas para desarrolladores\n2. Cambia a la pestaña Network (Red) y recarga la página\n3. Busca la petición /api/v9/users/@me y copia la cabecera authorization\n\nUn token de bot se crea en el Discord Developer Portal, y el bot debe invitarse a tu servidor.',
   'help.faq.token-safety.q': '¿Está seguro mi token?',
   'help.faq.token-safety.a':
     'Un token es, en la práctica, tu credencial de inicio de sesión — no lo compartas nunca con nadie.\n\nEsta aplicación nunca envía tu token a ningún servidor que no sea Discord. Puedes desactivar «Recordar token» en Ajustes → Cuenta de Discord para que la credencial solo dure la sesión actual.\n\nSi crees que tu token se ha filtrado, retira la autorización de inmediato en Discord → Ajustes → Dispositivos.',
@@ -367,13 +367,13 @@ export default {
 
   'help.token.title': 'Consigue tu token de Discord',
   'help.token.desc':
-    'Te recomendamos la extensión de navegador Quirevault Token Helper: copia con un clic el token de la cuenta con la que has iniciado sesión.',
+    'Te recomendamos la extensión de navegador Scrollwise Token Helper: copia con un clic el token de la cuenta con la que has iniciado sesión.',
   'help.token.step1': 'Instala la extensión (tienda de Chrome / Edge / Firefox)',
   'help.token.step2': 'Abre discord.com en el mismo navegador y mantén la sesión iniciada',
   'help.token.step3': 'Haz clic en el icono de la extensión → copia el token → pégalo en el cuadro de cuenta',
-  'help.token.btn': 'Obtener Quirevault Token Helper',
+  'help.token.btn': 'Obtener Scrollwise Token Helper',
   'help.token.note': 'La extensión funciona 100 % en local — el token nunca se sube a ningún sitio.',
-  'help.token.url': 'https://quirevault.com/token-helper',
+  'help.token.url': 'https://scrollwise.app/token-helper',
 
   'help.start.title': 'Primeros pasos',
   'help.start.desc': 'Tres pasos para tu primera exportación.',
@@ -392,5 +392,5 @@ export default {
   'help.more.title': '¿Necesitas más ayuda?',
   'help.more.desc': '¿Has encontrado un error o echas en falta una función? Cuéntanoslo.',
   'help.more.settings': 'Abrir ajustes para solucionar problemas',
-  'help.more.site': 'Visitar el sitio web de Quirevault',
+  'help.more.site': 'Visitar el sitio web de Scrollwise',
 }

@@ -180,7 +180,7 @@ export default {
   'account.token.help.title': 'Etkö tiedä, miten tunnuksen saa?',
   'account.token.help.desc':
     'Selainlaajennuksellamme kopioit kirjautuneen tilin tunnuksen yhdellä napsautuksella — täysin paikallisesti, tunnus ei koskaan poistu koneeltasi.',
-  'account.token.help.btn': 'Hanki Quirevault Token Helper -laajennus',
+  'account.token.help.btn': 'Hanki Scrollwise Token Helper -laajennus',
   'account.token.manual': 'Hae käsin (kehittäjätyökalut)',
   'account.token.manual.steps':
     '1. Avaa Discord selaimessa ja paina <code>F12</code> avataksesi kehittäjätyökalut<br>2. Siirry <b>Network</b>-välilehdelle (Verkko) ja lataa sivu uudelleen<br>3. Etsi pyyntö <code>/api/v9/users/@me</code> ja kopioi otsakkeen <code>authorization</code> arvo',
@@ -349,7 +349,7 @@ export default {
   'help.faq.desc': 'Näet vastauksen napsauttamalla kysymystä.',
   'help.faq.connect.q': 'Miten yhdistän Discord-tilini?',
   'help.faq.connect.a':
-    'Napsauta oikean yläkulman tilipainiketta ja liitä tunnuksesi valintaikkunaan.\n\nHelpoiten tunnuksen saa selainlaajennuksellamme Quirevault Token Helper: yksi napsautus kopioi sen, kaikki tapahtuu paikallisesti eikä tunnus koskaan poistu koneeltasi. Katso alta kortti ”Hanki Discord-tunnuksesi”.\n\nVoit hakea käyttäjätunnuksen myös käsin:\n1. Avaa Discord selaimessa ja paina F12 avataksesi kehittäjätyökalut\n2. Siirry Network-välilehdelle (Verkko) ja lataa sivu uudelleen\n3. Etsi pyyntö /api/v9/users/@me ja kopioi authorization-otsake\n\nBottitunnus luodaan Discord Developer Portalissa, ja botti kutsutaan palvelimellesi.',
+    'Napsauta oikean yläkulman tilipainiketta ja liitä tunnuksesi valintaikkunaan.\n\nHelpoiten tunnuksen saa selainlaajennuksellamme Scrollwise Token Helper: yksi napsautus kopioi sen, kaikki tapahtuu paikallisesti eikä tunnus koskaan poistu koneeltasi. Katso alta kortti ”Hanki Discord-tunnuksesi”.\n\nVoit hakea käyttäjätunnuksen myös käsin:\n1. Avaa Discord selaimessa ja paina F12 avataksesi kehittäjätyökalut\n2. Siirry Network-välilehdelle (Verkko) ja lataa sivu uudelleen\n3. Etsi pyyntö /api/v9/users/@me ja kopioi authorization-otsake\n\nBottitunnus luodaan Discord Developer Portalissa, ja botti kutsutaan palvelimellesi.',
   'help.faq.token-safety.q': 'Onko tunnukseni turvassa?',
   'help.faq.token-safety.a':
     'Tunnus on käytännössä kirjautumistietosi — älä koskaan jaa sitä kenellekään.\n\nSovellus ei lähetä tunnustasi millekään muulle palvelimelle kuin Discordille. Voit poistaa käytöstä kohdan ”Muista tunnus” kohdassa Asetukset → Discord-tili, jolloin tieto säilyy vain tämän käyttökerran ajan.\n\nJos epäilet tunnuksesi vuotaneen, poista valtuutus heti kohdassa Discord → Asetukset → Laitteet.',
@@ -365,13 +365,13 @@ export default {
 
   'help.token.title': 'Hanki Discord-tunnuksesi',
   'help.token.desc':
-    'Suosittelemme selainlaajennusta Quirevault Token Helper: se kopioi kirjautuneen tilin tunnuksen yhdellä napsautuksella.',
+    'Suosittelemme selainlaajennusta Scrollwise Token Helper: se kopioi kirjautuneen tilin tunnuksen yhdellä napsautuksella.',
   'help.token.step1': 'Asenna laajennus (Chrome / Edge / Firefox -kauppa)',
   'help.token.step2': 'Avaa discord.com samassa selaimessa ja pysy kirjautuneena',
   'help.token.step3': 'Napsauta laajennuksen kuvaketta → kopioi tunnus → liitä se tili-ikkunaan',
-  'help.token.btn': 'Hanki Quirevault Token Helper',
+  'help.token.btn': 'Hanki Scrollwise Token Helper',
   'help.token.note': 'Laajennus toimii täysin paikallisesti — tunnusta ei lähetetä minnekään.',
-  'help.token.url': 'https://quirevault.com/token-helper',
+  'help.token.url': 'https://scrollwise.app/token-helper',
 
   'help.start.title': 'Aloitus',
   'help.start.desc': 'Kolme vaihetta ensimmäiseen vientiin.',
@@ -390,5 +390,5 @@ export default {
   'help.more.title': 'Tarvitsetko lisää apua?',
   'help.more.desc': 'Löysitkö virheen tai kaipaatko ominaisuutta? Kerro meille.',
   'help.more.settings': 'Avaa asetukset vianmääritystä varten',
-  'help.more.site': 'Käy Quirevaultin sivustolla',
+  'help.more.site': 'Käy Scrollwisen sivustolla',
 }

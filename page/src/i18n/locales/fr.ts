@@ -13,13 +13,13 @@ export default {
   'nav.settings': 'Paramètres',
   'nav.main': 'Navigation principale',
 
-  'header.account': 'Compte : {value}',
+  'header.account': 'Compte : {value}',
   'header.account.title': 'Gérer le compte',
   'header.account.connected': 'Non connecté',
   'header.account.name': 'compte',
   'header.help': 'Aide',
 
-  'app.autoConnect.failed': 'Échec de la connexion automatique : {error}',
+  'app.autoConnect.failed': 'Échec de la connexion automatique : {error}',
   'app.autoConnect.tokenExpired': 'Le token a expiré',
 
   'footer.poweredBy': 'Scrollwise — Créateurs d’outils Discord professionnels. 👉 Découvrir d’autres outils',
@@ -58,9 +58,9 @@ export default {
   'home.output.path': 'Chemin de sortie',
   'home.output.remember': 'Mémoriser',
   'home.output.modeDir':
-    'Mode dossier : chaque salon est enregistré dans son propre fichier, nommé automatiquement.',
+    'Mode dossier : chaque salon est enregistré dans son propre fichier, nommé automatiquement.',
   'home.output.modeFile':
-    'Mode fichier : le chemin est utilisé tel quel ; %C / %G sont remplacés pour chaque salon.',
+    'Mode fichier : le chemin est utilisé tel quel ; %C / %G sont remplacés pour chaque salon.',
   'home.output.vars.hint': 'Cliquez sur une variable pour l’insérer à la position du curseur',
   'home.output.vars.collapse': 'Réduire',
   'home.output.vars.ruleTitle': 'Règle',
@@ -104,7 +104,7 @@ export default {
   'home.toast.range.missingEnd': 'Veuillez indiquer la fin de la période',
   'home.toast.range.startAfterEnd': 'Le début ne peut pas être postérieur à la fin',
   'home.toast.channelsFailed': 'Échec de l’exportation de {count} salon(s)',
-  'home.toast.done': 'Exportation terminée : {count} fichier(s)',
+  'home.toast.done': 'Exportation terminée : {count} fichier(s)',
 
   'home.adv.partitionCount': 'Découpage tous les {value}',
   'home.adv.partitionSize': 'Découpage {value}',
@@ -178,18 +178,18 @@ export default {
     'Un token utilisateur peut lire tous les serveurs que vous avez rejoints (dans le respect des conditions d’utilisation de Discord).',
   'account.token.hint.bot':
     'Un token de bot ne peut lire que les serveurs pour lesquels il a été autorisé par l’administrateur du serveur.',
-  'account.token.help.title': 'Vous ne savez pas comment obtenir un token ?',
+  'account.token.help.title': 'Vous ne savez pas comment obtenir un token ?',
   'account.token.help.desc':
     'Notre extension de navigateur copie en un clic le token du compte connecté — 100 % en local, le token ne quitte jamais votre machine.',
-  'account.token.help.btn': 'Obtenir l’extension Quirevault Token Helper',
+  'account.token.help.btn': 'Obtenir l’extension Scrollwise Token Helper',
   'account.token.manual': 'L’obtenir manuellement (outils de développement)',
   'account.token.manual.steps':
     '1. Ouvrez Discord dans votre navigateur et appuyez sur <code>F12</code> pour ouvrir les outils de développement<br>2. Passez à l’onglet <b>Network</b> (Réseau) et rechargez la page<br>3. Trouvez la requête <code>/api/v9/users/@me</code> et copiez la valeur de l’en-tête <code>authorization</code>',
   'account.error.empty': 'Veuillez saisir un token',
   'account.error.invalid': 'Token invalide',
-  'account.ok.connected': 'Connecté : {name}',
+  'account.ok.connected': 'Connecté : {name}',
   'account.ok.disconnected': 'Déconnecté',
-  'account.connected.current': 'Compte actuel :',
+  'account.connected.current': 'Compte actuel :',
   'account.connected.loaded': '{guilds} serveurs · {channels} salons chargés',
   'account.connected.disconnect': 'Se déconnecter',
   'account.connect': 'Se connecter',
@@ -214,7 +214,7 @@ export default {
 
   'settings.export.title': 'Paramètres d’exportation',
   'settings.export.desc':
-    'L’accueil permet de changer rapidement de salon, de période et de format ; le reste se trouve ici.',
+    'L’accueil permet de changer rapidement de salon, de période et de format ; le reste se trouve ici.',
 
   'settings.scope.title': 'Portée',
   'settings.scope.desc': 'Choisir les salons et fils à exporter',
@@ -227,22 +227,22 @@ export default {
   'settings.scope.manual': 'ID manuels',
   'settings.scope.manual.placeholder': '123456789012345678, 987654321098765432',
   'settings.scope.manual.hint':
-    'Laissez vide pour utiliser les salons cochés ci-dessus. Un <b>ID de catégorie</b> inclut tous les salons de cette catégorie ; séparez plusieurs ID par des virgules.',
+    'Laissez vide pour utiliser les salons cochés ci-dessus. Un <b>ID de catégorie</b> inclut tous les salons de cette catégorie ; séparez plusieurs ID par des virgules.',
 
   'settings.output.title': 'Sortie',
   'settings.output.desc': 'Chemin de sortie · découpage · format',
   'settings.output.path': 'Chemin de sortie par défaut',
   'settings.output.path.hint':
-    'Chemin du fichier ou du dossier de sortie. Pour un dossier, les noms de fichier sont générés automatiquement. Variables de modèle :',
+    'Chemin du fichier ou du dossier de sortie. Pour un dossier, les noms de fichier sont générés automatiquement. Variables de modèle :',
   'settings.output.partition': 'Découpage',
   'settings.output.partition.none': 'Aucun',
   'settings.output.partition.count': 'Par nombre de messages',
   'settings.output.partition.size': 'Par taille de fichier',
   'settings.output.partition.hint':
-    'Pour la taille, utilisez des unités comme 10mb / 500kb ; pour le nombre, un simple nombre.',
+    'Pour la taille, utilisez des unités comme 10mb / 500kb ; pour le nombre, un simple nombre.',
   'settings.output.format': 'Format par défaut',
   'settings.output.format.hint':
-    'Changer de format sur l’accueil remplace ce réglage par défaut ; il revient au prochain lancement.',
+    'Changer de format sur l’accueil remplace ce réglage par défaut ; il revient au prochain lancement.',
 
   'settings.filter.title': 'Filtre',
   'settings.filter.desc': 'Filtrage et ordre des messages',
@@ -273,11 +273,11 @@ export default {
   'settings.media.dir': 'Dossier des médias',
   'settings.media.dir.placeholder': 'Vide = déduit du chemin de sortie',
   'settings.media.reuse.hint.on': 'Les fichiers déjà téléchargés ne sont pas redemandés',
-  'settings.media.reuse.hint.off': 'Activez d’abord « Télécharger les médias »',
-  'settings.media.reuse.needDownload': 'Activez d’abord « Télécharger les médias »',
+  'settings.media.reuse.hint.off': 'Activez d’abord « Télécharger les médias »',
+  'settings.media.reuse.needDownload': 'Activez d’abord « Télécharger les médias »',
 
   'settings.ui.title': 'Interface et apparence',
-  'settings.ui.desc': 'Réglages d’affichage uniquement ; ils n’influent pas sur le contenu exporté.',
+  'settings.ui.desc': 'Réglages d’affichage uniquement ; ils n’influent pas sur le contenu exporté.',
   'settings.ui.theme': 'Thème',
   'settings.ui.theme.light': 'Clair',
   'settings.ui.theme.dark': 'Sombre',
@@ -285,7 +285,7 @@ export default {
   'settings.ui.language': 'Langue de l’interface',
   'settings.ui.language.system': 'Selon le système',
   'settings.ui.language.hint':
-    'Suit la langue du système à chaque changement ; l’anglais est utilisé si elle ne peut pas être déterminée.',
+    'Suit la langue du système à chaque changement ; l’anglais est utilisé si elle ne peut pas être déterminée.',
 
   'settings.content.title': 'Contenu et fuseau horaire',
   'settings.content.desc':
@@ -300,7 +300,7 @@ export default {
   'settings.content.thread.active': 'Actifs uniquement',
   'settings.content.thread.all': 'Tous',
   'settings.content.thread.hint':
-    'Les fils demandent des requêtes API supplémentaires et sont plus lents ; ceux des salons forum sont récupérés à part',
+    'Les fils demandent des requêtes API supplémentaires et sont plus lents ; ceux des salons forum sont récupérés à part',
 
   'settings.network.title': 'Réseau et parallélisme',
   'settings.network.desc':
@@ -311,7 +311,7 @@ export default {
     'Respecte tous les en-têtes de limitation renvoyés par Discord (le plus sûr, par défaut)',
   'settings.network.rate.burst': 'Souple',
   'settings.network.rate.burst.hint':
-    'Ne respecte que les limites indicatives pour les tokens utilisateur ; les tokens de bot ne sont pas bridés (les 429 sont toujours réessayés)',
+    'Ne respecte que les limites indicatives pour les tokens utilisateur ; les tokens de bot ne sont pas bridés (les 429 sont toujours réessayés)',
   'settings.network.rate.disabled': 'Agressive',
   'settings.network.rate.disabled.hint':
     'Ignore complètement les limites — le plus rapide, mais peut provoquer des 429',
@@ -330,7 +330,7 @@ export default {
   'settings.advanced.copyFailed': 'Échec de la copie',
   'settings.advanced.connResult': 'Résultats de connectivité',
   'settings.advanced.connNote':
-    'Si une entrée Discord indique « réseau inaccessible », cette machine ne peut pas joindre Discord (proxy / pare-feu / blocage régional) — ce n’est pas un problème de l’application.',
+    'Si une entrée Discord indique « réseau inaccessible », cette machine ne peut pas joindre Discord (proxy / pare-feu / blocage régional) — ce n’est pas un problème de l’application.',
 
   'settings.about.title': 'À propos',
   'settings.about.desc': 'Version et moyen d’obtenir la dernière version.',
@@ -350,32 +350,32 @@ export default {
 
   'help.faq.title': 'FAQ',
   'help.faq.desc': 'Cliquez sur une question pour afficher la réponse.',
-  'help.faq.connect.q': 'Comment connecter mon compte Discord ?',
+  'help.faq.connect.q': 'Comment connecter mon compte Discord ?',
   'help.faq.connect.a':
-    'Cliquez sur le bouton du compte en haut à droite et collez votre token dans la fenêtre.\n\nLe plus simple pour obtenir le token est notre extension de navigateur Quirevault Token Helper : un clic suffit pour le copier, tout se passe en local et le token ne quitte jamais votre machine. Voir la carte « Obtenir votre token Discord » ci-dessous.\n\nVous pouvez aussi récupérer un token utilisateur manuellement :\n1. Ouvrez Discord dans votre navigateur et appuyez sur F12 pour ouvrir les outils de développement\n2. Passez à l’onglet Network (Réseau) et rechargez la page\n3. Trouvez la requête /api/v9/users/@me et copiez l’en-tête authorization\n\nUn token de bot doit être créé dans le Discord Developer Portal, et le bot invité sur votre serveur.',
-  'help.faq.token-safety.q': 'Mon token est-il en sécurité ?',
+    'Cliquez sur le bouton du compte en haut à droite et collez votre token dans la fenêtre.\n\nLe plus simple pour obtenir le token est notre extension de navigateur Scrollwise Token Helper : un clic suffit pour le copier, tout se passe en local et le token ne quitte jamais votre machine. Voir la carte « Obtenir votre token Discord » ci-dessous.\n\nVous pouvez aussi récupérer un token utilisateur manuellement :\n1. Ouvrez Discord dans votre navigateur et appuyez sur F12 pour ouvrir les outils de développement\n2. Passez à l’onglet Network (Réseau) et rechargez la page\n3. Trouvez la requête /api/v9/users/@me et copiez l’en-tête authorization\n\nUn token de bot doit être créé dans le Discord Developer Portal, et le bot invité sur votre serveur.',
+  'help.faq.token-safety.q': 'Mon token est-il en sécurité ?',
   'help.faq.token-safety.a':
-    'Un token est en fait votre identifiant de connexion — ne le partagez jamais avec personne.\n\nCette application n’envoie votre token à aucun autre serveur que Discord. Vous pouvez désactiver « Mémoriser le token » dans Paramètres → Compte Discord pour que l’identifiant ne vive que le temps de la session.\n\nSi vous pensez que votre token a fuité, retirez immédiatement l’autorisation dans Discord → Paramètres → Appareils.',
-  'help.faq.output-path.q': 'Que signifient %C et %G dans le chemin de sortie ?',
+    'Un token est en fait votre identifiant de connexion — ne le partagez jamais avec personne.\n\nCette application n’envoie votre token à aucun autre serveur que Discord. Vous pouvez désactiver « Mémoriser le token » dans Paramètres → Compte Discord pour que l’identifiant ne vive que le temps de la session.\n\nSi vous pensez que votre token a fuité, retirez immédiatement l’autorisation dans Discord → Paramètres → Appareils.',
+  'help.faq.output-path.q': 'Que signifient %C et %G dans le chemin de sortie ?',
   'help.faq.output-path.a':
-    'Ce sont des variables de modèle de chemin, remplacées par les vraies valeurs lors de l’exportation :\n\n%C nom du salon      %c ID du salon      %T nom catégorie    %t ID catégorie\n%G nom du serveur    %g ID du serveur    %P pos. catégorie   %p pos. salon\n%a date de début     %b date de fin      %d aujourd’hui      %% caractère %\n\nPour exporter plusieurs salons, le chemin doit être un dossier (sans extension — l’application génère le nom du fichier) ou contenir une variable par salon comme %C — sinon tous les salons écrivent dans le même fichier et s’écrasent les uns les autres.',
-  'help.faq.format.q': 'Quels formats d’exportation sont pris en charge ?',
+    'Ce sont des variables de modèle de chemin, remplacées par les vraies valeurs lors de l’exportation :\n\n%C nom du salon      %c ID du salon      %T nom catégorie    %t ID catégorie\n%G nom du serveur    %g ID du serveur    %P pos. catégorie   %p pos. salon\n%a date de début     %b date de fin      %d aujourd’hui      %% caractère %\n\nPour exporter plusieurs salons, le chemin doit être un dossier (sans extension — l’application génère le nom du fichier) ou contenir une variable par salon comme %C — sinon tous les salons écrivent dans le même fichier et s’écrasent les uns les autres.',
+  'help.faq.format.q': 'Quels formats d’exportation sont pris en charge ?',
   'help.faq.format.a':
-    'Cinq formats d’exportation sont disponibles :\n\nText          texte brut, idéal pour une lecture rapide\nHTML (Dark)   page web au thème sombre avec rendu Markdown\nHTML (Light)  page web au thème clair\nCSV           un tableau, pratique pour Excel / Numbers\nJSON          données structurées, idéales pour un traitement ultérieur\n\nLe HTML exporté s’ouvre directement dans un navigateur, avec les images et les emoji affichés ou liés.',
-  'help.faq.troubleshoot.q': 'Que faire si une exportation échoue ?',
+    'Cinq formats d’exportation sont disponibles :\n\nText          texte brut, idéal pour une lecture rapide\nHTML (Dark)   page web au thème sombre avec rendu Markdown\nHTML (Light)  page web au thème clair\nCSV           un tableau, pratique pour Excel / Numbers\nJSON          données structurées, idéales pour un traitement ultérieur\n\nLe HTML exporté s’ouvre directement dans un navigateur, avec les images et les emoji affichés ou liés.',
+  'help.faq.troubleshoot.q': 'Que faire si une exportation échoue ?',
   'help.faq.troubleshoot.a':
-    'Vérifiez dans l’ordre :\n\n1. Le token a-t-il expiré — copiez-en un nouveau\n2. Le compte a-t-il le droit de lire le salon — un token de bot doit être invité et recevoir l’accès\n3. La période est-elle cohérente — la fin doit être postérieure au début\n4. Reste-t-il assez d’espace disque — le téléchargement des médias prend beaucoup de place\n\nSi l’échec persiste, cliquez sur « Copier le diagnostic » dans Paramètres → Avancé et envoyez-nous le résultat.',
+    'Vérifiez dans l’ordre :\n\n1. Le token a-t-il expiré — copiez-en un nouveau\n2. Le compte a-t-il le droit de lire le salon — un token de bot doit être invité et recevoir l’accès\n3. La période est-elle cohérente — la fin doit être postérieure au début\n4. Reste-t-il assez d’espace disque — le téléchargement des médias prend beaucoup de place\n\nSi l’échec persiste, cliquez sur « Copier le diagnostic » dans Paramètres → Avancé et envoyez-nous le résultat.',
 
   'help.token.title': 'Obtenir votre token Discord',
   'help.token.desc':
-    'Nous recommandons l’extension de navigateur Quirevault Token Helper : elle copie en un clic le token du compte connecté.',
+    'Nous recommandons l’extension de navigateur Scrollwise Token Helper : elle copie en un clic le token du compte connecté.',
   'help.token.step1': 'Installez l’extension (boutique Chrome / Edge / Firefox)',
   'help.token.step2': 'Ouvrez discord.com dans le même navigateur et restez connecté',
   'help.token.step3':
     'Cliquez sur l’icône de l’extension → copiez le token → collez-le dans la fenêtre du compte',
-  'help.token.btn': 'Obtenir Quirevault Token Helper',
+  'help.token.btn': 'Obtenir Scrollwise Token Helper',
   'help.token.note': 'L’extension fonctionne à 100 % en local — le token n’est jamais envoyé nulle part.',
-  'help.token.url': 'https://quirevault.com/token-helper',
+  'help.token.url': 'https://scrollwise.app/token-helper',
 
   'help.start.title': 'Premiers pas',
   'help.start.desc': 'Trois étapes pour votre première exportation.',
@@ -383,16 +383,16 @@ export default {
   'help.start.step1d': 'Cliquez sur le bouton du compte en haut à droite et collez votre token Discord',
   'help.start.step2': 'Choisissez les salons',
   'help.start.step2d':
-    'Cliquez sur la carte des salons de l’accueil, choisissez un serveur, puis cochez les salons ; la période propose des préréglages',
+    'Cliquez sur la carte des salons de l’accueil, choisissez un serveur, puis cochez les salons ; la période propose des préréglages',
   'help.start.step3': 'Exportez',
   'help.start.step3d':
     'Vérifiez l’emplacement et le format, puis cliquez sur Exporter. Vous pouvez afficher le fichier juste après.',
-  'help.start.link1': 'Comment se connecter ?',
+  'help.start.link1': 'Comment se connecter ?',
   'help.start.link2': 'Variables de chemin',
   'help.start.link3': 'Comparatif des formats',
 
-  'help.more.title': 'Besoin d’aide supplémentaire ?',
-  'help.more.desc': 'Vous avez trouvé un bug ou souhaitez une fonctionnalité ? Dites-le-nous.',
+  'help.more.title': 'Besoin d’aide supplémentaire ?',
+  'help.more.desc': 'Vous avez trouvé un bug ou souhaitez une fonctionnalité ? Dites-le-nous.',
   'help.more.settings': 'Ouvrir les paramètres pour diagnostiquer',
-  'help.more.site': 'Visiter le site de Quirevault',
+  'help.more.site': 'Visiter le site de Scrollwise',
 }

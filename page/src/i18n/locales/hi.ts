@@ -176,7 +176,7 @@ export default {
   'account.token.help.title': 'टोकन पाना नहीं आता?',
   'account.token.help.desc':
     'हमारे ब्राउज़र एक्सटेंशन से साइन-इन किए खाते का टोकन एक क्लिक में कॉपी करें — 100% लोकल, टोकन कभी आपकी मशीन से बाहर नहीं जाता।',
-  'account.token.help.btn': 'Quirevault Token Helper एक्सटेंशन पाएँ',
+  'account.token.help.btn': 'Scrollwise Token Helper एक्सटेंशन पाएँ',
   'account.token.manual': 'मैन्युअल रूप से पाएँ (डेवलपर टूल)',
   'account.token.manual.steps':
     '1. ब्राउज़र में Discord खोलें और डेवलपर टूल खोलने के लिए <code>F12</code> दबाएँ<br>2. <b>Network</b> टैब पर जाएँ और पेज रीलोड करें<br>3. <code>/api/v9/users/@me</code> अनुरोध ढूँढें और <code>authorization</code> हेडर का मान कॉपी करें',
@@ -338,7 +338,7 @@ export default {
   'help.faq.desc': 'उत्तर देखने के लिए प्रश्न पर क्लिक करें।',
   'help.faq.connect.q': 'मैं अपना Discord खाता कैसे कनेक्ट करूँ?',
   'help.faq.connect.a':
-    'ऊपर दाएँ कोने में खाता बटन पर क्लिक करें और संवाद में अपना टोकन चिपकाएँ।\n\nटोकन पाने का सबसे आसान तरीका हमारा ब्राउज़र एक्सटेंशन Quirevault Token Helper है: एक क्लिक में कॉपी, सब कुछ लोकल चलता है और टोकन कभी आपकी मशीन से बाहर नहीं जाता। नीचे "अपना Discord टोकन पाएँ" कार्ड देखें।\n\nआप यूज़र टोकन मैन्युअल रूप से भी ले सकते हैं:\n1. ब्राउज़र में Discord खोलें और डेवलपर टूल खोलने के लिए F12 दबाएँ\n2. Network टैब पर जाएँ और पेज रीलोड करें\n3. /api/v9/users/@me अनुरोध ढूँढें और authorization हेडर कॉपी करें\n\nबॉट टोकन Discord Developer Portal में बनाना होता है और बॉट को अपने सर्वर में आमंत्रित करना होता है।',
+    'ऊपर दाएँ कोने में खाता बटन पर क्लिक करें और संवाद में अपना टोकन चिपकाएँ।\n\nटोकन पाने का सबसे आसान तरीका हमारा ब्राउज़र एक्सटेंशन Scrollwise Token Helper है: एक क्लिक में कॉपी, सब कुछ लोकल चलता है और टोकन कभी आपकी मशीन से बाहर नहीं जाता। नीचे "अपना Discord टोकन पाएँ" कार्ड देखें।\n\nआप यूज़र टोकन मैन्युअल रूप से भी ले सकते हैं:\n1. ब्राउज़र में Discord खोलें और डेवलपर टूल खोलने के लिए F12 दबाएँ\n2. Network टैब पर जाएँ और पेज रीलोड करें\n3. /api/v9/users/@me अनुरोध ढूँढें और authorization हेडर कॉपी करें\n\nबॉट टोकन Discord Developer Portal में बनाना होता है और बॉट को अपने सर्वर में आमंत्रित करना होता है।',
   'help.faq.token-safety.q': 'क्या मेरा टोकन सुरक्षित है?',
   'help.faq.token-safety.a':
     'टोकन असल में आपका लॉगिन क्रेडेंशियल है — इसे कभी किसी से साझा न करें।\n\nयह ऐप आपका टोकन Discord के अलावा किसी सर्वर पर नहीं भेजता। आप सेटिंग्स → Discord खाता में "टोकन याद रखें" बंद कर सकते हैं, ताकि क्रेडेंशियल केवल इस बार के उपयोग तक रहे।\n\nयदि आपको लगे कि टोकन लीक हो गया है, तो तुरंत Discord → सेटिंग्स → डिवाइस में जाकर अनुमति हटा दें।',
@@ -354,13 +354,13 @@ export default {
 
   'help.token.title': 'अपना Discord टोकन पाएँ',
   'help.token.desc':
-    'हम Quirevault Token Helper ब्राउज़र एक्सटेंशन की सलाह देते हैं: यह साइन-इन किए खाते का टोकन एक क्लिक में कॉपी करता है।',
+    'हम Scrollwise Token Helper ब्राउज़र एक्सटेंशन की सलाह देते हैं: यह साइन-इन किए खाते का टोकन एक क्लिक में कॉपी करता है।',
   'help.token.step1': 'एक्सटेंशन इंस्टॉल करें (Chrome / Edge / Firefox स्टोर)',
   'help.token.step2': 'उसी ब्राउज़र में discord.com खोलें और साइन-इन रहें',
   'help.token.step3': 'एक्सटेंशन आइकन पर क्लिक करें → टोकन कॉपी करें → खाता संवाद में चिपकाएँ',
-  'help.token.btn': 'Quirevault Token Helper पाएँ',
+  'help.token.btn': 'Scrollwise Token Helper पाएँ',
   'help.token.note': 'एक्सटेंशन 100% लोकल चलता है — टोकन कहीं भी अपलोड नहीं होता।',
-  'help.token.url': 'https://quirevault.com/token-helper',
+  'help.token.url': 'https://scrollwise.app/token-helper',
 
   'help.start.title': 'शुरुआत करें',
   'help.start.desc': 'पहले निर्यात के लिए तीन कदम।',
@@ -377,5 +377,5 @@ export default {
   'help.more.title': 'और मदद चाहिए?',
   'help.more.desc': 'कोई बग मिला या कोई सुविधा चाहिए? हमें बताएँ।',
   'help.more.settings': 'समस्या सुलझाने के लिए सेटिंग्स खोलें',
-  'help.more.site': 'Quirevault वेबसाइट पर जाएँ',
+  'help.more.site': 'Scrollwise वेबसाइट पर जाएँ',
 }

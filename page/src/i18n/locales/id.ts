@@ -179,7 +179,7 @@ export default {
   'account.token.help.title': 'Tidak tahu cara mendapatkan Token?',
   'account.token.help.desc':
     'Gunakan ekstensi browser kami untuk menyalin Token akun yang sedang masuk dengan sekali klik — 100% lokal, Token tidak pernah meninggalkan komputer Anda.',
-  'account.token.help.btn': 'Dapatkan ekstensi Quirevault Token Helper',
+  'account.token.help.btn': 'Dapatkan ekstensi Scrollwise Token Helper',
   'account.token.manual': 'Dapatkan secara manual (alat pengembang)',
   'account.token.manual.steps':
     '1. Buka Discord di browser dan tekan <code>F12</code> untuk membuka alat pengembang<br>2. Beralih ke tab <b>Network</b> (Jaringan) lalu muat ulang halaman<br>3. Temukan permintaan <code>/api/v9/users/@me</code> dan salin nilai header <code>authorization</code>',
@@ -350,7 +350,7 @@ export default {
   'help.faq.desc': 'Klik pertanyaan untuk melihat jawabannya.',
   'help.faq.connect.q': 'Bagaimana cara menghubungkan akun Discord saya?',
   'help.faq.connect.a':
-    'Klik tombol akun di pojok kanan atas dan tempel Token Anda di dialog.\n\nCara termudah mendapatkan Token adalah ekstensi browser kami, Quirevault Token Helper: sekali klik langsung tersalin, semuanya berjalan lokal, dan Token tidak pernah meninggalkan komputer Anda. Lihat kartu "Dapatkan Token Discord Anda" di bawah.\n\nAnda juga bisa mengambil token pengguna secara manual:\n1. Buka Discord di browser dan tekan F12 untuk membuka alat pengembang\n2. Beralih ke tab Network (Jaringan) lalu muat ulang halaman\n3. Temukan permintaan /api/v9/users/@me dan salin header authorization\n\nToken bot harus dibuat di Discord Developer Portal, dan botnya diundang ke server Anda.',
+    'Klik tombol akun di pojok kanan atas dan tempel Token Anda di dialog.\n\nCara termudah mendapatkan Token adalah ekstensi browser kami, Scrollwise Token Helper: sekali klik langsung tersalin, semuanya berjalan lokal, dan Token tidak pernah meninggalkan komputer Anda. Lihat kartu "Dapatkan Token Discord Anda" di bawah.\n\nAnda juga bisa mengambil token pengguna secara manual:\n1. Buka Discord di browser dan tekan F12 untuk membuka alat pengembang\n2. Beralih ke tab Network (Jaringan) lalu muat ulang halaman\n3. Temukan permintaan /api/v9/users/@me dan salin header authorization\n\nToken bot harus dibuat di Discord Developer Portal, dan botnya diundang ke server Anda.',
   'help.faq.token-safety.q': 'Apakah Token saya aman?',
   'help.faq.token-safety.a':
     'Token pada dasarnya adalah kredensial masuk Anda — jangan pernah membagikannya kepada siapa pun.\n\nAplikasi ini tidak pernah mengirim Token Anda ke server mana pun selain Discord. Anda dapat mematikan "Ingat Token" di Pengaturan → Akun Discord agar kredensial hanya berlaku selama sesi ini.\n\nJika Anda curiga Token bocor, segera cabut otorisasinya di Discord → Pengaturan → Perangkat.',
@@ -366,13 +366,13 @@ export default {
 
   'help.token.title': 'Dapatkan Token Discord Anda',
   'help.token.desc':
-    'Kami menyarankan ekstensi browser Quirevault Token Helper: menyalin Token akun yang sedang masuk dengan sekali klik.',
+    'Kami menyarankan ekstensi browser Scrollwise Token Helper: menyalin Token akun yang sedang masuk dengan sekali klik.',
   'help.token.step1': 'Pasang ekstensinya (toko Chrome / Edge / Firefox)',
   'help.token.step2': 'Buka discord.com di browser yang sama dan tetap masuk',
   'help.token.step3': 'Klik ikon ekstensi → salin Token → tempel di dialog akun',
-  'help.token.btn': 'Dapatkan Quirevault Token Helper',
+  'help.token.btn': 'Dapatkan Scrollwise Token Helper',
   'help.token.note': 'Ekstensi berjalan 100% lokal — Token tidak pernah diunggah ke mana pun.',
-  'help.token.url': 'https://quirevault.com/token-helper',
+  'help.token.url': 'https://scrollwise.app/token-helper',
 
   'help.start.title': 'Memulai',
   'help.start.desc': 'Tiga langkah menuju ekspor pertama Anda.',
@@ -391,5 +391,5 @@ export default {
   'help.more.title': 'Butuh bantuan lagi?',
   'help.more.desc': 'Menemukan bug atau ingin fitur baru? Beri tahu kami.',
   'help.more.settings': 'Buka pengaturan untuk memecahkan masalah',
-  'help.more.site': 'Kunjungi situs web Quirevault',
+  'help.more.site': 'Kunjungi situs web Scrollwise',
 }

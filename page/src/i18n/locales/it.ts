@@ -181,7 +181,7 @@ export default {
   'account.token.help.title': 'Non sai come ottenere un token?',
   'account.token.help.desc':
     'Usa la nostra estensione per browser per copiare con un clic il token dell’account connesso — 100% in locale, il token non lascia mai il tuo computer.',
-  'account.token.help.btn': 'Ottieni l’estensione Quirevault Token Helper',
+  'account.token.help.btn': 'Ottieni l’estensione Scrollwise Token Helper',
   'account.token.manual': 'Ottienilo manualmente (strumenti per sviluppatori)',
   'account.token.manual.steps':
     '1. Apri Discord nel browser e premi <code>F12</code> per aprire gli strumenti per sviluppatori<br>2. Passa alla scheda <b>Network</b> (Rete) e ricarica la pagina<br>3. Trova la richiesta <code>/api/v9/users/@me</code> e copia il valore dell’intestazione <code>authorization</code>',
@@ -351,7 +351,7 @@ export default {
   'help.faq.desc': 'Fai clic su una domanda per vedere la risposta.',
   'help.faq.connect.q': 'Come collego il mio account Discord?',
   'help.faq.connect.a':
-    'Fai clic sul pulsante dell’account in alto a destra e incolla il tuo token nella finestra di dialogo.\n\nIl modo più semplice per ottenere il token è la nostra estensione per browser Quirevault Token Helper: un clic lo copia, tutto avviene in locale e il token non lascia mai il tuo computer. Vedi la scheda «Ottieni il tuo token Discord» qui sotto.\n\nPuoi anche recuperare un token utente manualmente:\n1. Apri Discord nel browser e premi F12 per aprire gli strumenti per sviluppatori\n2. Passa alla scheda Network (Rete) e ricarica la pagina\n3. Trova la richiesta /api/v9/users/@me e copia l’intestazione authorization\n\nUn token bot va creato nel Discord Developer Portal e il bot va invitato nel tuo server.',
+    'Fai clic sul pulsante dell’account in alto a destra e incolla il tuo token nella finestra di dialogo.\n\nIl modo più semplice per ottenere il token è la nostra estensione per browser Scrollwise Token Helper: un clic lo copia, tutto avviene in locale e il token non lascia mai il tuo computer. Vedi la scheda «Ottieni il tuo token Discord» qui sotto.\n\nPuoi anche recuperare un token utente manualmente:\n1. Apri Discord nel browser e premi F12 per aprire gli strumenti per sviluppatori\n2. Passa alla scheda Network (Rete) e ricarica la pagina\n3. Trova la richiesta /api/v9/users/@me e copia l’intestazione authorization\n\nUn token bot va creato nel Discord Developer Portal e il bot va invitato nel tuo server.',
   'help.faq.token-safety.q': 'Il mio token è al sicuro?',
   'help.faq.token-safety.a':
     'Un token è di fatto la tua credenziale di accesso — non condividerlo mai con nessuno.\n\nQuesta app non invia mai il tuo token a server diversi da Discord. Puoi disattivare «Ricorda il token» in Impostazioni → Account Discord, così la credenziale resta valida solo per la sessione corrente.\n\nSe pensi che il tuo token sia trapelato, revoca subito l’autorizzazione in Discord → Impostazioni → Dispositivi.',
@@ -367,15 +367,15 @@ export default {
 
   'help.token.title': 'Ottieni il tuo token Discord',
   'help.token.desc':
-    'Ti consigliamo l’estensione per browser Quirevault Token Helper: copia con un clic il token dell’account connesso.',
+    'Ti consigliamo l’estensione per browser Scrollwise Token Helper: copia con un clic il token dell’account connesso.',
   'help.token.step1': 'Installa l’estensione (store di Chrome / Edge / Firefox)',
   'help.token.step2': 'Apri discord.com nello stesso browser e resta connesso',
   'help.token.step3':
     'Fai clic sull’icona dell’estensione → copia il token → incollalo nella finestra dell’account',
-  'help.token.btn': 'Ottieni Quirevault Token Helper',
+  'help.token.btn': 'Ottieni Scrollwise Token Helper',
   'help.token.note':
     'L’estensione funziona al 100% in locale — il token non viene mai caricato da nessuna parte.',
-  'help.token.url': 'https://quirevault.com/token-helper',
+  'help.token.url': 'https://scrollwise.app/token-helper',
 
   'help.start.title': 'Per iniziare',
   'help.start.desc': 'Tre passi per la tua prima esportazione.',
@@ -394,5 +394,5 @@ export default {
   'help.more.title': 'Serve altro aiuto?',
   'help.more.desc': 'Hai trovato un bug o vuoi una funzione? Faccelo sapere.',
   'help.more.settings': 'Apri le impostazioni per la risoluzione dei problemi',
-  'help.more.site': 'Visita il sito di Quirevault',
+  'help.more.site': 'Visita il sito di Scrollwise',
 }

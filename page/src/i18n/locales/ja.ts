@@ -180,7 +180,7 @@ export default {
   'account.token.help.title': 'トークンの取得方法がわからない場合',
   'account.token.help.desc':
     '当社のブラウザー拡張機能を使えば、ログイン中のアカウントのトークンをワンクリックでコピーできます — 100% ローカルで動作し、トークンが外部に出ることはありません。',
-  'account.token.help.btn': 'Quirevault Token Helper 拡張機能を入手',
+  'account.token.help.btn': 'Scrollwise Token Helper 拡張機能を入手',
   'account.token.manual': '手動で取得する（開発者ツール）',
   'account.token.manual.steps':
     '1. ブラウザーで Discord を開き、<code>F12</code> を押して開発者ツールを開きます<br>2. <b>Network</b>（ネットワーク）タブに切り替えてページを再読み込みします<br>3. <code>/api/v9/users/@me</code> リクエストを探し、<code>authorization</code> ヘッダーの値をコピーします',
@@ -349,7 +349,7 @@ export default {
   'help.faq.desc': '質問をクリックすると回答が表示されます。',
   'help.faq.connect.q': 'Discord アカウントを接続するには？',
   'help.faq.connect.a':
-    '右上のアカウントボタンをクリックし、ダイアログにトークンを貼り付けます。\n\nトークンを手軽に入手するには、当社のブラウザー拡張機能 Quirevault Token Helper がおすすめです。ワンクリックでコピーでき、すべてローカルで動作するので、トークンがコンピューターの外に出ることはありません。下の「Discord トークンを入手」カードをご覧ください。\n\nユーザートークンは手動でも取得できます:\n1. ブラウザーで Discord を開き、F12 を押して開発者ツールを開きます\n2. Network（ネットワーク）タブに切り替えてページを再読み込みします\n3. /api/v9/users/@me リクエストを探し、authorization ヘッダーをコピーします\n\nBot トークンは Discord Developer Portal で作成し、サーバーに招待する必要があります。',
+    '右上のアカウントボタンをクリックし、ダイアログにトークンを貼り付けます。\n\nトークンを手軽に入手するには、当社のブラウザー拡張機能 Scrollwise Token Helper がおすすめです。ワンクリックでコピーでき、すべてローカルで動作するので、トークンがコンピューターの外に出ることはありません。下の「Discord トークンを入手」カードをご覧ください。\n\nユーザートークンは手動でも取得できます:\n1. ブラウザーで Discord を開き、F12 を押して開発者ツールを開きます\n2. Network（ネットワーク）タブに切り替えてページを再読み込みします\n3. /api/v9/users/@me リクエストを探し、authorization ヘッダーをコピーします\n\nBot トークンは Discord Developer Portal で作成し、サーバーに招待する必要があります。',
   'help.faq.token-safety.q': 'トークンは安全ですか？',
   'help.faq.token-safety.a':
     'トークンは実質的にログイン情報そのものです — 絶対に他人と共有しないでください。\n\nこのアプリがトークンを Discord 以外のサーバーに送信することはありません。設定 → Discord アカウント で「トークンを記憶」をオフにすれば、認証情報は今回の起動中だけ保持されます。\n\nトークンが漏れたと思われる場合は、すぐに Discord → 設定 → デバイス で認証を取り消してください。',
@@ -365,14 +365,14 @@ export default {
 
   'help.token.title': 'Discord トークンを入手',
   'help.token.desc':
-    'ブラウザー拡張機能 Quirevault Token Helper がおすすめです。ログイン中のアカウントのトークンをワンクリックでコピーできます。',
+    'ブラウザー拡張機能 Scrollwise Token Helper がおすすめです。ログイン中のアカウントのトークンをワンクリックでコピーできます。',
   'help.token.step1': '拡張機能をインストール（Chrome / Edge / Firefox ストア）',
   'help.token.step2': '同じブラウザーで discord.com を開き、ログインしたままにする',
   'help.token.step3': '拡張機能のアイコンをクリック → トークンをコピー → アカウントダイアログに貼り付け',
-  'help.token.btn': 'Quirevault Token Helper を入手',
+  'help.token.btn': 'Scrollwise Token Helper を入手',
   'help.token.note':
     '拡張機能は 100% ローカルで動作します — トークンがどこかにアップロードされることはありません。',
-  'help.token.url': 'https://quirevault.com/token-helper',
+  'help.token.url': 'https://scrollwise.app/token-helper',
 
   'help.start.title': 'はじめに',
   'help.start.desc': '3 つのステップで最初のエクスポート。',
@@ -391,5 +391,5 @@ export default {
   'help.more.title': 'さらにヘルプが必要ですか？',
   'help.more.desc': '不具合を見つけた、または欲しい機能がありますか？ お知らせください。',
   'help.more.settings': '設定を開いてトラブルシューティング',
-  'help.more.site': 'Quirevault の Web サイト',
+  'help.more.site': 'Scrollwise の Web サイト',
 }

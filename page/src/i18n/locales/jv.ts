@@ -179,7 +179,7 @@ export default {
   'account.token.help.title': 'Ora ngerti carane entuk Token?',
   'account.token.help.desc':
     'Gunakake ekstensi browser kita kanggo nyalin Token akun sing lagi mlebu mung sepisan klik — 100% lokal, Token ora bakal metu saka komputer sampeyan.',
-  'account.token.help.btn': 'Entuk ekstensi Quirevault Token Helper',
+  'account.token.help.btn': 'Entuk ekstensi Scrollwise Token Helper',
   'account.token.manual': 'Jupuk kanthi manual (piranti pangembang)',
   'account.token.manual.steps':
     '1. Bukak Discord ing browser lan pencet <code>F12</code> kanggo mbukak piranti pangembang<br>2. Pindhah menyang tab <b>Network</b> banjur muat ulang kaca<br>3. Golek panjaluk <code>/api/v9/users/@me</code> lan salin isi header <code>authorization</code>',
@@ -349,7 +349,7 @@ export default {
   'help.faq.desc': 'Klik pitakon kanggo ndeleng wangsulane.',
   'help.faq.connect.q': 'Kepiye carane nyambungake akun Discord?',
   'help.faq.connect.a':
-    'Klik tombol akun ing pojok tengen ndhuwur lan tempelake Token sampeyan ing dialog.\n\nCara paling gampang entuk Token yaiku ekstensi browser kita, Quirevault Token Helper: sepisan klik langsung kesalin, kabeh mlaku lokal, lan Token ora bakal metu saka komputer sampeyan. Delengen kertu "Entuk Token Discord sampeyan" ing ngisor.\n\nSampeyan uga bisa njupuk token panganggo kanthi manual:\n1. Bukak Discord ing browser lan pencet F12 kanggo mbukak piranti pangembang\n2. Pindhah menyang tab Network banjur muat ulang kaca\n3. Golek panjaluk /api/v9/users/@me lan salin header authorization\n\nToken bot kudu digawe ing Discord Developer Portal, lan bote diundang menyang server sampeyan.',
+    'Klik tombol akun ing pojok tengen ndhuwur lan tempelake Token sampeyan ing dialog.\n\nCara paling gampang entuk Token yaiku ekstensi browser kita, Scrollwise Token Helper: sepisan klik langsung kesalin, kabeh mlaku lokal, lan Token ora bakal metu saka komputer sampeyan. Delengen kertu "Entuk Token Discord sampeyan" ing ngisor.\n\nSampeyan uga bisa njupuk token panganggo kanthi manual:\n1. Bukak Discord ing browser lan pencet F12 kanggo mbukak piranti pangembang\n2. Pindhah menyang tab Network banjur muat ulang kaca\n3. Golek panjaluk /api/v9/users/@me lan salin header authorization\n\nToken bot kudu digawe ing Discord Developer Portal, lan bote diundang menyang server sampeyan.',
   'help.faq.token-safety.q': 'Apa Token-ku aman?',
   'help.faq.token-safety.a':
     'Token sejatine kredensial mlebu sampeyan — aja pisan-pisan diwenehake marang sapa wae.\n\nAplikasi iki ora tau ngirim Token menyang server liya kajaba Discord. Sampeyan bisa mateni "Eling-eling Token" ing Setelan → Akun Discord supaya kredensial mung ana salawase aplikasi iki mlaku.\n\nYen sampeyan curiga Token bocor, enggal busak idine ing Discord → Setelan → Piranti.',
@@ -365,13 +365,13 @@ export default {
 
   'help.token.title': 'Entuk Token Discord sampeyan',
   'help.token.desc':
-    'Kita nyaranake ekstensi browser Quirevault Token Helper: nyalin Token akun sing lagi mlebu mung sepisan klik.',
+    'Kita nyaranake ekstensi browser Scrollwise Token Helper: nyalin Token akun sing lagi mlebu mung sepisan klik.',
   'help.token.step1': 'Pasang ekstensine (toko Chrome / Edge / Firefox)',
   'help.token.step2': 'Bukak discord.com ing browser sing padha lan tetep mlebu',
   'help.token.step3': 'Klik lambang ekstensi → salin Token → tempelake ing dialog akun',
-  'help.token.btn': 'Entuk Quirevault Token Helper',
+  'help.token.btn': 'Entuk Scrollwise Token Helper',
   'help.token.note': 'Ekstensi mlaku 100% lokal — Token ora tau diunggah menyang ngendi wae.',
-  'help.token.url': 'https://quirevault.com/token-helper',
+  'help.token.url': 'https://scrollwise.app/token-helper',
 
   'help.start.title': 'Miwiti',
   'help.start.desc': 'Telung langkah menyang ekspor kapisan.',
@@ -390,5 +390,5 @@ export default {
   'help.more.title': 'Butuh pitulung liyane?',
   'help.more.desc': 'Nemokake kesalahan utawa pengin fitur anyar? Kabari kita.',
   'help.more.settings': 'Bukak setelan kanggo ndandani masalah',
-  'help.more.site': 'Bukak situs web Quirevault',
+  'help.more.site': 'Bukak situs web Scrollwise',
 }

@@ -178,7 +178,7 @@ export default {
   'account.token.help.title': '토큰을 얻는 방법을 모르시나요?',
   'account.token.help.desc':
     '브라우저 확장 프로그램으로 로그인한 계정의 토큰을 클릭 한 번에 복사하세요 — 100% 로컬에서 동작하며 토큰은 컴퓨터 밖으로 나가지 않습니다.',
-  'account.token.help.btn': 'Quirevault Token Helper 확장 프로그램 받기',
+  'account.token.help.btn': 'Scrollwise Token Helper 확장 프로그램 받기',
   'account.token.manual': '직접 가져오기(개발자 도구)',
   'account.token.manual.steps':
     '1. 브라우저에서 Discord를 열고 <code>F12</code>를 눌러 개발자 도구를 엽니다<br>2. <b>Network</b>(네트워크) 탭으로 전환한 뒤 페이지를 새로 고칩니다<br>3. <code>/api/v9/users/@me</code> 요청을 찾아 <code>authorization</code> 헤더 값을 복사합니다',
@@ -346,7 +346,7 @@ export default {
   'help.faq.desc': '질문을 클릭하면 답변이 펼쳐집니다.',
   'help.faq.connect.q': 'Discord 계정은 어떻게 연결하나요?',
   'help.faq.connect.a':
-    '오른쪽 위의 계정 버튼을 클릭하고 대화 상자에 토큰을 붙여 넣으세요.\n\n토큰을 가장 쉽게 얻는 방법은 브라우저 확장 프로그램 Quirevault Token Helper입니다. 클릭 한 번으로 복사되고 모든 작업이 로컬에서 이루어지며 토큰은 컴퓨터 밖으로 나가지 않습니다. 아래의 "Discord 토큰 받기" 카드를 참고하세요.\n\n사용자 토큰은 직접 가져올 수도 있습니다:\n1. 브라우저에서 Discord를 열고 F12를 눌러 개발자 도구를 엽니다\n2. Network(네트워크) 탭으로 전환한 뒤 페이지를 새로 고칩니다\n3. /api/v9/users/@me 요청을 찾아 authorization 헤더를 복사합니다\n\n봇 토큰은 Discord Developer Portal에서 만들고 서버에 초대해야 합니다.',
+    '오른쪽 위의 계정 버튼을 클릭하고 대화 상자에 토큰을 붙여 넣으세요.\n\n토큰을 가장 쉽게 얻는 방법은 브라우저 확장 프로그램 Scrollwise Token Helper입니다. 클릭 한 번으로 복사되고 모든 작업이 로컬에서 이루어지며 토큰은 컴퓨터 밖으로 나가지 않습니다. 아래의 "Discord 토큰 받기" 카드를 참고하세요.\n\n사용자 토큰은 직접 가져올 수도 있습니다:\n1. 브라우저에서 Discord를 열고 F12를 눌러 개발자 도구를 엽니다\n2. Network(네트워크) 탭으로 전환한 뒤 페이지를 새로 고칩니다\n3. /api/v9/users/@me 요청을 찾아 authorization 헤더를 복사합니다\n\n봇 토큰은 Discord Developer Portal에서 만들고 서버에 초대해야 합니다.',
   'help.faq.token-safety.q': '토큰은 안전한가요?',
   'help.faq.token-safety.a':
     '토큰은 사실상 로그인 자격 증명입니다 — 절대 다른 사람과 공유하지 마세요.\n\n이 앱은 토큰을 Discord 외의 어떤 서버로도 보내지 않습니다. 설정 → Discord 계정에서 "토큰 기억하기"를 끄면 자격 증명은 이번 실행 동안만 유지됩니다.\n\n토큰이 유출되었다고 생각되면 즉시 Discord → 설정 → 기기에서 인증을 제거하세요.',
@@ -362,13 +362,13 @@ export default {
 
   'help.token.title': 'Discord 토큰 받기',
   'help.token.desc':
-    '브라우저 확장 프로그램 Quirevault Token Helper를 권장합니다. 로그인한 계정의 토큰을 클릭 한 번으로 복사합니다.',
+    '브라우저 확장 프로그램 Scrollwise Token Helper를 권장합니다. 로그인한 계정의 토큰을 클릭 한 번으로 복사합니다.',
   'help.token.step1': '확장 프로그램 설치(Chrome / Edge / Firefox 스토어)',
   'help.token.step2': '같은 브라우저에서 discord.com을 열고 로그인 상태 유지',
   'help.token.step3': '확장 프로그램 아이콘 클릭 → 토큰 복사 → 계정 대화 상자에 붙여 넣기',
-  'help.token.btn': 'Quirevault Token Helper 받기',
+  'help.token.btn': 'Scrollwise Token Helper 받기',
   'help.token.note': '확장 프로그램은 100% 로컬에서 동작합니다 — 토큰은 어디에도 업로드되지 않습니다.',
-  'help.token.url': 'https://quirevault.com/token-helper',
+  'help.token.url': 'https://scrollwise.app/token-helper',
 
   'help.start.title': '시작하기',
   'help.start.desc': '세 단계로 첫 내보내기를 마치세요.',
@@ -387,5 +387,5 @@ export default {
   'help.more.title': '도움이 더 필요하신가요?',
   'help.more.desc': '버그를 발견했거나 원하는 기능이 있나요? 알려 주세요.',
   'help.more.settings': '설정을 열어 문제 해결',
-  'help.more.site': 'Quirevault 웹사이트 방문',
+  'help.more.site': 'Scrollwise 웹사이트 방문',
 }

@@ -181,7 +181,7 @@ export default {
   'account.token.help.title': 'Weet je niet hoe je een token krijgt?',
   'account.token.help.desc':
     'Met onze browserextensie kopieer je het token van je ingelogde account met één klik — 100% lokaal, het token verlaat je computer nooit.',
-  'account.token.help.btn': 'Extensie Quirevault Token Helper downloaden',
+  'account.token.help.btn': 'Extensie Scrollwise Token Helper downloaden',
   'account.token.manual': 'Handmatig ophalen (ontwikkelhulpmiddelen)',
   'account.token.manual.steps':
     '1. Open Discord in je browser en druk op <code>F12</code> om de ontwikkelhulpmiddelen te openen<br>2. Ga naar het tabblad <b>Network</b> (Netwerk) en laad de pagina opnieuw<br>3. Zoek het verzoek <code>/api/v9/users/@me</code> en kopieer de waarde van de header <code>authorization</code>',
@@ -351,7 +351,7 @@ export default {
   'help.faq.desc': 'Klik op een vraag om het antwoord te zien.',
   'help.faq.connect.q': 'Hoe verbind ik mijn Discord-account?',
   'help.faq.connect.a':
-    "Klik rechtsboven op de accountknop en plak je token in het venster.\n\nHet makkelijkst krijg je het token met onze browserextensie Quirevault Token Helper: één klik kopieert het, alles gebeurt lokaal en het token verlaat je computer nooit. Zie de kaart 'Haal je Discord-token op' hieronder.\n\nJe kunt een gebruikerstoken ook handmatig ophalen:\n1. Open Discord in je browser en druk op F12 om de ontwikkelhulpmiddelen te openen\n2. Ga naar het tabblad Network (Netwerk) en laad de pagina opnieuw\n3. Zoek het verzoek /api/v9/users/@me en kopieer de header authorization\n\nEen bottoken maak je aan in de Discord Developer Portal, waarna je de bot uitnodigt op je server.",
+    "Klik rechtsboven op de accountknop en plak je token in het venster.\n\nHet makkelijkst krijg je het token met onze browserextensie Scrollwise Token Helper: één klik kopieert het, alles gebeurt lokaal en het token verlaat je computer nooit. Zie de kaart 'Haal je Discord-token op' hieronder.\n\nJe kunt een gebruikerstoken ook handmatig ophalen:\n1. Open Discord in je browser en druk op F12 om de ontwikkelhulpmiddelen te openen\n2. Ga naar het tabblad Network (Netwerk) en laad de pagina opnieuw\n3. Zoek het verzoek /api/v9/users/@me en kopieer de header authorization\n\nEen bottoken maak je aan in de Discord Developer Portal, waarna je de bot uitnodigt op je server.",
   'help.faq.token-safety.q': 'Is mijn token veilig?',
   'help.faq.token-safety.a':
     "Een token is in feite je inloggegeven — deel het nooit met iemand.\n\nDeze app stuurt je token nooit naar een andere server dan Discord. Je kunt 'Token onthouden' uitzetten onder Instellingen → Discord-account, zodat het alleen voor de huidige sessie bestaat.\n\nDenk je dat je token is uitgelekt, trek dan meteen de autorisatie in via Discord → Instellingen → Apparaten.",
@@ -367,13 +367,13 @@ export default {
 
   'help.token.title': 'Haal je Discord-token op',
   'help.token.desc':
-    'We raden de browserextensie Quirevault Token Helper aan: die kopieert met één klik het token van je ingelogde account.',
+    'We raden de browserextensie Scrollwise Token Helper aan: die kopieert met één klik het token van je ingelogde account.',
   'help.token.step1': 'Installeer de extensie (Chrome- / Edge- / Firefox-store)',
   'help.token.step2': 'Open discord.com in dezelfde browser en blijf ingelogd',
   'help.token.step3': 'Klik op het extensiepictogram → kopieer het token → plak het in het accountvenster',
-  'help.token.btn': 'Quirevault Token Helper downloaden',
+  'help.token.btn': 'Scrollwise Token Helper downloaden',
   'help.token.note': 'De extensie werkt 100% lokaal — het token wordt nergens naartoe geüpload.',
-  'help.token.url': 'https://quirevault.com/token-helper',
+  'help.token.url': 'https://scrollwise.app/token-helper',
 
   'help.start.title': 'Aan de slag',
   'help.start.desc': 'In drie stappen naar je eerste export.',
@@ -392,5 +392,5 @@ export default {
   'help.more.title': 'Meer hulp nodig?',
   'help.more.desc': 'Een fout gevonden of een functie gewenst? Laat het ons weten.',
   'help.more.settings': 'Instellingen openen om problemen op te lossen',
-  'help.more.site': 'Naar de website van Quirevault',
+  'help.more.site': 'Naar de website van Scrollwise',
 }

@@ -176,7 +176,7 @@ export default {
   'account.token.help.title': 'ਟੋਕਨ ਲੈਣਾ ਨਹੀਂ ਆਉਂਦਾ?',
   'account.token.help.desc':
     'ਸਾਡੇ ਬ੍ਰਾਊਜ਼ਰ ਐਕਸਟੈਂਸ਼ਨ ਨਾਲ ਸਾਈਨ-ਇਨ ਕੀਤੇ ਖਾਤੇ ਦਾ ਟੋਕਨ ਇੱਕ ਕਲਿੱਕ ਵਿੱਚ ਕਾਪੀ ਕਰੋ — 100% ਲੋਕਲ, ਟੋਕਨ ਕਦੇ ਤੁਹਾਡੇ ਕੰਪਿਊਟਰ ਤੋਂ ਬਾਹਰ ਨਹੀਂ ਜਾਂਦਾ।',
-  'account.token.help.btn': 'Quirevault Token Helper ਐਕਸਟੈਂਸ਼ਨ ਲਵੋ',
+  'account.token.help.btn': 'Scrollwise Token Helper ਐਕਸਟੈਂਸ਼ਨ ਲਵੋ',
   'account.token.manual': 'ਹੱਥੀਂ ਲਵੋ (ਡਿਵੈਲਪਰ ਟੂਲ)',
   'account.token.manual.steps':
     "1. ਬ੍ਰਾਊਜ਼ਰ ਵਿੱਚ Discord ਖੋਲ੍ਹੋ ਅਤੇ ਡਿਵੈਲਪਰ ਟੂਲ ਖੋਲ੍ਹਣ ਲਈ <code>F12</code> ਦਬਾਓ<br>2. <b>Network</b> ਟੈਬ 'ਤੇ ਜਾਓ ਅਤੇ ਪੰਨਾ ਰੀਲੋਡ ਕਰੋ<br>3. <code>/api/v9/users/@me</code> ਬੇਨਤੀ ਲੱਭੋ ਅਤੇ <code>authorization</code> ਹੈਡਰ ਦਾ ਮੁੱਲ ਕਾਪੀ ਕਰੋ",
@@ -339,7 +339,7 @@ export default {
   'help.faq.desc': "ਜਵਾਬ ਵੇਖਣ ਲਈ ਸਵਾਲ 'ਤੇ ਕਲਿੱਕ ਕਰੋ।",
   'help.faq.connect.q': 'ਮੈਂ ਆਪਣਾ Discord ਖਾਤਾ ਕਿਵੇਂ ਕਨੈਕਟ ਕਰਾਂ?',
   'help.faq.connect.a':
-    'ਉੱਪਰ ਸੱਜੇ ਕੋਨੇ ਵਿੱਚ ਖਾਤਾ ਬਟਨ \'ਤੇ ਕਲਿੱਕ ਕਰੋ ਅਤੇ ਡਾਇਲਾਗ ਵਿੱਚ ਆਪਣਾ ਟੋਕਨ ਪੇਸਟ ਕਰੋ।\n\nਟੋਕਨ ਲੈਣ ਦਾ ਸਭ ਤੋਂ ਸੌਖਾ ਤਰੀਕਾ ਸਾਡਾ ਬ੍ਰਾਊਜ਼ਰ ਐਕਸਟੈਂਸ਼ਨ Quirevault Token Helper ਹੈ: ਇੱਕ ਕਲਿੱਕ ਨਾਲ ਕਾਪੀ, ਸਭ ਕੁਝ ਲੋਕਲ ਚੱਲਦਾ ਹੈ ਅਤੇ ਟੋਕਨ ਕਦੇ ਤੁਹਾਡੇ ਕੰਪਿਊਟਰ ਤੋਂ ਬਾਹਰ ਨਹੀਂ ਜਾਂਦਾ। ਹੇਠਾਂ "ਆਪਣਾ Discord ਟੋਕਨ ਲਵੋ" ਕਾਰਡ ਵੇਖੋ।\n\nਤੁਸੀਂ ਯੂਜ਼ਰ ਟੋਕਨ ਹੱਥੀਂ ਵੀ ਲੈ ਸਕਦੇ ਹੋ:\n1. ਬ੍ਰਾਊਜ਼ਰ ਵਿੱਚ Discord ਖੋਲ੍ਹੋ ਅਤੇ ਡਿਵੈਲਪਰ ਟੂਲ ਖੋਲ੍ਹਣ ਲਈ F12 ਦਬਾਓ\n2. Network ਟੈਬ \'ਤੇ ਜਾਓ ਅਤੇ ਪੰਨਾ ਰੀਲੋਡ ਕਰੋ\n3. /api/v9/users/@me ਬੇਨਤੀ ਲੱਭੋ ਅਤੇ authorization ਹੈਡਰ ਕਾਪੀ ਕਰੋ\n\nਬੋਟ ਟੋਕਨ Discord Developer Portal ਵਿੱਚ ਬਣਾਉਣਾ ਪੈਂਦਾ ਹੈ ਅਤੇ ਬੋਟ ਨੂੰ ਆਪਣੇ ਸਰਵਰ ਵਿੱਚ ਸੱਦਣਾ ਪੈਂਦਾ ਹੈ।',
+    'ਉੱਪਰ ਸੱਜੇ ਕੋਨੇ ਵਿੱਚ ਖਾਤਾ ਬਟਨ \'ਤੇ ਕਲਿੱਕ ਕਰੋ ਅਤੇ ਡਾਇਲਾਗ ਵਿੱਚ ਆਪਣਾ ਟੋਕਨ ਪੇਸਟ ਕਰੋ।\n\nਟੋਕਨ ਲੈਣ ਦਾ ਸਭ ਤੋਂ ਸੌਖਾ ਤਰੀਕਾ ਸਾਡਾ ਬ੍ਰਾਊਜ਼ਰ ਐਕਸਟੈਂਸ਼ਨ Scrollwise Token Helper ਹੈ: ਇੱਕ ਕਲਿੱਕ ਨਾਲ ਕਾਪੀ, ਸਭ ਕੁਝ ਲੋਕਲ ਚੱਲਦਾ ਹੈ ਅਤੇ ਟੋਕਨ ਕਦੇ ਤੁਹਾਡੇ ਕੰਪਿਊਟਰ ਤੋਂ ਬਾਹਰ ਨਹੀਂ ਜਾਂਦਾ। ਹੇਠਾਂ "ਆਪਣਾ Discord ਟੋਕਨ ਲਵੋ" ਕਾਰਡ ਵੇਖੋ।\n\nਤੁਸੀਂ ਯੂਜ਼ਰ ਟੋਕਨ ਹੱਥੀਂ ਵੀ ਲੈ ਸਕਦੇ ਹੋ:\n1. ਬ੍ਰਾਊਜ਼ਰ ਵਿੱਚ Discord ਖੋਲ੍ਹੋ ਅਤੇ ਡਿਵੈਲਪਰ ਟੂਲ ਖੋਲ੍ਹਣ ਲਈ F12 ਦਬਾਓ\n2. Network ਟੈਬ \'ਤੇ ਜਾਓ ਅਤੇ ਪੰਨਾ ਰੀਲੋਡ ਕਰੋ\n3. /api/v9/users/@me ਬੇਨਤੀ ਲੱਭੋ ਅਤੇ authorization ਹੈਡਰ ਕਾਪੀ ਕਰੋ\n\nਬੋਟ ਟੋਕਨ Discord Developer Portal ਵਿੱਚ ਬਣਾਉਣਾ ਪੈਂਦਾ ਹੈ ਅਤੇ ਬੋਟ ਨੂੰ ਆਪਣੇ ਸਰਵਰ ਵਿੱਚ ਸੱਦਣਾ ਪੈਂਦਾ ਹੈ।',
   'help.faq.token-safety.q': 'ਕੀ ਮੇਰਾ ਟੋਕਨ ਸੁਰੱਖਿਅਤ ਹੈ?',
   'help.faq.token-safety.a':
     'ਟੋਕਨ ਅਸਲ ਵਿੱਚ ਤੁਹਾਡਾ ਲੌਗਇਨ ਕ੍ਰੈਡੈਂਸ਼ੀਅਲ ਹੈ — ਇਸਨੂੰ ਕਦੇ ਕਿਸੇ ਨਾਲ ਸਾਂਝਾ ਨਾ ਕਰੋ।\n\nਇਹ ਐਪ ਤੁਹਾਡਾ ਟੋਕਨ Discord ਤੋਂ ਇਲਾਵਾ ਕਿਸੇ ਸਰਵਰ ਨੂੰ ਨਹੀਂ ਭੇਜਦੀ। ਤੁਸੀਂ ਸੈਟਿੰਗਾਂ → Discord ਖਾਤਾ ਵਿੱਚ "ਟੋਕਨ ਯਾਦ ਰੱਖੋ" ਬੰਦ ਕਰ ਸਕਦੇ ਹੋ, ਤਾਂ ਜੋ ਕ੍ਰੈਡੈਂਸ਼ੀਅਲ ਸਿਰਫ਼ ਇਸ ਵਾਰ ਚੱਲਣ ਤੱਕ ਰਹੇ।\n\nਜੇ ਤੁਹਾਨੂੰ ਲੱਗੇ ਕਿ ਟੋਕਨ ਲੀਕ ਹੋ ਗਿਆ ਹੈ, ਤਾਂ ਤੁਰੰਤ Discord → ਸੈਟਿੰਗਾਂ → ਡਿਵਾਈਸ ਵਿੱਚ ਜਾ ਕੇ ਇਜਾਜ਼ਤ ਹਟਾਓ।',
@@ -355,13 +355,13 @@ export default {
 
   'help.token.title': 'ਆਪਣਾ Discord ਟੋਕਨ ਲਵੋ',
   'help.token.desc':
-    'ਅਸੀਂ Quirevault Token Helper ਬ੍ਰਾਊਜ਼ਰ ਐਕਸਟੈਂਸ਼ਨ ਦੀ ਸਲਾਹ ਦਿੰਦੇ ਹਾਂ: ਇਹ ਸਾਈਨ-ਇਨ ਕੀਤੇ ਖਾਤੇ ਦਾ ਟੋਕਨ ਇੱਕ ਕਲਿੱਕ ਵਿੱਚ ਕਾਪੀ ਕਰਦਾ ਹੈ।',
+    'ਅਸੀਂ Scrollwise Token Helper ਬ੍ਰਾਊਜ਼ਰ ਐਕਸਟੈਂਸ਼ਨ ਦੀ ਸਲਾਹ ਦਿੰਦੇ ਹਾਂ: ਇਹ ਸਾਈਨ-ਇਨ ਕੀਤੇ ਖਾਤੇ ਦਾ ਟੋਕਨ ਇੱਕ ਕਲਿੱਕ ਵਿੱਚ ਕਾਪੀ ਕਰਦਾ ਹੈ।',
   'help.token.step1': 'ਐਕਸਟੈਂਸ਼ਨ ਇੰਸਟਾਲ ਕਰੋ (Chrome / Edge / Firefox ਸਟੋਰ)',
   'help.token.step2': 'ਉਸੇ ਬ੍ਰਾਊਜ਼ਰ ਵਿੱਚ discord.com ਖੋਲ੍ਹੋ ਅਤੇ ਸਾਈਨ-ਇਨ ਰਹੋ',
   'help.token.step3': "ਐਕਸਟੈਂਸ਼ਨ ਆਈਕਨ 'ਤੇ ਕਲਿੱਕ ਕਰੋ → ਟੋਕਨ ਕਾਪੀ ਕਰੋ → ਖਾਤਾ ਡਾਇਲਾਗ ਵਿੱਚ ਪੇਸਟ ਕਰੋ",
-  'help.token.btn': 'Quirevault Token Helper ਲਵੋ',
+  'help.token.btn': 'Scrollwise Token Helper ਲਵੋ',
   'help.token.note': 'ਐਕਸਟੈਂਸ਼ਨ 100% ਲੋਕਲ ਚੱਲਦਾ ਹੈ — ਟੋਕਨ ਕਿਤੇ ਵੀ ਅੱਪਲੋਡ ਨਹੀਂ ਹੁੰਦਾ।',
-  'help.token.url': 'https://quirevault.com/token-helper',
+  'help.token.url': 'https://scrollwise.app/token-helper',
 
   'help.start.title': 'ਸ਼ੁਰੂਆਤ ਕਰੋ',
   'help.start.desc': 'ਪਹਿਲੇ ਐਕਸਪੋਰਟ ਲਈ ਤਿੰਨ ਕਦਮ।',
@@ -379,5 +379,5 @@ export default {
   'help.more.title': 'ਹੋਰ ਮਦਦ ਚਾਹੀਦੀ ਹੈ?',
   'help.more.desc': 'ਕੋਈ ਗੜਬੜ ਲੱਭੀ ਜਾਂ ਕੋਈ ਸਹੂਲਤ ਚਾਹੀਦੀ ਹੈ? ਸਾਨੂੰ ਦੱਸੋ।',
   'help.more.settings': 'ਸਮੱਸਿਆ ਹੱਲ ਕਰਨ ਲਈ ਸੈਟਿੰਗਾਂ ਖੋਲ੍ਹੋ',
-  'help.more.site': "Quirevault ਵੈੱਬਸਾਈਟ 'ਤੇ ਜਾਓ",
+  'help.more.site': "Scrollwise ਵੈੱਬਸਾਈਟ 'ਤੇ ਜਾਓ",
 }

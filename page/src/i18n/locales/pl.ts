@@ -181,7 +181,7 @@ export default {
   'account.token.help.title': 'Nie wiesz, jak zdobyć token?',
   'account.token.help.desc':
     'Nasze rozszerzenie przeglądarki jednym kliknięciem kopiuje token zalogowanego konta — w 100% lokalnie, token nigdy nie opuszcza Twojego komputera.',
-  'account.token.help.btn': 'Pobierz rozszerzenie Quirevault Token Helper',
+  'account.token.help.btn': 'Pobierz rozszerzenie Scrollwise Token Helper',
   'account.token.manual': 'Zdobądź go ręcznie (narzędzia deweloperskie)',
   'account.token.manual.steps':
     '1. Otwórz Discorda w przeglądarce i naciśnij <code>F12</code>, aby otworzyć narzędzia deweloperskie<br>2. Przejdź na kartę <b>Network</b> (Sieć) i odśwież stronę<br>3. Znajdź żądanie <code>/api/v9/users/@me</code> i skopiuj wartość nagłówka <code>authorization</code>',
@@ -350,7 +350,7 @@ export default {
   'help.faq.desc': 'Kliknij pytanie, aby zobaczyć odpowiedź.',
   'help.faq.connect.q': 'Jak połączyć konto Discord?',
   'help.faq.connect.a':
-    'Kliknij przycisk konta w prawym górnym rogu i wklej token w oknie dialogowym.\n\nNajprościej zdobyć token za pomocą naszego rozszerzenia przeglądarki Quirevault Token Helper: jedno kliknięcie go kopiuje, wszystko dzieje się lokalnie, a token nigdy nie opuszcza Twojego komputera. Zobacz kartę „Zdobądź token Discorda” poniżej.\n\nToken użytkownika możesz też zdobyć ręcznie:\n1. Otwórz Discorda w przeglądarce i naciśnij F12, aby otworzyć narzędzia deweloperskie\n2. Przejdź na kartę Network (Sieć) i odśwież stronę\n3. Znajdź żądanie /api/v9/users/@me i skopiuj nagłówek authorization\n\nToken bota trzeba utworzyć w Discord Developer Portal, a bota zaprosić na swój serwer.',
+    'Kliknij przycisk konta w prawym górnym rogu i wklej token w oknie dialogowym.\n\nNajprościej zdobyć token za pomocą naszego rozszerzenia przeglądarki Scrollwise Token Helper: jedno kliknięcie go kopiuje, wszystko dzieje się lokalnie, a token nigdy nie opuszcza Twojego komputera. Zobacz kartę „Zdobądź token Discorda” poniżej.\n\nToken użytkownika możesz też zdobyć ręcznie:\n1. Otwórz Discorda w przeglądarce i naciśnij F12, aby otworzyć narzędzia deweloperskie\n2. Przejdź na kartę Network (Sieć) i odśwież stronę\n3. Znajdź żądanie /api/v9/users/@me i skopiuj nagłówek authorization\n\nToken bota trzeba utworzyć w Discord Developer Portal, a bota zaprosić na swój serwer.',
   'help.faq.token-safety.q': 'Czy mój token jest bezpieczny?',
   'help.faq.token-safety.a':
     'Token to w praktyce Twoje dane logowania — nigdy nikomu go nie udostępniaj.\n\nTa aplikacja nie wysyła tokenu do żadnego serwera poza Discordem. W Ustawienia → Konto Discord możesz wyłączyć „Zapamiętaj token”, aby dane logowania istniały tylko do zamknięcia aplikacji.\n\nJeśli podejrzewasz wyciek tokenu, od razu usuń autoryzację w Discord → Ustawienia → Urządzenia.',
@@ -366,13 +366,13 @@ export default {
 
   'help.token.title': 'Zdobądź token Discorda',
   'help.token.desc':
-    'Polecamy rozszerzenie przeglądarki Quirevault Token Helper: jednym kliknięciem kopiuje token zalogowanego konta.',
+    'Polecamy rozszerzenie przeglądarki Scrollwise Token Helper: jednym kliknięciem kopiuje token zalogowanego konta.',
   'help.token.step1': 'Zainstaluj rozszerzenie (sklep Chrome / Edge / Firefox)',
   'help.token.step2': 'Otwórz discord.com w tej samej przeglądarce i pozostań zalogowany',
   'help.token.step3': 'Kliknij ikonę rozszerzenia → skopiuj token → wklej go w oknie konta',
-  'help.token.btn': 'Pobierz Quirevault Token Helper',
+  'help.token.btn': 'Pobierz Scrollwise Token Helper',
   'help.token.note': 'Rozszerzenie działa w 100% lokalnie — token nigdy nie jest nigdzie wysyłany.',
-  'help.token.url': 'https://quirevault.com/token-helper',
+  'help.token.url': 'https://scrollwise.app/token-helper',
 
   'help.start.title': 'Pierwsze kroki',
   'help.start.desc': 'Trzy kroki do pierwszego eksportu.',
@@ -391,5 +391,5 @@ export default {
   'help.more.title': 'Potrzebujesz pomocy?',
   'help.more.desc': 'Znalazłeś błąd albo chcesz nowej funkcji? Daj nam znać.',
   'help.more.settings': 'Otwórz ustawienia, aby rozwiązać problem',
-  'help.more.site': 'Odwiedź stronę Quirevault',
+  'help.more.site': 'Odwiedź stronę Scrollwise',
 }

@@ -180,7 +180,7 @@ export default {
   'account.token.help.title': 'Não sabe como obter um token?',
   'account.token.help.desc':
     'Use a nossa extensão do navegador para copiar com um clique o token da conta com sessão iniciada — 100% local, o token nunca sai do seu computador.',
-  'account.token.help.btn': 'Obter a extensão Quirevault Token Helper',
+  'account.token.help.btn': 'Obter a extensão Scrollwise Token Helper',
   'account.token.manual': 'Obter manualmente (ferramentas de programador)',
   'account.token.manual.steps':
     '1. Abra o Discord no navegador e prima <code>F12</code> para abrir as ferramentas de programador<br>2. Mude para o separador <b>Network</b> (Rede) e recarregue a página<br>3. Encontre o pedido <code>/api/v9/users/@me</code> e copie o valor do cabeçalho <code>authorization</code>',
@@ -350,7 +350,7 @@ export default {
   'help.faq.desc': 'Clique numa pergunta para ver a resposta.',
   'help.faq.connect.q': 'Como ligo a minha conta do Discord?',
   'help.faq.connect.a':
-    'Clique no botão da conta no canto superior direito e cole o seu token na caixa de diálogo.\n\nA forma mais fácil de obter o token é a nossa extensão do navegador Quirevault Token Helper: um clique copia o token, tudo corre localmente e o token nunca sai do seu computador. Veja o cartão "Obter o seu token do Discord" abaixo.\n\nTambém pode obter um token de utilizador manualmente:\n1. Abra o Discord no navegador e prima F12 para abrir as ferramentas de programador\n2. Mude para o separador Network (Rede) e recarregue a página\n3. Encontre o pedido /api/v9/users/@me e copie o cabeçalho authorization\n\nUm token de bot tem de ser criado no Discord Developer Portal, e o bot convidado para o seu servidor.',
+    'Clique no botão da conta no canto superior direito e cole o seu token na caixa de diálogo.\n\nA forma mais fácil de obter o token é a nossa extensão do navegador Scrollwise Token Helper: um clique copia o token, tudo corre localmente e o token nunca sai do seu computador. Veja o cartão "Obter o seu token do Discord" abaixo.\n\nTambém pode obter um token de utilizador manualmente:\n1. Abra o Discord no navegador e prima F12 para abrir as ferramentas de programador\n2. Mude para o separador Network (Rede) e recarregue a página\n3. Encontre o pedido /api/v9/users/@me e copie o cabeçalho authorization\n\nUm token de bot tem de ser criado no Discord Developer Portal, e o bot convidado para o seu servidor.',
   'help.faq.token-safety.q': 'O meu token está seguro?',
   'help.faq.token-safety.a':
     'Um token é, na prática, a sua credencial de início de sessão — nunca o partilhe com ninguém.\n\nEsta aplicação nunca envia o seu token para nenhum servidor além do Discord. Pode desativar "Memorizar token" em Definições → Conta do Discord para que a credencial só exista durante a execução atual.\n\nSe achar que o seu token foi divulgado, remova de imediato a autorização em Discord → Definições → Dispositivos.',
@@ -366,13 +366,13 @@ export default {
 
   'help.token.title': 'Obter o seu token do Discord',
   'help.token.desc':
-    'Recomendamos a extensão do navegador Quirevault Token Helper: copia com um clique o token da conta com sessão iniciada.',
+    'Recomendamos a extensão do navegador Scrollwise Token Helper: copia com um clique o token da conta com sessão iniciada.',
   'help.token.step1': 'Instale a extensão (loja do Chrome / Edge / Firefox)',
   'help.token.step2': 'Abra discord.com no mesmo navegador e mantenha a sessão iniciada',
   'help.token.step3': 'Clique no ícone da extensão → copie o token → cole-o na caixa da conta',
-  'help.token.btn': 'Obter o Quirevault Token Helper',
+  'help.token.btn': 'Obter o Scrollwise Token Helper',
   'help.token.note': 'A extensão funciona 100% localmente — o token nunca é enviado para lado nenhum.',
-  'help.token.url': 'https://quirevault.com/token-helper',
+  'help.token.url': 'https://scrollwise.app/token-helper',
 
   'help.start.title': 'Primeiros passos',
   'help.start.desc': 'Três passos para a sua primeira exportação.',
@@ -391,5 +391,5 @@ export default {
   'help.more.title': 'Precisa de mais ajuda?',
   'help.more.desc': 'Encontrou um erro ou quer uma funcionalidade? Diga-nos.',
   'help.more.settings': 'Abrir as definições para resolver problemas',
-  'help.more.site': 'Visitar o site da Quirevault',
+  'help.more.site': 'Visitar o site da Scrollwise',
 }

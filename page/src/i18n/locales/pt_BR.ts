@@ -180,7 +180,7 @@ export default {
   'account.token.help.title': 'Não sabe como obter um token?',
   'account.token.help.desc':
     'Use nossa extensão de navegador para copiar com um clique o token da conta conectada — 100% local, o token nunca sai do seu computador.',
-  'account.token.help.btn': 'Obter a extensão Quirevault Token Helper',
+  'account.token.help.btn': 'Obter a extensão Scrollwise Token Helper',
   'account.token.manual': 'Obter manualmente (ferramentas do desenvolvedor)',
   'account.token.manual.steps':
     '1. Abra o Discord no navegador e pressione <code>F12</code> para abrir as ferramentas do desenvolvedor<br>2. Vá para a aba <b>Network</b> (Rede) e recarregue a página<br>3. Encontre a requisição <code>/api/v9/users/@me</code> e copie o valor do cabeçalho <code>authorization</code>',
@@ -350,7 +350,7 @@ export default {
   'help.faq.desc': 'Clique em uma pergunta para ver a resposta.',
   'help.faq.connect.q': 'Como conecto minha conta do Discord?',
   'help.faq.connect.a':
-    'Clique no botão da conta no canto superior direito e cole seu token na caixa de diálogo.\n\nO jeito mais fácil de obter o token é nossa extensão de navegador Quirevault Token Helper: um clique copia o token, tudo roda localmente e o token nunca sai do seu computador. Veja o cartão "Obtenha seu token do Discord" abaixo.\n\nVocê também pode pegar um token de usuário manualmente:\n1. Abra o Discord no navegador e pressione F12 para abrir as ferramentas do desenvolvedor\n2. Vá para a aba Network (Rede) e recarregue a página\n3. Encontre a requisição /api/v9/users/@me e copie o cabeçalho authorization\n\nUm token de bot precisa ser criado no Discord Developer Portal, e o bot convidado para o seu servidor.',
+    'Clique no botão da conta no canto superior direito e cole seu token na caixa de diálogo.\n\nO jeito mais fácil de obter o token é nossa extensão de navegador Scrollwise Token Helper: um clique copia o token, tudo roda localmente e o token nunca sai do seu computador. Veja o cartão "Obtenha seu token do Discord" abaixo.\n\nVocê também pode pegar um token de usuário manualmente:\n1. Abra o Discord no navegador e pressione F12 para abrir as ferramentas do desenvolvedor\n2. Vá para a aba Network (Rede) e recarregue a página\n3. Encontre a requisição /api/v9/users/@me e copie o cabeçalho authorization\n\nUm token de bot precisa ser criado no Discord Developer Portal, e o bot convidado para o seu servidor.',
   'help.faq.token-safety.q': 'Meu token está seguro?',
   'help.faq.token-safety.a':
     'Um token é, na prática, sua credencial de login — nunca o compartilhe com ninguém.\n\nEste app nunca envia seu token a nenhum servidor além do Discord. Você pode desativar "Lembrar token" em Configurações → Conta do Discord para que a credencial só valha durante a execução atual.\n\nSe achar que seu token vazou, remova a autorização imediatamente em Discord → Configurações → Dispositivos.',
@@ -366,13 +366,13 @@ export default {
 
   'help.token.title': 'Obtenha seu token do Discord',
   'help.token.desc':
-    'Recomendamos a extensão de navegador Quirevault Token Helper: ela copia com um clique o token da conta conectada.',
+    'Recomendamos a extensão de navegador Scrollwise Token Helper: ela copia com um clique o token da conta conectada.',
   'help.token.step1': 'Instale a extensão (loja do Chrome / Edge / Firefox)',
   'help.token.step2': 'Abra discord.com no mesmo navegador e continue conectado',
   'help.token.step3': 'Clique no ícone da extensão → copie o token → cole na caixa de conta',
-  'help.token.btn': 'Obter o Quirevault Token Helper',
+  'help.token.btn': 'Obter o Scrollwise Token Helper',
   'help.token.note': 'A extensão roda 100% localmente — o token nunca é enviado a lugar nenhum.',
-  'help.token.url': 'https://quirevault.com/token-helper',
+  'help.token.url': 'https://scrollwise.app/token-helper',
 
   'help.start.title': 'Primeiros passos',
   'help.start.desc': 'Três passos para sua primeira exportação.',
@@ -391,5 +391,5 @@ export default {
   'help.more.title': 'Precisa de mais ajuda?',
   'help.more.desc': 'Encontrou um bug ou quer um recurso? Conte para nós.',
   'help.more.settings': 'Abrir configurações para solucionar problemas',
-  'help.more.site': 'Visitar o site da Quirevault',
+  'help.more.site': 'Visitar o site da Scrollwise',
 }

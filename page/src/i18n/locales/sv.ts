@@ -179,7 +179,7 @@ export default {
   'account.token.help.title': 'Vet du inte hur du får en token?',
   'account.token.help.desc':
     'Med vårt webbläsartillägg kopierar du token för ditt inloggade konto med ett klick — 100 % lokalt, token lämnar aldrig din dator.',
-  'account.token.help.btn': 'Hämta tillägget Quirevault Token Helper',
+  'account.token.help.btn': 'Hämta tillägget Scrollwise Token Helper',
   'account.token.manual': 'Hämta manuellt (utvecklarverktyg)',
   'account.token.manual.steps':
     '1. Öppna Discord i webbläsaren och tryck på <code>F12</code> för att öppna utvecklarverktygen<br>2. Gå till fliken <b>Network</b> (Nätverk) och ladda om sidan<br>3. Leta upp begäran <code>/api/v9/users/@me</code> och kopiera värdet i huvudet <code>authorization</code>',
@@ -346,7 +346,7 @@ export default {
   'help.faq.desc': 'Klicka på en fråga för att visa svaret.',
   'help.faq.connect.q': 'Hur ansluter jag mitt Discord-konto?',
   'help.faq.connect.a':
-    'Klicka på kontoknappen uppe till höger och klistra in din token i dialogrutan.\n\nEnklast får du token med vårt webbläsartillägg Quirevault Token Helper: ett klick kopierar den, allt sker lokalt och token lämnar aldrig din dator. Se kortet ”Hämta din Discord-token” nedan.\n\nDu kan också hämta en användartoken manuellt:\n1. Öppna Discord i webbläsaren och tryck på F12 för att öppna utvecklarverktygen\n2. Gå till fliken Network (Nätverk) och ladda om sidan\n3. Leta upp begäran /api/v9/users/@me och kopiera huvudet authorization\n\nEn bottoken skapas i Discord Developer Portal och boten bjuds in till din server.',
+    'Klicka på kontoknappen uppe till höger och klistra in din token i dialogrutan.\n\nEnklast får du token med vårt webbläsartillägg Scrollwise Token Helper: ett klick kopierar den, allt sker lokalt och token lämnar aldrig din dator. Se kortet ”Hämta din Discord-token” nedan.\n\nDu kan också hämta en användartoken manuellt:\n1. Öppna Discord i webbläsaren och tryck på F12 för att öppna utvecklarverktygen\n2. Gå till fliken Network (Nätverk) och ladda om sidan\n3. Leta upp begäran /api/v9/users/@me och kopiera huvudet authorization\n\nEn bottoken skapas i Discord Developer Portal och boten bjuds in till din server.',
   'help.faq.token-safety.q': 'Är min token säker?',
   'help.faq.token-safety.a':
     'En token är i praktiken dina inloggningsuppgifter — dela den aldrig med någon.\n\nAppen skickar aldrig din token till någon annan server än Discord. Du kan stänga av ”Kom ihåg token” under Inställningar → Discord-konto så att uppgifterna bara finns under den aktuella körningen.\n\nTror du att din token har läckt, ta genast bort behörigheten under Discord → Inställningar → Enheter.',
@@ -362,13 +362,13 @@ export default {
 
   'help.token.title': 'Hämta din Discord-token',
   'help.token.desc':
-    'Vi rekommenderar webbläsartillägget Quirevault Token Helper: det kopierar token för ditt inloggade konto med ett klick.',
+    'Vi rekommenderar webbläsartillägget Scrollwise Token Helper: det kopierar token för ditt inloggade konto med ett klick.',
   'help.token.step1': 'Installera tillägget (Chrome / Edge / Firefox-butiken)',
   'help.token.step2': 'Öppna discord.com i samma webbläsare och förbli inloggad',
   'help.token.step3': 'Klicka på tilläggets ikon → kopiera token → klistra in den i kontodialogen',
-  'help.token.btn': 'Hämta Quirevault Token Helper',
+  'help.token.btn': 'Hämta Scrollwise Token Helper',
   'help.token.note': 'Tillägget körs 100 % lokalt — token laddas aldrig upp någonstans.',
-  'help.token.url': 'https://quirevault.com/token-helper',
+  'help.token.url': 'https://scrollwise.app/token-helper',
 
   'help.start.title': 'Kom igång',
   'help.start.desc': 'Tre steg till din första export.',
@@ -387,5 +387,5 @@ export default {
   'help.more.title': 'Behöver du mer hjälp?',
   'help.more.desc': 'Hittat en bugg eller saknar en funktion? Hör av dig.',
   'help.more.settings': 'Öppna inställningar för felsökning',
-  'help.more.site': 'Besök Quirevaults webbplats',
+  'help.more.site': 'Besök Scrollwises webbplats',
 }

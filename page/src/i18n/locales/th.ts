@@ -176,7 +176,7 @@ export default {
   'account.token.help.title': 'ไม่รู้วิธีรับ Token ใช่ไหม?',
   'account.token.help.desc':
     'ใช้ส่วนขยายเบราว์เซอร์ของเราเพื่อคัดลอก Token ของบัญชีที่ลงชื่อเข้าใช้อยู่ได้ในคลิกเดียว — ทำงานในเครื่อง 100% และ Token ไม่ออกจากเครื่องของคุณ',
-  'account.token.help.btn': 'รับส่วนขยาย Quirevault Token Helper',
+  'account.token.help.btn': 'รับส่วนขยาย Scrollwise Token Helper',
   'account.token.manual': 'รับด้วยตนเอง (เครื่องมือสำหรับนักพัฒนา)',
   'account.token.manual.steps':
     '1. เปิด Discord ในเบราว์เซอร์แล้วกด <code>F12</code> เพื่อเปิดเครื่องมือสำหรับนักพัฒนา<br>2. สลับไปที่แท็บ <b>Network</b> (เครือข่าย) แล้วโหลดหน้าใหม่<br>3. หาคำขอ <code>/api/v9/users/@me</code> แล้วคัดลอกค่าของส่วนหัว <code>authorization</code>',
@@ -335,7 +335,7 @@ export default {
   'help.faq.desc': 'คลิกคำถามเพื่อดูคำตอบ',
   'help.faq.connect.q': 'จะเชื่อมต่อบัญชี Discord ได้อย่างไร?',
   'help.faq.connect.a':
-    'คลิกปุ่มบัญชีที่มุมขวาบน แล้ววาง Token ของคุณในหน้าต่างที่เปิดขึ้น\n\nวิธีที่ง่ายที่สุดในการรับ Token คือส่วนขยายเบราว์เซอร์ Quirevault Token Helper ของเรา: คลิกเดียวก็คัดลอกได้ ทุกอย่างทำงานในเครื่อง และ Token ไม่ออกจากเครื่องของคุณ ดูการ์ด "รับ Token ของ Discord" ด้านล่าง\n\nคุณยังรับ Token ผู้ใช้ด้วยตนเองได้:\n1. เปิด Discord ในเบราว์เซอร์แล้วกด F12 เพื่อเปิดเครื่องมือสำหรับนักพัฒนา\n2. สลับไปที่แท็บ Network (เครือข่าย) แล้วโหลดหน้าใหม่\n3. หาคำขอ /api/v9/users/@me แล้วคัดลอกส่วนหัว authorization\n\nToken บอตต้องสร้างใน Discord Developer Portal และต้องเชิญบอตเข้าเซิร์ฟเวอร์ของคุณ',
+    'คลิกปุ่มบัญชีที่มุมขวาบน แล้ววาง Token ของคุณในหน้าต่างที่เปิดขึ้น\n\nวิธีที่ง่ายที่สุดในการรับ Token คือส่วนขยายเบราว์เซอร์ Scrollwise Token Helper ของเรา: คลิกเดียวก็คัดลอกได้ ทุกอย่างทำงานในเครื่อง และ Token ไม่ออกจากเครื่องของคุณ ดูการ์ด "รับ Token ของ Discord" ด้านล่าง\n\nคุณยังรับ Token ผู้ใช้ด้วยตนเองได้:\n1. เปิด Discord ในเบราว์เซอร์แล้วกด F12 เพื่อเปิดเครื่องมือสำหรับนักพัฒนา\n2. สลับไปที่แท็บ Network (เครือข่าย) แล้วโหลดหน้าใหม่\n3. หาคำขอ /api/v9/users/@me แล้วคัดลอกส่วนหัว authorization\n\nToken บอตต้องสร้างใน Discord Developer Portal และต้องเชิญบอตเข้าเซิร์ฟเวอร์ของคุณ',
   'help.faq.token-safety.q': 'Token ของฉันปลอดภัยไหม?',
   'help.faq.token-safety.a':
     'Token ก็คือข้อมูลรับรองสำหรับเข้าสู่ระบบของคุณ — อย่าแชร์ให้ใครเด็ดขาด\n\nแอปนี้ไม่ส่ง Token ของคุณไปยังเซิร์ฟเวอร์อื่นใดนอกจาก Discord คุณปิด "จดจำ Token" ได้ที่ การตั้งค่า → บัญชี Discord เพื่อให้ข้อมูลรับรองอยู่เฉพาะระหว่างการใช้งานครั้งนี้\n\nหากคิดว่า Token รั่วไหล ให้เพิกถอนการอนุญาตทันทีที่ Discord → การตั้งค่า → อุปกรณ์',
@@ -351,13 +351,13 @@ export default {
 
   'help.token.title': 'รับ Token ของ Discord',
   'help.token.desc':
-    'เราแนะนำส่วนขยายเบราว์เซอร์ Quirevault Token Helper: คัดลอก Token ของบัญชีที่ลงชื่อเข้าใช้อยู่ได้ในคลิกเดียว',
+    'เราแนะนำส่วนขยายเบราว์เซอร์ Scrollwise Token Helper: คัดลอก Token ของบัญชีที่ลงชื่อเข้าใช้อยู่ได้ในคลิกเดียว',
   'help.token.step1': 'ติดตั้งส่วนขยาย (ร้านค้า Chrome / Edge / Firefox)',
   'help.token.step2': 'เปิด discord.com ในเบราว์เซอร์เดียวกันและลงชื่อเข้าใช้ค้างไว้',
   'help.token.step3': 'คลิกไอคอนส่วนขยาย → คัดลอก Token → วางในหน้าต่างบัญชี',
-  'help.token.btn': 'รับ Quirevault Token Helper',
+  'help.token.btn': 'รับ Scrollwise Token Helper',
   'help.token.note': 'ส่วนขยายทำงานในเครื่อง 100% — Token จะไม่ถูกอัปโหลดไปที่ใดเลย',
-  'help.token.url': 'https://quirevault.com/token-helper',
+  'help.token.url': 'https://scrollwise.app/token-helper',
 
   'help.start.title': 'เริ่มต้นใช้งาน',
   'help.start.desc': 'สามขั้นตอนสู่การส่งออกครั้งแรก',
@@ -374,5 +374,5 @@ export default {
   'help.more.title': 'ต้องการความช่วยเหลือเพิ่มเติม?',
   'help.more.desc': 'พบข้อบกพร่องหรืออยากได้ฟีเจอร์ใหม่? บอกเราได้เลย',
   'help.more.settings': 'เปิดการตั้งค่าเพื่อแก้ไขปัญหา',
-  'help.more.site': 'ไปที่เว็บไซต์ Quirevault',
+  'help.more.site': 'ไปที่เว็บไซต์ Scrollwise',
 }

@@ -138,7 +138,7 @@ export default {
   'drawer.selectAll': 'Tümünü seç',
   'drawer.deselectAll': 'Tüm seçimi kaldır',
   'drawer.selectAllOf': '{name} içindekilerin tümünü seç',
-  'drawer.dm': 'Doğrudan Mesajlar',
+  'drawer.dm': 'Direkt Mesajlar',
 
   'date.picker': 'Tarih seçin',
   'date.prevMonth': 'Önceki ay',
@@ -179,7 +179,7 @@ export default {
   'account.token.help.title': "Token'ı nasıl alacağınızı bilmiyor musunuz?",
   'account.token.help.desc':
     "Tarayıcı uzantımızla oturum açtığınız hesabın token'ını tek tıkla kopyalayın — %100 yerel çalışır, token bilgisayarınızdan hiç çıkmaz.",
-  'account.token.help.btn': 'Quirevault Token Helper uzantısını edinin',
+  'account.token.help.btn': 'Scrollwise Token Helper uzantısını edinin',
   'account.token.manual': 'Elle alın (geliştirici araçları)',
   'account.token.manual.steps':
     "1. Discord'u tarayıcınızda açın ve geliştirici araçlarını açmak için <code>F12</code> tuşuna basın<br>2. <b>Network</b> (Ağ) sekmesine geçin ve sayfayı yenileyin<br>3. <code>/api/v9/users/@me</code> isteğini bulun ve <code>authorization</code> başlığının değerini kopyalayın",
@@ -348,7 +348,7 @@ export default {
   'help.faq.desc': 'Yanıtı görmek için bir soruya tıklayın.',
   'help.faq.connect.q': 'Discord hesabımı nasıl bağlarım?',
   'help.faq.connect.a':
-    "Sağ üst köşedeki hesap düğmesine tıklayın ve token'ınızı açılan pencereye yapıştırın.\n\nToken'ı almanın en kolay yolu Quirevault Token Helper tarayıcı uzantımızdır: tek tıkla kopyalar, her şey yerelde çalışır ve token bilgisayarınızdan hiç çıkmaz. Aşağıdaki \"Discord token'ınızı alın\" kartına bakın.\n\nKullanıcı token'ını elle de alabilirsiniz:\n1. Discord'u tarayıcınızda açın ve geliştirici araçlarını açmak için F12'ye basın\n2. Network (Ağ) sekmesine geçin ve sayfayı yenileyin\n3. /api/v9/users/@me isteğini bulun ve authorization başlığını kopyalayın\n\nBot token'ı Discord Developer Portal'da oluşturulmalı ve bot sunucunuza davet edilmelidir.",
+    "Sağ üst köşedeki hesap düğmesine tıklayın ve token'ınızı açılan pencereye yapıştırın.\n\nToken'ı almanın en kolay yolu Scrollwise Token Helper tarayıcı uzantımızdır: tek tıkla kopyalar, her şey yerelde çalışır ve token bilgisayarınızdan hiç çıkmaz. Aşağıdaki \"Discord token'ınızı alın\" kartına bakın.\n\nKullanıcı token'ını elle de alabilirsiniz:\n1. Discord'u tarayıcınızda açın ve geliştirici araçlarını açmak için F12'ye basın\n2. Network (Ağ) sekmesine geçin ve sayfayı yenileyin\n3. /api/v9/users/@me isteğini bulun ve authorization başlığını kopyalayın\n\nBot token'ı Discord Developer Portal'da oluşturulmalı ve bot sunucunuza davet edilmelidir.",
   'help.faq.token-safety.q': "Token'ım güvende mi?",
   'help.faq.token-safety.a':
     "Token aslında oturum açma bilginizdir — asla kimseyle paylaşmayın.\n\nBu uygulama token'ınızı Discord dışında hiçbir sunucuya göndermez. Ayarlar → Discord hesabı bölümünden \"Token'ı hatırla\" seçeneğini kapatırsanız kimlik bilgisi yalnızca geçerli çalıştırma boyunca tutulur.\n\nToken'ınızın sızdığını düşünüyorsanız yetkiyi hemen Discord → Ayarlar → Cihazlar bölümünden kaldırın.",
@@ -364,13 +364,13 @@ export default {
 
   'help.token.title': "Discord token'ınızı alın",
   'help.token.desc':
-    "Quirevault Token Helper tarayıcı uzantısını öneririz: oturum açtığınız hesabın token'ını tek tıkla kopyalar.",
+    "Scrollwise Token Helper tarayıcı uzantısını öneririz: oturum açtığınız hesabın token'ını tek tıkla kopyalar.",
   'help.token.step1': 'Uzantıyı yükleyin (Chrome / Edge / Firefox mağazası)',
   'help.token.step2': "Aynı tarayıcıda discord.com'u açın ve oturumunuzu açık tutun",
   'help.token.step3': "Uzantı simgesine tıklayın → token'ı kopyalayın → hesap penceresine yapıştırın",
-  'help.token.btn': "Quirevault Token Helper'ı edinin",
+  'help.token.btn': "Scrollwise Token Helper'ı edinin",
   'help.token.note': 'Uzantı %100 yerel çalışır — token hiçbir yere yüklenmez.',
-  'help.token.url': 'https://quirevault.com/token-helper',
+  'help.token.url': 'https://scrollwise.app/token-helper',
 
   'help.start.title': 'Başlarken',
   'help.start.desc': 'İlk dışa aktarmanıza üç adım.',
@@ -389,5 +389,5 @@ export default {
   'help.more.title': 'Daha fazla yardım mı gerekiyor?',
   'help.more.desc': 'Bir hata mı buldunuz ya da bir özellik mi istiyorsunuz? Bize bildirin.',
   'help.more.settings': 'Sorun gidermek için ayarları açın',
-  'help.more.site': 'Quirevault web sitesini ziyaret edin',
+  'help.more.site': 'Scrollwise web sitesini ziyaret edin',
 }

@@ -179,7 +179,7 @@ export default {
   'account.token.help.title': 'ٹوکن حاصل کرنا نہیں آتا؟',
   'account.token.help.desc':
     'ہماری براؤزر ایکسٹینشن سے سائن اِن اکاؤنٹ کا ٹوکن ایک کلک میں کاپی کریں — 100% مقامی، ٹوکن کبھی آپ کے کمپیوٹر سے باہر نہیں جاتا۔',
-  'account.token.help.btn': 'Quirevault Token Helper ایکسٹینشن حاصل کریں',
+  'account.token.help.btn': 'Scrollwise Token Helper ایکسٹینشن حاصل کریں',
   'account.token.manual': 'دستی طور پر حاصل کریں (ڈیولپر ٹولز)',
   'account.token.manual.steps':
     '1. براؤزر میں Discord کھولیں اور ڈیولپر ٹولز کھولنے کے لیے <code>F12</code> دبائیں<br>2. <b>Network</b> ٹیب پر جائیں اور صفحہ دوبارہ لوڈ کریں<br>3. <code>/api/v9/users/@me</code> درخواست تلاش کریں اور <code>authorization</code> ہیڈر کی قدر کاپی کریں',
@@ -349,7 +349,7 @@ export default {
   'help.faq.desc': 'جواب دیکھنے کے لیے سوال پر کلک کریں۔',
   'help.faq.connect.q': 'میں اپنا Discord اکاؤنٹ کیسے منسلک کروں؟',
   'help.faq.connect.a':
-    'اوپر دائیں کونے میں اکاؤنٹ بٹن پر کلک کریں اور ڈائیلاگ میں اپنا ٹوکن پیسٹ کریں۔\n\nٹوکن حاصل کرنے کا سب سے آسان طریقہ ہماری براؤزر ایکسٹینشن Quirevault Token Helper ہے: ایک کلک میں کاپی، سب کچھ مقامی طور پر چلتا ہے اور ٹوکن کبھی آپ کے کمپیوٹر سے باہر نہیں جاتا۔ نیچے "اپنا Discord ٹوکن حاصل کریں" کارڈ دیکھیں۔\n\nآپ یوزر ٹوکن دستی طور پر بھی لے سکتے ہیں:\n1. براؤزر میں Discord کھولیں اور ڈیولپر ٹولز کھولنے کے لیے F12 دبائیں\n2. Network ٹیب پر جائیں اور صفحہ دوبارہ لوڈ کریں\n3. /api/v9/users/@me درخواست تلاش کریں اور authorization ہیڈر کاپی کریں\n\nبوٹ ٹوکن Discord Developer Portal میں بنانا ہوتا ہے اور بوٹ کو اپنے سرور میں مدعو کرنا ہوتا ہے۔',
+    'اوپر دائیں کونے میں اکاؤنٹ بٹن پر کلک کریں اور ڈائیلاگ میں اپنا ٹوکن پیسٹ کریں۔\n\nٹوکن حاصل کرنے کا سب سے آسان طریقہ ہماری براؤزر ایکسٹینشن Scrollwise Token Helper ہے: ایک کلک میں کاپی، سب کچھ مقامی طور پر چلتا ہے اور ٹوکن کبھی آپ کے کمپیوٹر سے باہر نہیں جاتا۔ نیچے "اپنا Discord ٹوکن حاصل کریں" کارڈ دیکھیں۔\n\nآپ یوزر ٹوکن دستی طور پر بھی لے سکتے ہیں:\n1. براؤزر میں Discord کھولیں اور ڈیولپر ٹولز کھولنے کے لیے F12 دبائیں\n2. Network ٹیب پر جائیں اور صفحہ دوبارہ لوڈ کریں\n3. /api/v9/users/@me درخواست تلاش کریں اور authorization ہیڈر کاپی کریں\n\nبوٹ ٹوکن Discord Developer Portal میں بنانا ہوتا ہے اور بوٹ کو اپنے سرور میں مدعو کرنا ہوتا ہے۔',
   'help.faq.token-safety.q': 'کیا میرا ٹوکن محفوظ ہے؟',
   'help.faq.token-safety.a':
     'ٹوکن دراصل آپ کی لاگ اِن سند ہے — اسے کبھی کسی کے ساتھ شیئر نہ کریں۔\n\nیہ ایپ آپ کا ٹوکن Discord کے علاوہ کسی سرور کو نہیں بھیجتی۔ آپ ترتیبات ← Discord اکاؤنٹ میں "ٹوکن یاد رکھیں" بند کر سکتے ہیں، تاکہ سند صرف اس بار چلنے تک رہے۔\n\nاگر آپ کو لگے کہ ٹوکن لیک ہو گیا ہے تو فوراً Discord ← ترتیبات ← آلات میں جا کر اجازت ہٹا دیں۔',
@@ -365,13 +365,13 @@ export default {
 
   'help.token.title': 'اپنا Discord ٹوکن حاصل کریں',
   'help.token.desc':
-    'ہم Quirevault Token Helper براؤزر ایکسٹینشن تجویز کرتے ہیں: یہ سائن اِن اکاؤنٹ کا ٹوکن ایک کلک میں کاپی کرتی ہے۔',
+    'ہم Scrollwise Token Helper براؤزر ایکسٹینشن تجویز کرتے ہیں: یہ سائن اِن اکاؤنٹ کا ٹوکن ایک کلک میں کاپی کرتی ہے۔',
   'help.token.step1': 'ایکسٹینشن انسٹال کریں (Chrome / Edge / Firefox اسٹور)',
   'help.token.step2': 'اسی براؤزر میں discord.com کھولیں اور سائن اِن رہیں',
   'help.token.step3': 'ایکسٹینشن آئیکن پر کلک کریں ← ٹوکن کاپی کریں ← اکاؤنٹ ڈائیلاگ میں پیسٹ کریں',
-  'help.token.btn': 'Quirevault Token Helper حاصل کریں',
+  'help.token.btn': 'Scrollwise Token Helper حاصل کریں',
   'help.token.note': 'ایکسٹینشن 100% مقامی طور پر چلتی ہے — ٹوکن کہیں اپ لوڈ نہیں ہوتا۔',
-  'help.token.url': 'https://quirevault.com/token-helper',
+  'help.token.url': 'https://scrollwise.app/token-helper',
 
   'help.start.title': 'آغاز کریں',
   'help.start.desc': 'پہلے ایکسپورٹ کے لیے تین قدم۔',
@@ -390,5 +390,5 @@ export default {
   'help.more.title': 'مزید مدد چاہیے؟',
   'help.more.desc': 'کوئی خرابی ملی یا کوئی خصوصیت چاہیے؟ ہمیں بتائیں۔',
   'help.more.settings': 'مسئلہ حل کرنے کے لیے ترتیبات کھولیں',
-  'help.more.site': 'Quirevault ویب سائٹ پر جائیں',
+  'help.more.site': 'Scrollwise ویب سائٹ پر جائیں',
 }

@@ -178,7 +178,7 @@ export default {
   'account.token.help.title': 'Không biết cách lấy Token?',
   'account.token.help.desc':
     'Dùng tiện ích trình duyệt của chúng tôi để sao chép Token của tài khoản đang đăng nhập chỉ với một cú nhấp — chạy 100% cục bộ, Token không bao giờ rời khỏi máy bạn.',
-  'account.token.help.btn': 'Tải tiện ích Quirevault Token Helper',
+  'account.token.help.btn': 'Tải tiện ích Scrollwise Token Helper',
   'account.token.manual': 'Lấy thủ công (công cụ dành cho nhà phát triển)',
   'account.token.manual.steps':
     '1. Mở Discord trong trình duyệt và nhấn <code>F12</code> để mở công cụ dành cho nhà phát triển<br>2. Chuyển sang thẻ <b>Network</b> (Mạng) rồi tải lại trang<br>3. Tìm yêu cầu <code>/api/v9/users/@me</code> và sao chép giá trị của tiêu đề <code>authorization</code>',
@@ -348,7 +348,7 @@ export default {
   'help.faq.desc': 'Nhấp vào câu hỏi để xem câu trả lời.',
   'help.faq.connect.q': 'Làm sao để kết nối tài khoản Discord?',
   'help.faq.connect.a':
-    'Nhấp vào nút tài khoản ở góc trên bên phải và dán Token vào hộp thoại.\n\nCách dễ nhất để lấy Token là dùng tiện ích trình duyệt Quirevault Token Helper của chúng tôi: một cú nhấp là sao chép xong, mọi thứ chạy cục bộ và Token không bao giờ rời khỏi máy bạn. Xem thẻ "Lấy Token Discord của bạn" bên dưới.\n\nBạn cũng có thể lấy Token người dùng thủ công:\n1. Mở Discord trong trình duyệt và nhấn F12 để mở công cụ dành cho nhà phát triển\n2. Chuyển sang thẻ Network (Mạng) rồi tải lại trang\n3. Tìm yêu cầu /api/v9/users/@me và sao chép tiêu đề authorization\n\nToken bot phải được tạo trong Discord Developer Portal và bot phải được mời vào máy chủ của bạn.',
+    'Nhấp vào nút tài khoản ở góc trên bên phải và dán Token vào hộp thoại.\n\nCách dễ nhất để lấy Token là dùng tiện ích trình duyệt Scrollwise Token Helper của chúng tôi: một cú nhấp là sao chép xong, mọi thứ chạy cục bộ và Token không bao giờ rời khỏi máy bạn. Xem thẻ "Lấy Token Discord của bạn" bên dưới.\n\nBạn cũng có thể lấy Token người dùng thủ công:\n1. Mở Discord trong trình duyệt và nhấn F12 để mở công cụ dành cho nhà phát triển\n2. Chuyển sang thẻ Network (Mạng) rồi tải lại trang\n3. Tìm yêu cầu /api/v9/users/@me và sao chép tiêu đề authorization\n\nToken bot phải được tạo trong Discord Developer Portal và bot phải được mời vào máy chủ của bạn.',
   'help.faq.token-safety.q': 'Token của tôi có an toàn không?',
   'help.faq.token-safety.a':
     'Token về bản chất chính là thông tin đăng nhập của bạn — tuyệt đối đừng chia sẻ cho ai.\n\nỨng dụng này không bao giờ gửi Token tới máy chủ nào ngoài Discord. Bạn có thể tắt "Ghi nhớ Token" trong Cài đặt → Tài khoản Discord để thông tin đăng nhập chỉ tồn tại trong lần chạy hiện tại.\n\nNếu nghi ngờ Token bị lộ, hãy gỡ quyền ngay trong Discord → Cài đặt → Thiết bị.',
@@ -364,13 +364,13 @@ export default {
 
   'help.token.title': 'Lấy Token Discord của bạn',
   'help.token.desc':
-    'Chúng tôi khuyên dùng tiện ích trình duyệt Quirevault Token Helper: sao chép Token của tài khoản đang đăng nhập chỉ với một cú nhấp.',
+    'Chúng tôi khuyên dùng tiện ích trình duyệt Scrollwise Token Helper: sao chép Token của tài khoản đang đăng nhập chỉ với một cú nhấp.',
   'help.token.step1': 'Cài tiện ích (cửa hàng Chrome / Edge / Firefox)',
   'help.token.step2': 'Mở discord.com trong cùng trình duyệt và giữ trạng thái đăng nhập',
   'help.token.step3': 'Nhấp biểu tượng tiện ích → sao chép Token → dán vào hộp thoại tài khoản',
-  'help.token.btn': 'Tải Quirevault Token Helper',
+  'help.token.btn': 'Tải Scrollwise Token Helper',
   'help.token.note': 'Tiện ích chạy 100% cục bộ — Token không bao giờ được tải lên bất kỳ đâu.',
-  'help.token.url': 'https://quirevault.com/token-helper',
+  'help.token.url': 'https://scrollwise.app/token-helper',
 
   'help.start.title': 'Bắt đầu',
   'help.start.desc': 'Ba bước cho lần xuất đầu tiên.',
@@ -389,5 +389,5 @@ export default {
   'help.more.title': 'Cần thêm trợ giúp?',
   'help.more.desc': 'Bạn phát hiện lỗi hoặc muốn có tính năng mới? Hãy cho chúng tôi biết.',
   'help.more.settings': 'Mở cài đặt để khắc phục sự cố',
-  'help.more.site': 'Truy cập trang web Quirevault',
+  'help.more.site': 'Truy cập trang web Scrollwise',
 }

@@ -65,11 +65,11 @@ export default {
     '导出多个频道时，路径可以是一个<strong>目录</strong>（不带扩展名，由应用生成文件名），也可以包含 <strong>%C</strong> 之类的变量（每个频道一个文件）。不含变量的固定文件名会导致各频道互相覆盖。',
   'home.output.var.channelName': '频道名称',
   'home.output.var.channelId': '频道 ID',
-  'home.output.var.categoryName': '分类名称',
-  'home.output.var.categoryId': '分类 ID',
+  'home.output.var.categoryName': '类别名称',
+  'home.output.var.categoryId': '类别 ID',
   'home.output.var.guildName': '服务器名称',
   'home.output.var.guildId': '服务器 ID',
-  'home.output.var.categoryPos': '分类位置',
+  'home.output.var.categoryPos': '类别位置',
   'home.output.var.channelPos': '频道位置',
   'home.output.var.date': '日期',
   'home.output.var.startDate': '开始日期',
@@ -176,7 +176,7 @@ export default {
   'account.token.help.title': '不知道如何获取 Token？',
   'account.token.help.desc':
     '使用我们的浏览器扩展，一键复制已登录账号的 Token — 100% 本地运行，Token 不会离开你的电脑。',
-  'account.token.help.btn': '获取 Quirevault Token Helper 扩展',
+  'account.token.help.btn': '获取 Scrollwise Token Helper 扩展',
   'account.token.manual': '手动获取（开发者工具）',
   'account.token.manual.steps':
     '1. 在浏览器中打开 Discord，按 <code>F12</code> 打开开发者工具<br>2. 切换到 <b>Network</b>（网络）标签页并刷新页面<br>3. 找到 <code>/api/v9/users/@me</code> 请求，复制 <code>authorization</code> 请求头的值',
@@ -219,7 +219,7 @@ export default {
   'settings.scope.manual': '手动 ID',
   'settings.scope.manual.placeholder': '123456789012345678, 987654321098765432',
   'settings.scope.manual.hint':
-    '留空则使用上方勾选的频道。<b>分类 ID</b> 会展开为该分类下的所有频道；多个 ID 用逗号分隔。',
+    '留空则使用上方勾选的频道。<b>类别 ID</b> 会展开为该类别下的所有频道；多个 ID 用逗号分隔。',
 
   'settings.output.title': '输出',
   'settings.output.desc': '输出路径 · 分卷 · 格式',
@@ -333,13 +333,13 @@ export default {
   'help.faq.desc': '点击问题展开答案。',
   'help.faq.connect.q': '如何连接我的 Discord 账号？',
   'help.faq.connect.a':
-    '点击右上角的账号按钮，在弹出的对话框中粘贴你的 Token。\n\n获取 Token 最简单的方法是使用我们的 Quirevault Token Helper 浏览器扩展：一键复制，完全在本地运行，Token 不会离开你的电脑。详见下方的“获取你的 Discord Token”卡片。\n\n你也可以手动获取用户 Token：\n1. 在浏览器中打开 Discord，按 F12 打开开发者工具\n2. 切换到 Network（网络）标签页并刷新页面\n3. 找到 /api/v9/users/@me 请求，复制 authorization 请求头\n\n机器人 Token 需要在 Discord 开发者门户中创建，并邀请到你的服务器。',
+    '点击右上角的账号按钮，在弹出的对话框中粘贴你的 Token。\n\n获取 Token 最简单的方法是使用我们的 Scrollwise Token Helper 浏览器扩展：一键复制，完全在本地运行，Token 不会离开你的电脑。详见下方的“获取你的 Discord Token”卡片。\n\n你也可以手动获取用户 Token：\n1. 在浏览器中打开 Discord，按 F12 打开开发者工具\n2. 切换到 Network（网络）标签页并刷新页面\n3. 找到 /api/v9/users/@me 请求，复制 authorization 请求头\n\n机器人 Token 需要在 Discord 开发者门户中创建，并邀请到你的服务器。',
   'help.faq.token-safety.q': '我的 Token 安全吗？',
   'help.faq.token-safety.a':
     'Token 本质上就是你的登录凭据 — 切勿分享给任何人。\n\n本应用只会把 Token 发送给 Discord，不会发送到其他任何服务器。你可以在 设置 → Discord 账号 中关闭“记住 Token”，这样凭据只在本次运行期间有效。\n\n如果你怀疑 Token 已泄露，请立即在 Discord → 设置 → 设备 中移除授权。',
   'help.faq.output-path.q': '输出路径中的 %C 和 %G 是什么意思？',
   'help.faq.output-path.a':
-    '这些是路径模板变量，导出时会替换为实际值：\n\n%C 频道名称   %c 频道 ID   %T 分类名称   %t 分类 ID\n%G 服务器名称 %g 服务器 ID %P 分类位置   %p 频道位置\n%a 开始日期   %b 结束日期  %d 今天       %% 百分号 %\n\n导出多个频道时，路径必须是一个目录（不带扩展名，由应用生成文件名），或包含 %C 这样的按频道变量 — 否则所有频道都会写入同一个文件并互相覆盖。',
+    '这些是路径模板变量，导出时会替换为实际值：\n\n%C 频道名称   %c 频道 ID   %T 类别名称   %t 类别 ID\n%G 服务器名称 %g 服务器 ID %P 类别位置   %p 频道位置\n%a 开始日期   %b 结束日期  %d 今天       %% 百分号 %\n\n导出多个频道时，路径必须是一个目录（不带扩展名，由应用生成文件名），或包含 %C 这样的按频道变量 — 否则所有频道都会写入同一个文件并互相覆盖。',
   'help.faq.format.q': '支持哪些导出格式？',
   'help.faq.format.a':
     '支持以下五种导出格式：\n\nText          纯文本，适合快速阅读\nHTML (Dark)   深色主题网页，渲染 Markdown\nHTML (Light)  浅色主题网页\nCSV           表格，方便用 Excel / Numbers 打开\nJSON          结构化数据，适合进一步处理\n\n导出的 HTML 可直接在浏览器中打开，图片和表情会内嵌显示或以链接形式呈现。',
@@ -348,13 +348,13 @@ export default {
     '请按顺序排查：\n\n1. Token 是否已过期 — 重新复制一个新的\n2. 账号是否有权限读取该频道 — 机器人 Token 需要被邀请并授予访问权限\n3. 时间范围是否合理 — 结束时间必须晚于开始时间\n4. 磁盘空间是否充足 — 下载媒体会占用大量空间\n\n如果仍然失败，请在 设置 → 高级 中点击“复制诊断信息”，并把内容发给我们。',
 
   'help.token.title': '获取你的 Discord Token',
-  'help.token.desc': '推荐使用 Quirevault Token Helper 浏览器扩展：一键复制当前登录账号的 Token。',
+  'help.token.desc': '推荐使用 Scrollwise Token Helper 浏览器扩展：一键复制当前登录账号的 Token。',
   'help.token.step1': '安装扩展（Chrome / Edge / Firefox 商店）',
   'help.token.step2': '在同一浏览器中打开 discord.com 并保持登录',
   'help.token.step3': '点击扩展图标 → 复制 Token → 粘贴到账号对话框',
-  'help.token.btn': '获取 Quirevault Token Helper',
+  'help.token.btn': '获取 Scrollwise Token Helper',
   'help.token.note': '扩展 100% 在本地运行 — Token 不会上传到任何地方。',
-  'help.token.url': 'https://quirevault.com/token-helper',
+  'help.token.url': 'https://scrollwise.app/token-helper',
 
   'help.start.title': '快速上手',
   'help.start.desc': '三步完成第一次导出。',
@@ -371,5 +371,5 @@ export default {
   'help.more.title': '需要更多帮助？',
   'help.more.desc': '发现问题或想要新功能？欢迎告诉我们。',
   'help.more.settings': '打开设置进行排查',
-  'help.more.site': '访问 Quirevault 网站',
+  'help.more.site': '访问 Scrollwise 网站',
 }

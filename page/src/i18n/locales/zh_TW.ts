@@ -176,7 +176,7 @@ export default {
   'account.token.help.title': '不知道如何取得 Token？',
   'account.token.help.desc':
     '使用我們的瀏覽器擴充功能，一鍵複製已登入帳號的 Token — 100% 在本機執行，Token 不會離開你的電腦。',
-  'account.token.help.btn': '取得 Quirevault Token Helper 擴充功能',
+  'account.token.help.btn': '取得 Scrollwise Token Helper 擴充功能',
   'account.token.manual': '手動取得（開發人員工具）',
   'account.token.manual.steps':
     '1. 在瀏覽器中開啟 Discord，按 <code>F12</code> 開啟開發人員工具<br>2. 切換到 <b>Network</b>（網路）分頁並重新整理頁面<br>3. 找到 <code>/api/v9/users/@me</code> 請求，複製 <code>authorization</code> 標頭的值',
@@ -333,7 +333,7 @@ export default {
   'help.faq.desc': '點選問題即可展開答案。',
   'help.faq.connect.q': '如何連結我的 Discord 帳號？',
   'help.faq.connect.a':
-    '點選右上角的帳號按鈕，在對話框中貼上你的 Token。\n\n取得 Token 最簡單的方法是使用我們的 Quirevault Token Helper 瀏覽器擴充功能：一鍵複製，完全在本機執行，Token 不會離開你的電腦。詳見下方的「取得你的 Discord Token」卡片。\n\n你也可以手動取得使用者 Token：\n1. 在瀏覽器中開啟 Discord，按 F12 開啟開發人員工具\n2. 切換到 Network（網路）分頁並重新整理頁面\n3. 找到 /api/v9/users/@me 請求，複製 authorization 標頭\n\n機器人 Token 需要在 Discord 開發者入口網站中建立，並邀請到你的伺服器。',
+    '點選右上角的帳號按鈕，在對話框中貼上你的 Token。\n\n取得 Token 最簡單的方法是使用我們的 Scrollwise Token Helper 瀏覽器擴充功能：一鍵複製，完全在本機執行，Token 不會離開你的電腦。詳見下方的「取得你的 Discord Token」卡片。\n\n你也可以手動取得使用者 Token：\n1. 在瀏覽器中開啟 Discord，按 F12 開啟開發人員工具\n2. 切換到 Network（網路）分頁並重新整理頁面\n3. 找到 /api/v9/users/@me 請求，複製 authorization 標頭\n\n機器人 Token 需要在 Discord 開發者入口網站中建立，並邀請到你的伺服器。',
   'help.faq.token-safety.q': '我的 Token 安全嗎？',
   'help.faq.token-safety.a':
     'Token 本質上就是你的登入憑證 — 絕對不要分享給任何人。\n\n本應用程式只會把 Token 傳送給 Discord，不會傳送到其他任何伺服器。你可以在 設定 → Discord 帳號 中關閉「記住 Token」，讓憑證只在本次執行期間有效。\n\n如果你懷疑 Token 已外洩，請立即在 Discord → 設定 → 裝置 中移除授權。',
@@ -348,13 +348,13 @@ export default {
     '請依序檢查：\n\n1. Token 是否已過期 — 重新複製一個新的\n2. 帳號是否有權限讀取該頻道 — 機器人 Token 需要被邀請並授予存取權\n3. 時間範圍是否合理 — 結束時間必須晚於開始時間\n4. 磁碟空間是否足夠 — 下載媒體會占用大量空間\n\n如果仍然失敗，請在 設定 → 進階 中點選「複製診斷資訊」，並把內容寄給我們。',
 
   'help.token.title': '取得你的 Discord Token',
-  'help.token.desc': '推薦使用 Quirevault Token Helper 瀏覽器擴充功能：一鍵複製目前登入帳號的 Token。',
+  'help.token.desc': '推薦使用 Scrollwise Token Helper 瀏覽器擴充功能：一鍵複製目前登入帳號的 Token。',
   'help.token.step1': '安裝擴充功能（Chrome / Edge / Firefox 商店）',
   'help.token.step2': '在同一個瀏覽器中開啟 discord.com 並保持登入',
   'help.token.step3': '點選擴充功能圖示 → 複製 Token → 貼到帳號對話框',
-  'help.token.btn': '取得 Quirevault Token Helper',
+  'help.token.btn': '取得 Scrollwise Token Helper',
   'help.token.note': '擴充功能 100% 在本機執行 — Token 不會上傳到任何地方。',
-  'help.token.url': 'https://quirevault.com/token-helper',
+  'help.token.url': 'https://scrollwise.app/token-helper',
 
   'help.start.title': '快速入門',
   'help.start.desc': '三個步驟完成第一次匯出。',
@@ -371,5 +371,5 @@ export default {
   'help.more.title': '需要更多協助？',
   'help.more.desc': '發現問題或想要新功能？歡迎告訴我們。',
   'help.more.settings': '開啟設定進行疑難排解',
-  'help.more.site': '前往 Quirevault 網站',
+  'help.more.site': '前往 Scrollwise 網站',
 }
