@@ -1,5 +1,7 @@
 #include "cli/ListCommands.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <iostream>
 #include <map>
@@ -127,7 +129,15 @@ int list(Listing listing, const ListOptions& options) {
         return 1;
     }
     const discord::ApiContext context{*http, account.endpoints};
-    discord::ConnectionResult connection = discord::connectWithToken(context, account.token, account.kind);
+    // Loading many guilds takes a while: a terminal sees how far it got.
+    const bool showProgress = ::isatty(STDERR_FILENO) != 0;
+    discord::ConnectionResult connection = discord::connectWithToken(
+        context, account.token, account.kind, {}, [showProgress](std::size_t read, std::size_t count) {
+            if (showProgress) {
+                std::cerr << "\rloading channels: " << read << "/" << count << " guilds"
+                          << (read == count ? "\n" : "") << std::flush;
+            }
+        });
     if (!connection.ok) {
         std::cerr << "scrollwise-cli: " << connection.error << "\n";
         return 1;

@@ -18,7 +18,7 @@ namespace {
 
 struct ServeOptions {
     int port = 0;
-    std::string discordOrigin;  // a Discord test server on this computer; empty for Discord itself
+    std::string discordOrigin;
 };
 
 // Ctrl-C and SIGTERM end the server cleanly: a thread waits for them instead of a handler
@@ -34,14 +34,6 @@ int waitForStopSignal() {
 }
 
 int serve(const ServeOptions& options) {
-    discord::Endpoints endpoints;
-    try {
-        if (!options.discordOrigin.empty())
-            endpoints = loopbackEndpoints(options.discordOrigin);
-    } catch (const UsageError& e) {
-        std::cerr << "scrollwise-cli serve: " << e.what() << "\n";
-        return 2;
-    }
     // Block the stop signals in every thread before any is started; the waiting thread takes them.
     sigset_t signals;
     sigemptyset(&signals);
@@ -49,6 +41,15 @@ int serve(const ServeOptions& options) {
     sigaddset(&signals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
+    discord::Endpoints endpoints;
+    if (!options.discordOrigin.empty()) {
+        try {
+            endpoints = loopbackEndpoints(options.discordOrigin);
+        } catch (const UsageError& error) {
+            std::cerr << "scrollwise-cli serve: " << error.what() << "\n";
+            return 2;
+        }
+    }
     std::unique_ptr<net::HttpClient> http;
     try {
         http = std::make_unique<net::HttpClient>();

@@ -80,7 +80,7 @@ void registerDiscordCommands(CommandTable& table, const AppServices& services) {
     auto state = std::make_shared<DiscordState>(services);
 
     table.add("discord_connect", {{"token", ArgType::String}, {"tokenType", ArgType::String, true}},
-              [state](const json::object& args) {
+              [state, &events = services.events](const json::object& args) {
                   const json::value* kindName = args.if_contains("tokenType");
                   // Anything other than "bot" counts as a user token.
                   const auto kind =
@@ -93,7 +93,11 @@ void registerDiscordCommands(CommandTable& table, const AppServices& services) {
                       previous = state->connectedToken;
                   }
                   const discord::ConnectionResult result = discord::connectWithToken(
-                      *state->context, args.at("token").as_string(), kind, previous);
+                      *state->context, args.at("token").as_string(), kind, previous,
+                      [&events](std::size_t read, std::size_t count) {
+                          events.emit("connect_progress",
+                                      json::object{{"guildsRead", read}, {"guildCount", count}});
+                      });
                   if (result.writes.token) {
                       std::lock_guard lock(state->mutex);
                       state->connectedToken = *result.writes.token;

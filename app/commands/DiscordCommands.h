@@ -6,7 +6,8 @@
 namespace sw::app {
 
 // discord_connect {token, tokenType}: connects the account and loads the catalogue, answering
-// {ok, error?, store, account?} where `store` holds exactly the store fields to write.
+// {ok, error?, store, account?} where `store` holds exactly the store fields to write. While the
+// guilds' channels load it emits "connect_progress" {guildsRead, guildCount} events.
 // discord_forget_token {token}: drops the token's shared REST clients.
 void registerDiscordCommands(CommandTable& table, const AppServices& services);
 

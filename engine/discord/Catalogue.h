@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -44,13 +45,19 @@ inline constexpr int CATALOGUE_RATE_LIMIT_RETRIES = 3;
 // list that still fails is simply missing. When `previousToken` is another token, its shared
 // clients are dropped first. Never raises.
 //
-// Failure paths and what they write: an empty token writes nothing; a failed account read writes
+// Failure paths and what they write: an empty or malformed token writes nothing; a failed account read writes
 // only connected = false; a failed guild list writes the new token, kind and account fields
 // with connected = false and keeps the old guilds and channels.
+//
+// `onProgress`, when given, hears after each guild's channel list how many of the guilds are read.
+using ConnectProgress = std::function<void(std::size_t guildsRead, std::size_t guildCount)>;
 ConnectionResult connectWithToken(const ApiContext& context, std::string_view token, TokenKind tokenKind,
-                                  std::string_view previousToken = {});
+                                  std::string_view previousToken = {},
+                                  const ConnectProgress& onProgress = {});
 
 // The fixed message of a blank token.
 inline constexpr std::string_view EMPTY_TOKEN_ERROR = "请输入 Token";
+// A token holding control characters, which cannot be sent; nothing is asked or written.
+inline constexpr std::string_view MALFORMED_TOKEN_ERROR = "Token 含有无效字符（如换行），请检查后重新输入。";
 
 }  // namespace sw::discord

@@ -17,6 +17,18 @@ std::string exampleWorld() {
     return std::string(source ? source : ".") + "/tools/fake-discord/example-world.json";
 }
 
+class RecordingSink : public EventSink {
+  public:
+    void emit(std::string_view event, const json::value& payload) override {
+        std::lock_guard lock(mutex_);
+        events.emplace_back(std::string(event), payload);
+    }
+    std::vector<std::pair<std::string, json::value>> events;
+
+  private:
+    std::mutex mutex_;
+};
+
 // The whole command table with Discord at a fake-discord on loopback.
 class DiscordCommands : public ::testing::Test {
   protected:
@@ -42,7 +54,7 @@ class DiscordCommands : public ::testing::Test {
     fake::FakeDiscord server_;
     FakePlatform platform_;
     MemorySecretStore secrets_;
-    NullEventSink events_;
+    RecordingSink events_;
     net::HttpClient http_{directClientOptions()};
     AppServices services_{http_, platform_, secrets_, events_};
     CommandTable table_;
@@ -66,6 +78,9 @@ TEST_F(DiscordCommands, ConnectAnswersWhatTheStoreTakes) {
         "parentName":"Text","position":0,"guildId":"200","guildName":"Guild"})"));
     EXPECT_EQ(channels[2], json::parse(R"({"id":"400","name":"bob","type":1,"position":0,"guildId":"0",
         "guildName":"Direct Messages"})"));
+    ASSERT_EQ(events_.events.size(), 1u);
+    EXPECT_EQ(events_.events[0].first, "connect_progress");
+    EXPECT_EQ(events_.events[0].second, json::parse(R"({"guildsRead":1,"guildCount":1})"));
     EXPECT_EQ(answer.at("account").at("avatarUrl"),
               json::value(server_.origin() + "/avatars/100/8f3c.png?size=128"));
 

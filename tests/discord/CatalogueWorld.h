@@ -6,11 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "FakeClock.h"
-#include "engine/discord/ApiContext.h"
-#include "engine/discord/DiscordApiClient.h"
-#include "engine/net/HttpClient.h"
-#include "tools/fake-discord/FakeDiscord.h"
+#include "FakeDiscordFixture.h"
+#include "engine/discord/ChannelRecord.h"
 
 namespace sw::discord::testing {
 
@@ -18,6 +15,15 @@ namespace sw::discord::testing {
 inline std::string id(int n) {
     std::string tail = std::to_string(n);
     return "100000000000000" + std::string(3 - tail.size(), '0') + tail;
+}
+
+// The ids of a list of channels, in order.
+inline std::vector<std::string> idsOf(const std::vector<ChannelRecord>& channels) {
+    std::vector<std::string> ids;
+    for (const auto& channel : channels) {
+        ids.push_back(channel.id);
+    }
+    return ids;
 }
 
 // Three guilds (one with every channel type, threads and forum posts), four direct messages, a
@@ -80,22 +86,12 @@ inline std::string catalogueWorldJson() {
 }
 
 // fake-discord serving the catalogue world, the real HTTP client and virtual time.
-class CatalogueWorldTest : public ::testing::Test {
+class CatalogueWorldTest : public FakeDiscordTest {
   protected:
-    static constexpr const char* USER_TOKEN = "user-token";
-    static constexpr const char* BOT_TOKEN = "Bot bot-token";
-
     explicit CatalogueWorldTest(fake::World world = fake::World::fromJson(catalogueWorldJson()))
-        : server_(std::move(world)) {
-        server_.start();
-        context_ = std::make_shared<const ApiContext>(
-            ApiContext{http_, Endpoints::forOrigin(server_.origin()), clock_,
-                       [] { return std::chrono::milliseconds{0}; }});
-    }
+        : FakeDiscordTest(std::move(world)) {}
 
-    ~CatalogueWorldTest() override { DiscordApiClient::clearAll(); }
-
-    // Paths the server saw, in order, with their query when they had one.
+    // Paths the server saw below the API base, in order, with their query when they had one.
     std::vector<std::string> requested() const {
         std::vector<std::string> paths;
         for (const auto& request : server_.requests()) {
@@ -104,11 +100,6 @@ class CatalogueWorldTest : public ::testing::Test {
         }
         return paths;
     }
-
-    fake::FakeDiscord server_;
-    net::HttpClient http_;
-    FakeClock clock_;
-    std::shared_ptr<const ApiContext> context_;
 };
 
 }  // namespace sw::discord::testing

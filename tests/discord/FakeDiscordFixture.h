@@ -24,7 +24,7 @@ class FakeDiscordTest : public ::testing::Test {
     static constexpr const char* USER_TOKEN = "user-token";
     static constexpr const char* BOT_TOKEN = "Bot bot-token";
 
-    FakeDiscordTest() : server_(fake::World::synthetic(3)) {
+    explicit FakeDiscordTest(fake::World world = fake::World::synthetic(3)) : server_(std::move(world)) {
         server_.start();
         context_ = std::make_shared<const ApiContext>(
             ApiContext{http_, Endpoints::forOrigin(server_.origin()), clock_,

@@ -15,16 +15,9 @@ using sw::discord::resolveScopeChannels;
 using sw::discord::TokenKind;
 using sw::discord::testing::CatalogueWorldTest;
 using sw::discord::testing::id;
+using sw::discord::testing::idsOf;
 
 namespace {
-
-std::vector<std::string> idsOf(const std::vector<ChannelRecord>& channels) {
-    std::vector<std::string> ids;
-    for (const auto& channel : channels) {
-        ids.push_back(channel.id);
-    }
-    return ids;
-}
 
 std::vector<std::string> ids(std::initializer_list<int> numbers) {
     std::vector<std::string> out;
@@ -137,4 +130,25 @@ TEST_F(Resolve, WholeGuildFromTheCatalogueOrFromDiscord) {
     EXPECT_TRUE(missing.channels.empty());
     EXPECT_EQ(missing.warnings,
               std::vector<std::string>{"服务器 " + id(250) + " 无法访问：找不到对应的资源。"});
+}
+
+TEST(ChannelRecordFromJson, TakesOnlyRecordsWhoseIdsAreDigits) {
+    namespace json = boost::json;
+    const auto read = [](const char* text) { return sw::discord::channelRecordFromJson(json::parse(text)); };
+    const auto full = read(R"({"id":"301","name":"general","type":0,"parentId":"300","parentName":"Text",
+                               "position":2,"guildId":"200","guildName":"Guild","topic":null,"nsfw":false})");
+    ASSERT_TRUE(full);
+    EXPECT_EQ(sw::discord::toJson(*full),
+              json::parse(R"({"id":"301","name":"general","type":0,"parentId":"300",
+        "parentName":"Text","position":2,"guildId":"200","guildName":"Guild","nsfw":false})"));
+    const auto dm = read(R"({"id":"400","type":1})");
+    ASSERT_TRUE(dm);
+    EXPECT_EQ(dm->name, "400");
+    EXPECT_TRUE(dm->isDirectMessage());
+    for (const char* bad : {R"({"name":"x"})", R"({"id":"30a"})", R"({"id":"../1"})",
+                            R"({"id":"123456789012345678901234567890"})", R"({"id":301})",
+                            R"({"id":"1","type":"0"})", R"({"id":"1","guildId":"2/3"})",
+                            R"({"id":"1","parentId":"x"})", R"({"id":"1","nsfw":"yes"})", "[1]"}) {
+        EXPECT_FALSE(read(bad)) << bad;
+    }
 }
