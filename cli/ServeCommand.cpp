@@ -1,11 +1,13 @@
 #include "cli/ServeCommand.h"
 
 #include <csignal>
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <thread>
 
 #include "app/AppCommands.h"
+#include "app/AtomicFile.h"
 #include "app/FileSecretStore.h"
 #include "cli/AccountOptions.h"
 #include "cli/serve/BridgeServer.h"
@@ -78,11 +80,18 @@ int serve(const ServeOptions& options) {
         waitForStopSignal();
         server.stop();
     });
-    server.run();
+    const bool finished = server.run();
     // The server may also have stopped on its own; wake the waiting thread so it can end.
     if (stopper.joinable()) {
         pthread_kill(stopper.native_handle(), SIGTERM);
         stopper.join();
+    }
+    // Downloads cut short by the stop leave no temporary files in the user's folders.
+    app::AtomicFile::discardUnfinished();
+    if (!finished) {
+        // Commands still running hold the HTTP client and the table; leave without tearing them down.
+        std::cout << std::flush;
+        std::_Exit(0);
     }
     return 0;
 }
