@@ -91,7 +91,7 @@ CommandResult CommandTable::dispatch(std::string_view name, const boost::json::v
     const boost::json::object& record = args.is_object() ? args.as_object() : noArgs;
     for (const ArgSpec& arg : it->second.args) {
         const boost::json::value* v = record.if_contains(arg.name);
-        if (v == nullptr || v->is_null()) {
+        if (v == nullptr || (v->is_null() && arg.type != ArgType::Any)) {
             if (arg.optional)
                 continue;
             return CommandResult::failure("invalid args `" + arg.name + "` for command `" +
@@ -129,7 +129,7 @@ std::string CommandTable::call(std::string_view name, std::string_view argsText)
     if (argsText.empty())
         return replyRecord(dispatch(name, nullptr));
     boost::system::error_code ec;
-    const boost::json::value args = boost::json::parse(argsText, ec);
+    const boost::json::value args = boost::json::parse(argsText, ec, {}, hostJsonParseOptions());
     if (ec)
         return replyRecord(
             CommandResult::failure("invalid args for command " + std::string(name) + ": " + ec.message()));

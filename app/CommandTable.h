@@ -31,6 +31,14 @@ class CommandResult {
     std::string error_;
 };
 
+// The JSON the host reads from the page and from its own files may nest this deep; a settings
+// document of any reasonable shape fits, and a hostile one cannot exhaust the stack.
+inline boost::json::parse_options hostJsonParseOptions() {
+    boost::json::parse_options options;
+    options.max_depth = 256;
+    return options;
+}
+
 // The kinds of argument the bridge checks before a command runs.
 enum class ArgType {
     String,
@@ -40,7 +48,7 @@ enum class ArgType {
     StringMap,    // an object whose values are all strings
     ByteArray,    // an array of integers 0..255
     StringArray,  // an array of strings
-    Any,          // any JSON value, null included
+    Any,          // any JSON value, null included (even when the argument is required)
 };
 
 struct ArgSpec {

@@ -17,7 +17,7 @@ namespace {
 
 // The reader's description of a fault, with the line and column where it stopped.
 std::optional<std::string> parseDocument(std::string_view text, json::value& document) {
-    json::stream_parser parser;
+    json::stream_parser parser({}, hostJsonParseOptions());
     json::error_code error;
     const size_t consumed = parser.write(text.data(), text.size(), error);
     if (!error)

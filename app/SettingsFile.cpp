@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -54,6 +55,11 @@ void appendString(std::string& out, std::string_view text) {
 // A double as the page's JSON.stringify writes it: the shortest digits that read back exactly,
 // in plain notation for exponents -7 < e <= 21 and as d.ddde±x beyond.
 void appendDouble(std::string& out, double value) {
+    // JSON has no infinities; like JSON.stringify, write them as null rather than an unreadable "inf".
+    if (!std::isfinite(value)) {
+        out += "null";
+        return;
+    }
     if (value == 0) {
         out += '0';
         return;

@@ -43,13 +43,28 @@ CommandResult pickOutputPath(PlatformServices& platform, const json::object& arg
     }
 }
 
+// "…/run-me.sh/" names the file itself; without the trailing separators its parent is its folder.
+fs::path withoutTrailingSeparators(const fs::path& path) {
+    std::string text = path.string();
+    while (text.size() > 1 && text.back() == '/')
+        text.pop_back();
+    return text;
+}
+
+bool existsAsNonFolder(const fs::path& path) {
+    std::error_code error;
+    const fs::file_status status = fs::status(path, error);
+    return fs::exists(status) && !fs::is_directory(status);
+}
+
 }  // namespace
 
 void openFolderOf(const fs::path& path, PlatformServices& platform) {
-    fs::path folder = path;
-    if (!isFolder(path) && path.has_parent_path())
-        folder = path.parent_path();
-    platform.openFolder(pathToText(folder));
+    const fs::path item = withoutTrailingSeparators(path);
+    const fs::path folder = isFolder(item) || !item.has_parent_path() ? item : item.parent_path();
+    // The system opener runs what it is given; only folders go to it, never a file.
+    if (!existsAsNonFolder(folder))
+        platform.openFolder(pathToText(folder));
 }
 
 void registerShellCommands(CommandTable& table, const AppServices& services) {
@@ -57,7 +72,8 @@ void registerShellCommands(CommandTable& table, const AppServices& services) {
     table.add("pick_output_path", {{"title", ArgType::String, true}, {"defaultPath", ArgType::String, true}},
               [&platform](const json::object& args) { return pickOutputPath(platform, args); });
     table.add("reveal_in_folder", {{"path", ArgType::String}}, [&platform](const json::object& args) {
-        const fs::path path = expandUserPath(args.at("path").as_string(), UserFolders::fromSystem());
+        const fs::path path =
+            withoutTrailingSeparators(expandUserPath(args.at("path").as_string(), UserFolders::fromSystem()));
         if (!platform.revealItem(pathToText(path)))
             return CommandResult::failure("打开文件夹失败: the file manager could not be started");
         return CommandResult::success();

@@ -1,12 +1,15 @@
 #include "cli/ServeCommand.h"
 
 #include <csignal>
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <thread>
 
 #include "app/AppCommands.h"
+#include "app/AtomicFile.h"
 #include "app/FileSecretStore.h"
+#include "cli/AccountOptions.h"
 #include "cli/serve/BridgeServer.h"
 #include "cli/serve/HeadlessPlatformServices.h"
 #include "cli/serve/ServerSentEvents.h"
@@ -17,6 +20,7 @@ namespace {
 
 struct ServeOptions {
     int port = 0;
+    std::string discordOrigin;
 };
 
 // Ctrl-C and SIGTERM end the server cleanly: a thread waits for them instead of a handler
@@ -39,6 +43,15 @@ int serve(const ServeOptions& options) {
     sigaddset(&signals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
+    discord::Endpoints endpoints;
+    if (!options.discordOrigin.empty()) {
+        try {
+            endpoints = loopbackEndpoints(options.discordOrigin);
+        } catch (const UsageError& error) {
+            std::cerr << "scrollwise-cli serve: " << error.what() << "\n";
+            return 2;
+        }
+    }
     std::unique_ptr<net::HttpClient> http;
     try {
         http = std::make_unique<net::HttpClient>();
@@ -50,7 +63,7 @@ int serve(const ServeOptions& options) {
     app::FileSecretStore secrets(app::FileSecretStore::defaultFile());
     serve::ServerSentEvents events;
     const app::CommandTable commands =
-        app::buildCommandTable(app::AppServices{*http, platform, secrets, events});
+        app::buildCommandTable(app::AppServices{*http, platform, secrets, events, endpoints});
 
     serve::BridgeServer server(commands, events, serve::BridgeServer::newSecret());
     if (!server.bind(options.port)) {
@@ -67,11 +80,18 @@ int serve(const ServeOptions& options) {
         waitForStopSignal();
         server.stop();
     });
-    server.run();
+    const bool finished = server.run();
     // The server may also have stopped on its own; wake the waiting thread so it can end.
     if (stopper.joinable()) {
         pthread_kill(stopper.native_handle(), SIGTERM);
         stopper.join();
+    }
+    // Downloads cut short by the stop leave no temporary files in the user's folders.
+    app::AtomicFile::discardUnfinished();
+    if (!finished) {
+        // Commands still running hold the HTTP client and the table; leave without tearing them down.
+        std::cout << std::flush;
+        std::_Exit(0);
     }
     return 0;
 }
@@ -84,6 +104,8 @@ void addServeCommand(CLI::App& app, int& status) {
         app.add_subcommand("serve", "Serve the Scrollwise page and its commands on 127.0.0.1");
     command->add_option("--port", options->port, "Port to listen on (default: any free port)")
         ->check(CLI::Range(0, 65535));
+    command->add_option("--discord-origin", options->discordOrigin,
+                        "talk to a Discord test server on this computer, e.g. http://127.0.0.1:8123");
     command->final_callback([options, &status] { status = serve(*options); });
 }
 

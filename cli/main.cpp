@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cli/AccountOptions.h"
+#include "cli/ExportCommand.h"
 #include "cli/ListCommands.h"
 #include "cli/ServeCommand.h"
 
@@ -13,6 +14,7 @@ int main(int argc, char** argv) {
     app.require_subcommand(1);
     int status = 0;
     sw::cli::addServeCommand(app, status);
+    sw::cli::addExportCommand(app, status);
     sw::cli::addListCommands(app, status);
     // CLI11 takes the arguments last first. Parsing a copy lets the token leave the process's
     // command line before any subcommand runs.

@@ -50,6 +50,9 @@ bool QtPlatformServices::openUrl(const std::string& url) {
 }
 
 bool QtPlatformServices::openFolder(const std::string& path) {
+    // The system opener runs what it is given; only folders go to it, never a file.
+    if (!QFileInfo(fromUtf8(path)).isDir())
+        return false;
     return onGuiThread([&] { return QDesktopServices::openUrl(QUrl::fromLocalFile(fromUtf8(path))); });
 }
 

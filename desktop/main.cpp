@@ -8,6 +8,7 @@
 
 #include "app/AppCommands.h"
 #include "app/AppFolders.h"
+#include "app/AtomicFile.h"
 #include "app/FileSecretStore.h"
 #include "desktop/AppScheme.h"
 #include "desktop/CommandBridge.h"
@@ -85,7 +86,9 @@ int main(int argc, char* argv[]) {
 
     // A command that is still running (a long download, say) holds the HTTP client; leave without
     // tearing it down underneath it. Files are only ever renamed into place once complete.
-    if (!bridge.waitForCommands(COMMAND_GRACE_MS))
+    const bool finished = bridge.waitForCommands(COMMAND_GRACE_MS);
+    app::AtomicFile::discardUnfinished();
+    if (!finished)
         std::_Exit(status);
     return status;
 }

@@ -1,15 +1,14 @@
 #pragma once
 
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "app/CommandTable.h"
 #include "cli/serve/ServerSentEvents.h"
-
-namespace httplib {
-class Server;
-struct Request;
-}  // namespace httplib
 
 namespace sw::serve {
 
@@ -21,39 +20,66 @@ namespace sw::serve {
 //   GET  /…                    the embedded page
 //   POST /bridge/call/<name>   JSON arguments → {"ok":true,"value":…} | {"ok":false,"error":"…"}
 //   GET  /bridge/events        server-sent events (host→page)
+//
+// Any local program can connect, so what a request may cost is bounded before it is checked: the
+// size of its head, the time it takes to arrive and the number of open connections. A body is
+// read only once the request has passed the checks, and only up to its command's limit. Each
+// answered request runs on a thread of its own, so slow commands and event streams never hold
+// back other calls.
 class BridgeServer {
   public:
     static constexpr char SECRET_HEADER[] = "X-Scrollwise-Secret";
+
+    // The request line and header lines together.
+    static constexpr std::size_t HEAD_LIMIT = 16 * 1024;
+    // Arguments of a call; commands that carry a whole file get more.
+    static constexpr std::size_t CALL_BODY_LIMIT = 1 << 20;
+    static constexpr std::size_t FILE_BODY_LIMIT = std::size_t{256} << 20;
+    static constexpr std::size_t MAX_CONNECTIONS = 128;
+    static constexpr std::size_t MAX_EVENT_STREAMS = 8;
 
     BridgeServer(const app::CommandTable& commands, ServerSentEvents& events, std::string secret);
     ~BridgeServer();
     BridgeServer(const BridgeServer&) = delete;
     BridgeServer& operator=(const BridgeServer&) = delete;
 
-    // Binds 127.0.0.1 on the port (0 picks a free one). False when the port cannot be had.
+    // Binds 127.0.0.1 on the port (0 picks a free one). False when the port cannot be had, in
+    // use by another program included.
     bool bind(int port);
     int port() const { return port_; }
     // The address to open: the page, with the secret in the fragment (never sent to the server).
     std::string pageUrl() const;
 
-    // Serves until stop() is called (from any thread or a signal-watching thread).
-    void run();
+    // Serves until stop() is called (from any thread or a signal-watching thread), then gives
+    // requests still being answered a moment to finish. False when some are still running (a
+    // long download, say): the server must then outlive them, so the caller leaves at once.
+    bool run();
     void stop();
 
     // 32 bytes from the system's cryptographic generator, as hexadecimal text.
     static std::string newSecret();
 
   private:
-    bool allowedHost(const httplib::Request& request) const;
-    bool allowedOrigin(const httplib::Request& request) const;
-    bool hasSecret(const httplib::Request& request) const;
-    void routes();
+    class Connection;
+    struct Network;
+
+    void acceptNext();
+    // Counts a request being answered; false when the server is stopping.
+    bool beginWork();
+    void endWork();
 
     const app::CommandTable& commands_;
     ServerSentEvents& events_;
     std::string secret_;
-    std::unique_ptr<httplib::Server> server_;
     int port_ = 0;
+    std::atomic<std::size_t> connections_{0};
+    std::atomic<std::size_t> eventStreams_{0};
+    std::mutex workMutex_;
+    std::condition_variable workDone_;
+    std::size_t working_ = 0;
+    bool stopping_ = false;
+    // Last, so that its connections go before the counters they update.
+    std::unique_ptr<Network> network_;
 };
 
 }  // namespace sw::serve

@@ -1,6 +1,7 @@
 #include "cli/serve/HeadlessPlatformServices.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,14 +23,28 @@ bool xdgOpen(const std::string& target) {
     std::string program = "xdg-open";
     std::string argument = target;
     std::array<char*, 3> argv{program.data(), argument.data(), nullptr};
+    // The server blocks its stop signals and ignores SIGPIPE; the programs it starts get the
+    // ordinary defaults back.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    for (const int signal : {SIGINT, SIGTERM, SIGPIPE, SIGHUP, SIGQUIT})
+        sigaddset(&defaults, signal);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     pid_t child = 0;
-    const int error = posix_spawnp(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
+    const int error = posix_spawnp(&child, program.c_str(), &actions, &attributes, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
     if (error != 0)
         return false;
     std::thread([child] {
@@ -49,11 +64,14 @@ bool hasOpenableScheme(const std::string& url) {
     return scheme == "http" || scheme == "https" || scheme == "mailto" || scheme == "tel";
 }
 
-// Absolute, so that a path can never be taken for one of xdg-open's options.
-std::string absolutePath(const std::string& path) {
+// Absolute, so that a path can never be taken for one of xdg-open's options; empty unless it is
+// a folder, since xdg-open would run or open a file.
+std::string absoluteFolder(const std::string& path) {
     std::error_code ec;
     const auto absolute = std::filesystem::absolute(path, ec);
-    return ec ? std::string() : absolute.string();
+    if (ec || !std::filesystem::is_directory(absolute, ec))
+        return {};
+    return absolute.string();
 }
 
 }  // namespace
@@ -67,13 +85,14 @@ bool HeadlessPlatformServices::openUrl(const std::string& url) {
 }
 
 bool HeadlessPlatformServices::openFolder(const std::string& path) {
-    const std::string absolute = absolutePath(path);
-    return !absolute.empty() && xdgOpen(absolute);
+    const std::string folder = absoluteFolder(path);
+    return !folder.empty() && xdgOpen(folder);
 }
 
 bool HeadlessPlatformServices::revealItem(const std::string& path) {
-    const std::string absolute = absolutePath(path);
-    return !absolute.empty() && xdgOpen(std::filesystem::path(absolute).parent_path().string());
+    std::error_code ec;
+    const auto absolute = std::filesystem::absolute(path, ec);
+    return !ec && openFolder(absolute.parent_path().string());
 }
 
 }  // namespace sw::serve

@@ -1,7 +1,6 @@
 #include "engine/discord/Catalogue.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 #include "engine/discord/ApiReader.h"
 #include "engine/discord/DiscordApiClient.h"
@@ -67,22 +66,16 @@ std::string directMessageName(const json::object& channel, const std::string& id
 }
 
 std::optional<ChannelRecord> directMessageRecord(const json::value& value) {
-    const json::object* channel = value.if_object();
-    if (channel == nullptr) {
+    auto record = guildChannelRecord(value, std::string(DM_GUILD_ID), std::string(DM_GUILD_NAME));
+    if (!record) {
         return std::nullopt;
     }
-    const auto id = idField(*channel, "id");
-    const auto type = intField(*channel, "type");
-    if (!id || !type) {
-        return std::nullopt;
-    }
-    ChannelRecord record;
-    record.id = *id;
-    record.name = directMessageName(*channel, *id);
-    record.type = *type;
-    record.position = 0;
-    record.guildId = std::string(DM_GUILD_ID);
-    record.guildName = std::string(DM_GUILD_NAME);
+    // Direct messages have no parent, position, topic or age flag of their own in the catalogue.
+    record->name = directMessageName(value.as_object(), record->id);
+    record->parentId.reset();
+    record->position = 0;
+    record->topic.reset();
+    record->nsfw.reset();
     return record;
 }
 
@@ -116,6 +109,13 @@ ConnectionResult connectWithToken(const ApiContext& context, std::string_view to
     const std::string trimmed(text::trimJsWhitespace(token));
     if (trimmed.empty()) {
         result.error = std::string(EMPTY_TOKEN_ERROR);
+        return result;
+    }
+    // A token is sent as a header value: control characters (a pasted line break, say) cannot go
+    // out and would only fail later with a transport message.
+    if (std::ranges::any_of(trimmed,
+                            [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; })) {
+        result.error = std::string(MALFORMED_TOKEN_ERROR);
         return result;
     }
     if (!previousToken.empty() && previousToken != trimmed) {
@@ -163,17 +163,7 @@ ConnectionResult connectWithToken(const ApiContext& context, std::string_view to
         guilds.push_back(std::move(*guild));
     }
 
-    std::unordered_map<std::string, std::string> namesById;
-    for (const ChannelRecord& channel : channels) {
-        namesById.emplace(channel.id, channel.name);
-    }
-    for (ChannelRecord& channel : channels) {
-        if (channel.parentId) {
-            if (const auto parent = namesById.find(*channel.parentId); parent != namesById.end()) {
-                channel.parentName = parent->second;
-            }
-        }
-    }
+    fillParentNames(channels);
 
     try {
         for (const json::value& object : fetchDirectChannels(context, trimmed)) {

@@ -44,7 +44,7 @@ inline constexpr int CATALOGUE_RATE_LIMIT_RETRIES = 3;
 // list that still fails is simply missing. When `previousToken` is another token, its shared
 // clients are dropped first. Never raises.
 //
-// Failure paths and what they write: an empty token writes nothing; a failed account read writes
+// Failure paths and what they write: an empty or malformed token writes nothing; a failed account read writes
 // only connected = false; a failed guild list writes the new token, kind and account fields
 // with connected = false and keeps the old guilds and channels.
 ConnectionResult connectWithToken(const ApiContext& context, std::string_view token, TokenKind tokenKind,
@@ -52,5 +52,7 @@ ConnectionResult connectWithToken(const ApiContext& context, std::string_view to
 
 // The fixed message of a blank token.
 inline constexpr std::string_view EMPTY_TOKEN_ERROR = "请输入 Token";
+// A token holding control characters, which cannot be sent; nothing is asked or written.
+inline constexpr std::string_view MALFORMED_TOKEN_ERROR = "Token 含有无效字符（如换行），请检查后重新输入。";
 
 }  // namespace sw::discord

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <unordered_map>
 
 #include "engine/discord/Snowflake.h"
 
@@ -46,6 +47,20 @@ bool readInt(const json::object& object, std::string_view key, std::optional<int
 }
 
 }  // namespace
+
+void fillParentNames(std::vector<ChannelRecord>& channels) {
+    std::unordered_map<std::string, std::string> namesById;
+    for (const ChannelRecord& channel : channels) {
+        namesById.emplace(channel.id, channel.name);
+    }
+    for (ChannelRecord& channel : channels) {
+        if (channel.parentId) {
+            if (const auto parent = namesById.find(*channel.parentId); parent != namesById.end()) {
+                channel.parentName = parent->second;
+            }
+        }
+    }
+}
 
 json::object toJson(const ChannelRecord& channel) {
     json::object object{{"id", channel.id}, {"name", channel.name}, {"type", channel.type}};

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace sw::discord {
 
@@ -35,6 +36,9 @@ struct GuildRecord {
     std::string name;
     std::optional<std::string> iconUrl;  // 128 px icon on the CDN; absent without an icon
 };
+
+// Gives every channel whose parent is among `channels` that parent's name as `parentName`.
+void fillParentNames(std::vector<ChannelRecord>& channels);
 
 // The records as the page holds them (lower camel case keys; absent fields left out).
 boost::json::object toJson(const ChannelRecord& channel);

@@ -1,7 +1,6 @@
 #include "engine/discord/ChannelResolution.h"
 
 #include <algorithm>
-#include <unordered_map>
 #include <unordered_set>
 
 #include "engine/discord/ApiReader.h"
@@ -221,19 +220,13 @@ Resolution resolveGuildChannels(const ApiContext& context, const std::string& to
         return result;
     }
     std::vector<ChannelRecord> read;
-    std::unordered_map<std::string, std::string> namesById;
     for (const json::value& object : list) {
         if (auto channel = guildChannelRecord(object, guildId, std::string(UNCATALOGUED_GUILD_NAME))) {
-            namesById.emplace(channel->id, channel->name);
             read.push_back(std::move(*channel));
         }
     }
+    fillParentNames(read);
     for (ChannelRecord& channel : read) {
-        if (channel.parentId) {
-            if (const auto parent = namesById.find(*channel.parentId); parent != namesById.end()) {
-                channel.parentName = parent->second;
-            }
-        }
         sortExpanded(std::move(channel), threadsIncluded, result);
     }
     return result;

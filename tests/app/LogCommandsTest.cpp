@@ -22,7 +22,27 @@ TEST(WriteLog, AppendsOneBracketedLinePerCall) {
     app.value("write_log", json::object{{"level", "error"}, {"message", "boom @ app.js:3\n  at f"}});
     app.value("write_log", json::object{{"level", "info"}, {"message", "前端启动，URL=app://index.html"}});
     EXPECT_EQ(readFile(app.home.logFile()),
-              "[info] started\n[error] boom @ app.js:3\n  at f\n[info] 前端启动，URL=app://index.html\n");
+              "[info] started\n[error] boom @ app.js:3\\n  at f\n[info] 前端启动，URL=app://index.html\n");
+}
+
+TEST(WriteLog, AMessageCannotForgeLinesOrGrowTheLogWithoutBound) {
+    AppFixture app;
+    app.value("write_log",
+              json::object{{"level", "info\n[error"}, {"message", "a\r\n[error] forged\x1b[31m\x7f"}});
+    EXPECT_EQ(readFile(app.home.logFile()), "[info\\n[error] a\\r\\n[error] forged\\x1b[31m\\x7f\n");
+
+    fs::remove(app.home.logFile());
+    const std::string huge = std::string(100'000, 'x') + "é";
+    app.value("write_log", json::object{{"level", "info"}, {"message", huge}});
+    const std::string line = readFile(app.home.logFile());
+    EXPECT_LT(line.size(), 70'000u);
+    EXPECT_NE(line.find("more bytes)\n"), std::string::npos);
+
+    // Past its size limit the log starts afresh and keeps the previous one.
+    writeFile(app.home.logFile(), std::string(10 << 20, '.'));
+    app.value("write_log", json::object{{"level", "info"}, {"message", "fresh"}});
+    EXPECT_EQ(readFile(app.home.logFile()), "[info] fresh\n");
+    EXPECT_EQ(fs::file_size(app.home.logFile().parent_path() / "scrollwise.log.1"), size_t{10} << 20);
 }
 
 TEST(WriteLog, ConcurrentLinesNeverInterleave) {

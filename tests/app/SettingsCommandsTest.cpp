@@ -90,6 +90,24 @@ TEST(SaveSettings, SortsEveryLevelByBytesAndKeepsNumbersAsThePageWroteThem) {
     EXPECT_EQ(app.value("load_settings").as_object().at("b").as_object().at("z"), json::value(1));
 }
 
+TEST(SaveSettings, AnyDocumentThePageCanWriteReadsBack) {
+    AppFixture app;
+    // Null is a document too.
+    EXPECT_EQ(app.table.call("save_settings", R"({"data":null})"), R"({"ok":true,"value":null})");
+    EXPECT_EQ(readFile(app.home.settingsFile()), "null");
+
+    // Beyond a double's range the page writes null, and so does the host.
+    EXPECT_EQ(app.table.call("save_settings", R"({"data":{"big":1e999,"small":-1e999}})"),
+              R"({"ok":true,"value":null})");
+    EXPECT_EQ(readFile(app.home.settingsFile()), "{\n  \"big\": null,\n  \"small\": null\n}");
+    EXPECT_EQ(app.value("load_settings"), json::parse(R"({"big":null,"small":null})"));
+
+    // Deeper than the JSON library's default of 32 levels.
+    const std::string deep = std::string(200, '[') + "1" + std::string(200, ']');
+    EXPECT_EQ(app.table.call("save_settings", R"({"data":)" + deep + "}"), R"({"ok":true,"value":null})");
+    EXPECT_EQ(app.value("load_settings"), json::parse(deep, {}, sw::app::hostJsonParseOptions()));
+}
+
 TEST(LoadSettings, AnswersWhatTheFileHolds) {
     AppFixture app;
     EXPECT_EQ(app.value("load_settings"), json::value(nullptr)) << "no file yet";

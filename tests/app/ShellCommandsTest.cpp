@@ -52,6 +52,16 @@ TEST(OpenDirAndReveal, HandTheRightFolderToTheFileManager) {
 
     EXPECT_EQ(app.value("reveal_in_folder", json::object{{"path", "~/out/a.html"}}), json::value(nullptr));
     EXPECT_EQ(app.platform.revealedItems, std::vector<std::string>{(home / "out/a.html").string()});
+
+    // A file named as a folder is never what gets opened: its folder is, or nothing.
+    writeFile(home / "out/run-me.sh", "#!/bin/sh\n");
+    app.platform.openedFolders.clear();
+    app.platform.revealedItems.clear();
+    app.value("open_dir", json::object{{"path", "~/out/run-me.sh/"}});
+    app.value("open_dir", json::object{{"path", "~/out/run-me.sh/x"}});
+    EXPECT_EQ(app.platform.openedFolders, std::vector<std::string>{(home / "out").string()});
+    app.value("reveal_in_folder", json::object{{"path", "~/out/run-me.sh/"}});
+    EXPECT_EQ(app.platform.revealedItems, std::vector<std::string>{(home / "out/run-me.sh").string()});
     app.platform.revealWorks = false;
     const auto failed = app.call("reveal_in_folder", json::object{{"path", "~/out/a.html"}});
     ASSERT_FALSE(failed.ok());

@@ -31,6 +31,9 @@ TEST_F(Catalogue, FailuresWriteOnlyWhatTheirPathAllows) {
     EXPECT_FALSE(blank.ok);
     EXPECT_EQ(blank.error, "请输入 Token");
     EXPECT_FALSE(blank.writes.token || blank.writes.connected);
+    auto broken = connectWithToken(*context_, "user\ntoken", TokenKind::User);
+    EXPECT_EQ(broken.error, "Token 含有无效字符（如换行），请检查后重新输入。");
+    EXPECT_FALSE(broken.writes.token || broken.writes.connected);
     EXPECT_TRUE(server_.requests().empty());
 
     // A refused token: only `connected` goes false.
@@ -105,6 +108,23 @@ TEST_F(Catalogue, RepeatedRateLimitsDropOnlyThatGuild) {
     EXPECT_EQ(find(*result.writes.channels, id(320)), nullptr);
     EXPECT_NE(find(*result.writes.channels, id(330)), nullptr);
     EXPECT_EQ(clock_.sleeps(), (std::vector<std::int64_t>{2000, 2000, 2000}));
+}
+
+TEST_F(Catalogue, MalformedChannelObjectsAreSkipped) {
+    server_.script("/api/v10/guilds/" + id(202) + "/channels",
+                   {ScriptedResponse::answer(200, R"([{"type": 0, "name": "no id"}, {"id": 5, "type": 0},
+                        {"id": "../1", "type": 0}, {"id": ")" +
+                                                      id(350) + R"(", "type": "0"},
+                        {"id": ")" + id(351) + R"(", "type": 0, "name": null, "position": "x"}, 7])")});
+    auto result = connectWithToken(*context_, "user-token", TokenKind::User);
+    ASSERT_TRUE(result.ok);
+    std::vector<std::string> gamma;
+    for (const auto& channel : *result.writes.channels) {
+        if (channel.guildId == id(202)) {
+            gamma.push_back(channel.id + " " + channel.name);
+        }
+    }
+    EXPECT_EQ(gamma, std::vector<std::string>{id(351) + " " + id(351)});
 }
 
 class ManyGuilds : public CatalogueWorldTest {

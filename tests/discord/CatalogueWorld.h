@@ -8,6 +8,7 @@
 
 #include "FakeClock.h"
 #include "engine/discord/ApiContext.h"
+#include "engine/discord/ChannelRecord.h"
 #include "engine/discord/DiscordApiClient.h"
 #include "engine/net/HttpClient.h"
 #include "tools/fake-discord/FakeDiscord.h"
@@ -18,6 +19,15 @@ namespace sw::discord::testing {
 inline std::string id(int n) {
     std::string tail = std::to_string(n);
     return "100000000000000" + std::string(3 - tail.size(), '0') + tail;
+}
+
+// The ids of a list of channels, in order.
+inline std::vector<std::string> idsOf(const std::vector<ChannelRecord>& channels) {
+    std::vector<std::string> ids;
+    for (const auto& channel : channels) {
+        ids.push_back(channel.id);
+    }
+    return ids;
 }
 
 // Three guilds (one with every channel type, threads and forum posts), four direct messages, a

@@ -15,16 +15,9 @@ using sw::discord::resolveScopeChannels;
 using sw::discord::TokenKind;
 using sw::discord::testing::CatalogueWorldTest;
 using sw::discord::testing::id;
+using sw::discord::testing::idsOf;
 
 namespace {
-
-std::vector<std::string> idsOf(const std::vector<ChannelRecord>& channels) {
-    std::vector<std::string> ids;
-    for (const auto& channel : channels) {
-        ids.push_back(channel.id);
-    }
-    return ids;
-}
 
 std::vector<std::string> ids(std::initializer_list<int> numbers) {
     std::vector<std::string> out;

@@ -13,6 +13,7 @@ using sw::discord::ThreadSearch;
 using sw::discord::TokenKind;
 using sw::discord::testing::CatalogueWorldTest;
 using sw::discord::testing::id;
+using sw::discord::testing::idsOf;
 using sw::fake::ScriptedResponse;
 
 namespace {
@@ -25,14 +26,6 @@ ChannelRecord parent(int n, int type, const std::string& name, const std::string
     channel.guildId = guildId;
     channel.guildName = "Alpha";
     return channel;
-}
-
-std::vector<std::string> idsOf(const std::vector<ChannelRecord>& channels) {
-    std::vector<std::string> ids;
-    for (const auto& channel : channels) {
-        ids.push_back(channel.id);
-    }
-    return ids;
 }
 
 bool has(const std::vector<ChannelRecord>& channels, int n) {

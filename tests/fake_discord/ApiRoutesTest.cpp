@@ -55,7 +55,6 @@ TEST_F(ApiRoutes, UnknownObjectsGiveDiscordsErrors) {
                  {"/guilds/200/members/999", 404, "Unknown Member", 10007},
                  {"/channels/301/messages/999/reactions/x", 404, "Unknown Message", 10008},
                  {"/invites/nope", 404, "Unknown Invite", 10006},
-                 {"/channels/301/messages/500/reactions/nope", 404, "Unknown Emoji", 10014},
                  {"/no/such/route", 404, "404: Not Found", 0},
                  {"/channels/302", 403, "Missing Access", 50001},
                  {"/channels/302/messages", 403, "Missing Access", 50001}};
@@ -100,6 +99,41 @@ TEST_F(ApiRoutes, ReactionUsersPageInIdOrderAndStayOutOfMessages) {
     EXPECT_EQ(ids(served_.api(thumbs + "?after=100")), (std::vector<std::string>{"101", "102"}));
     EXPECT_EQ(ids(served_.api("/channels/301/messages/500/reactions/blob%3A42")),
               std::vector<std::string>{"101"});
+}
+
+TEST_F(ApiRoutes, ReactionsFollowTheWorldAndRefuseUnknownEmoji) {
+    const auto reactions = served_.api("/channels/301/messages/500").at("reactions");
+    EXPECT_EQ(reactions.at(0).at("me"), true);
+    EXPECT_EQ(reactions.at(0).at("count_details"), json::parse(R"({"burst": 0, "normal": 3})"));
+    EXPECT_EQ(reactions.at(1).at("count"), 3);
+    EXPECT_EQ(reactions.at(1).at("count_details"), json::parse(R"({"burst": 2, "normal": 1})"));
+    EXPECT_EQ(reactions.at(1).at("me"), false);
+    EXPECT_EQ(reactions.at(1).at("me_burst"), false);
+    EXPECT_FALSE(reactions.at(1).as_object().contains("burst_users"));
+    EXPECT_EQ(served_.api("/channels/301/messages/500", 200, "Bot bot-token").at("reactions").at(0).at("me"),
+              false);
+
+    const std::string reactionsOf500 = "/channels/301/messages/500/reactions/";
+    const struct {
+        std::string emoji;
+        int status;
+        std::vector<std::string> ids;
+    } cases[] = {{"blob%3A42?type=1", 200, {"101", "102"}},
+                 {"blob%3A42?type=0", 200, {"101"}},
+                 {"%F0%9F%91%8D?type=1", 200, {}},
+                 {"%F0%9F%98%80", 200, {}},  // a standard emoji nobody used
+                 {"blob", 400, {}},          // a custom emoji by its bare name
+                 {"blob%3A43", 400, {}},
+                 {"nope", 400, {}}};
+    for (const auto& c : cases) {
+        const auto answer = served_.api(reactionsOf500 + c.emoji, c.status);
+        if (c.status == 200) {
+            EXPECT_EQ(ids(answer), c.ids) << c.emoji;
+        } else {
+            EXPECT_EQ(answer, json::parse(R"({"message": "Unknown Emoji", "code": 10014})")) << c.emoji;
+        }
+    }
+    EXPECT_EQ(served_.api(reactionsOf500 + "blob%3A42?type=2", 400).at("code"), 50035);
 }
 
 TEST_F(ApiRoutes, ServesCdnFilesAndLogsEveryRequest) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "FakeDiscordClient.h"
 #include "SmallWorld.h"
 
@@ -11,7 +13,9 @@ using sw::fake::testing::Served;
 namespace {
 
 RateLimitConfig limits(int limit, double resetAfterSeconds, int globalLimit = 0) {
-    RateLimitConfig config;
+    RateLimitConfig config = RateLimitConfig::realistic();
+    config.sharedEvery = 0;
+    config.edgeEvery = 0;
     config.enabled = true;
     config.limit = limit;
     config.resetAfterSeconds = resetAfterSeconds;
@@ -80,4 +84,87 @@ TEST_F(RateLimits, GlobalLimitHoldsEveryRouteOfTheToken) {
     EXPECT_EQ(limited->get_header_value("x-ratelimit-global"), "true");
     EXPECT_EQ(json::parse(limited->body).at("global"), true);
     EXPECT_FALSE(limited->get_header_value("retry-after").empty());
+}
+
+TEST_F(RateLimits, BucketHashIsTheRoutesWhileEachChannelCountsApart) {
+    served_.server().setRateLimits(limits(1, 60));
+    const auto general = served_.get("/api/v10/channels/301/messages");
+    const auto thread = served_.get("/api/v10/channels/303/messages");
+    const auto channel = served_.get("/api/v10/channels/301");
+    ASSERT_TRUE(general && thread && channel);
+    EXPECT_EQ(general->status, 200);
+    EXPECT_EQ(thread->status, 200);
+    EXPECT_EQ(general->get_header_value("x-ratelimit-bucket"),
+              thread->get_header_value("x-ratelimit-bucket"));
+    EXPECT_NE(general->get_header_value("x-ratelimit-bucket"),
+              channel->get_header_value("x-ratelimit-bucket"));
+    const auto limited = served_.get("/api/v10/channels/301/messages");
+    ASSERT_TRUE(limited);
+    EXPECT_EQ(limited->status, 429);
+    // A plain decimal, never exponent notation.
+    EXPECT_TRUE(std::regex_search(limited->body, std::regex(R"("retry_after":[0-9]+(\.[0-9]+)?[,}])")))
+        << limited->body;
+    EXPECT_EQ(limited->get_header_value("x-ratelimit-scope"), "user");
+}
+
+TEST_F(RateLimits, HiddenSharedLimitAndEdgeAnswers) {
+    auto config = limits(5, 60);
+    config.sharedEvery = 3;
+    config.sharedRetryAfterSeconds = 1.25;
+    config.edgeEvery = 2;
+    served_.server().setRateLimits(config);
+    const std::string messages = "/api/v10/channels/301/messages";
+    // The shared limit counts every token's requests to the channel.
+    EXPECT_EQ(served_.get(messages)->status, 200);
+    EXPECT_EQ(served_.get(messages, "Bot bot-token")->status, 200);
+    const auto shared = served_.get(messages);
+    ASSERT_TRUE(shared);
+    EXPECT_EQ(shared->status, 429);
+    EXPECT_EQ(shared->get_header_value("x-ratelimit-scope"), "shared");
+    EXPECT_EQ(shared->get_header_value("x-ratelimit-remaining"), "4");
+    EXPECT_EQ(shared->get_header_value("retry-after"), "2");
+    EXPECT_NE(shared->body.find(R"("retry_after":1.25)"), std::string::npos) << shared->body;
+    EXPECT_EQ(json::parse(shared->body).at("global"), false);
+
+    EXPECT_EQ(served_.get(messages)->status, 200);
+    EXPECT_EQ(served_.get(messages)->status, 200);
+    // The second rate-limited answer comes from the edge: no body, no headers to go by.
+    const auto edge = served_.get(messages);
+    ASSERT_TRUE(edge);
+    EXPECT_EQ(edge->status, 429);
+    EXPECT_TRUE(edge->body.empty());
+    EXPECT_FALSE(edge->has_header("retry-after"));
+    EXPECT_FALSE(edge->has_header("x-ratelimit-remaining"));
+}
+
+TEST_F(RateLimits, InvalidRequestsPastTheLimitAreWarnedOfInTheLog) {
+    RateLimitConfig config;  // the rest of the emulation stays off
+    config.invalidRequestLimit = 2;
+    served_.server().setRateLimits(config);
+    std::vector<std::string> warnings;
+    served_.server().onWarning([&](const std::string& warning) { warnings.push_back(warning); });
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(served_.get("/api/v10/channels/302")->status, 403);
+    }
+    EXPECT_EQ(served_.get("/api/v10/users/@me", "nobody")->status, 401);
+    const auto log = served_.server().requests();
+    ASSERT_EQ(log.size(), 5u);
+    EXPECT_TRUE(log[1].warning.empty());
+    EXPECT_NE(log[2].warning.find("the token of user 100 has had 3 answers 401, 403 or 429"),
+              std::string::npos)
+        << log[2].warning;
+    EXPECT_FALSE(log[3].warning.empty());
+    EXPECT_TRUE(log[4].warning.empty());  // unknown tokens count apart
+    EXPECT_EQ(warnings, std::vector<std::string>{log[2].warning});
+}
+
+TEST_F(RateLimits, RequestLogCanBeBounded) {
+    served_.server().setRequestLogLimit(2);
+    for (const auto* path : {"/api/v10/users/@me", "/api/v10/channels/301", "/api/v10/guilds/200"}) {
+        served_.get(path);
+    }
+    const auto log = served_.server().requests();
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0].path, "/api/v10/channels/301");
+    EXPECT_EQ(log[1].path, "/api/v10/guilds/200");
 }

@@ -32,7 +32,7 @@ inline constexpr const char* SMALL_WORLD = R"({
       {"id": "501", "author": "100", "content": "second"},
       {"id": "500", "author": "101", "content": "first",
        "reactions": [{"emoji": {"id": null, "name": "👍"}, "users": ["102", "100", "101"]},
-                     {"emoji": {"id": "42", "name": "blob"}, "users": ["101"]}]}
+                     {"emoji": {"id": "42", "name": "blob"}, "users": ["101"], "burst_users": ["102", "101"]}]}
     ]
   },
   "invites": [{"code": "abc", "guild": {"id": "200", "name": "Guild", "icon": null},

@@ -45,6 +45,13 @@ TEST(SyntheticWorld, HoldsTheWholeMixWithConsistentReferences) {
         if (!m.at("edited_timestamp").is_null()) {
             seen.insert("edited");
         }
+        if (const auto* reactions = m.if_contains("reactions")) {
+            for (const auto& reaction : reactions->as_array()) {
+                if (reaction.at("count_details").at("burst").as_int64() > 0) {
+                    seen.insert("burst reaction");
+                }
+            }
+        }
         for (const auto* field : {"thread", "interaction_metadata", "webhook_id", "application_id"}) {
             if (m.contains(field)) {
                 seen.insert(field);
@@ -102,6 +109,7 @@ TEST(SyntheticWorld, HoldsTheWholeMixWithConsistentReferences) {
                                  "webhook_id",
                                  "thread",
                                  "deleted original",
+                                 "burst reaction",
                                  "edited"}) {
         EXPECT_TRUE(seen.contains(expected)) << expected;
     }

@@ -79,6 +79,13 @@ TEST(WorldFile, FaultsAreNamedWithTheirPlace) {
         {world(R"("cdn": [{"path": "/a.png"}])"), "cdn[0]: give exactly one of \"text\" and \"base64\""},
         {world(R"("invites": [{"code": "x"}, {"code": "x"}])"), "invites[1]: duplicate invite code \"x\""},
         {world(R"("placeholder_media": "yes")"), "placeholder_media: expected true or false"},
+        {world(R"("signed_attachments": "no")"), "signed_attachments: expected true or false"},
+        {world(
+             R"("direct_channels": [{"id": "6", "type": 1, "recipients": []}], "messages": {"6": [{"id": "1", "author": "1", "attachments_expired": 1}]})"),
+         "messages.6[0].attachments_expired: expected true or false"},
+        {world(
+             R"("direct_channels": [{"id": "6", "type": 1, "recipients": []}], "messages": {"6": [{"id": "1", "author": "1", "reactions": [{"emoji": {"name": "x"}, "burst_users": ["4"]}]}]})"),
+         "messages.6[0].reactions[0].burst_users[0]: no user 4 in \"users\""},
         {world(R"("search_not_ready": [{"channel_id": "9"}])"),
          "search_not_ready[0].channel_id: no guild channel with this id in the world"},
         {world(

@@ -1,5 +1,9 @@
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <memory>
@@ -10,6 +14,49 @@
 
 namespace sw::serve {
 namespace {
+
+// A raw loopback connection, for requests no well-behaved client would send.
+class RawConnection {
+  public:
+    explicit RawConnection(int port) : fd_(socket(AF_INET, SOCK_STREAM, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        connected_ = connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        timeval limit{5, 0};
+        setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    }
+    ~RawConnection() { close(fd_); }
+    RawConnection(const RawConnection&) = delete;
+    RawConnection& operator=(const RawConnection&) = delete;
+
+    // Sends as much as the server takes; it may close the connection part-way.
+    void send(std::string_view bytes) {
+        while (connected_ && !bytes.empty()) {
+            const ssize_t sent = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+            if (sent <= 0)
+                return;
+            bytes.remove_prefix(static_cast<size_t>(sent));
+        }
+    }
+    // What arrives until the text is seen, the connection closes or five seconds pass.
+    std::string receiveUntil(std::string_view wanted) {
+        std::string received;
+        char buffer[4096];
+        while (received.find(wanted) == std::string::npos) {
+            const ssize_t got = recv(fd_, buffer, sizeof buffer, 0);
+            if (got <= 0)
+                break;
+            received.append(buffer, static_cast<size_t>(got));
+        }
+        return received;
+    }
+
+  private:
+    int fd_;
+    bool connected_ = false;
+};
 
 constexpr char SECRET[] = "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
 
@@ -37,6 +84,15 @@ class BridgeServerTest : public ::testing::Test {
     httplib::Result call(const std::string& name, const std::string& body, httplib::Headers headers) {
         headers.emplace("Host", host_);
         return client_->Post(("/bridge/call/" + name).c_str(), headers, body, "application/json");
+    }
+    std::string rawHead(const std::string& requestLine, bool secret) const {
+        return requestLine + "\r\nHost: " + host_ + "\r\n" +
+               (secret ? std::string(BridgeServer::SECRET_HEADER) + ": " + SECRET + "\r\n" : "");
+    }
+    void expectCallsStillAnswered() {
+        auto ok = call("echo", R"({"text":"still here"})", withSecret());
+        ASSERT_TRUE(ok);
+        EXPECT_EQ(ok->body, R"({"ok":true,"value":"still here"})");
     }
     httplib::Headers withSecret(httplib::Headers headers = {}) {
         headers.emplace(BridgeServer::SECRET_HEADER, SECRET);
@@ -123,6 +179,53 @@ TEST_F(BridgeServerTest, StreamsEventsToThePage) {
     }
     reader.join();
     EXPECT_EQ(received.substr(0, received.find("\n\n") + 2), "event: progress\ndata: {\"percent\":50}\n\n");
+}
+
+TEST_F(BridgeServerTest, BoundsWhatARequestMaySendBeforeAndAfterItsChecks) {
+    // Endless header lines from a client that never showed the secret.
+    RawConnection endless(server_.port());
+    endless.send(rawHead("POST /bridge/call/echo HTTP/1.1", false));
+    for (int i = 0; i < 2000; ++i)
+        endless.send("X-Filler-" + std::to_string(i) + ": " + std::string(64, 'a') + "\r\n");
+    EXPECT_EQ(endless.receiveUntil("\r\n").substr(0, 12), "HTTP/1.1 431");
+    expectCallsStillAnswered();
+
+    // A body over the command's limit is refused by its announced length, or as it arrives.
+    RawConnection announced(server_.port());
+    announced.send(rawHead("POST /bridge/call/echo HTTP/1.1", true) + "Content-Length: 2000000\r\n\r\n");
+    EXPECT_EQ(announced.receiveUntil("\r\n").substr(0, 12), "HTTP/1.1 413");
+    RawConnection chunked(server_.port());
+    chunked.send(rawHead("POST /bridge/call/echo HTTP/1.1", true) + "Transfer-Encoding: chunked\r\n\r\n");
+    const std::string chunk = "100000\r\n" + std::string(0x100000, ' ') + "\r\n";
+    for (int i = 0; i < 3; ++i)
+        chunked.send(chunk);
+    EXPECT_EQ(chunked.receiveUntil("\r\n").substr(0, 12), "HTTP/1.1 413");
+    // Without the secret the body is not read at all, whatever its announced size.
+    RawConnection stranger(server_.port());
+    stranger.send(rawHead("POST /bridge/call/echo HTTP/1.1", false) + "Content-Length: 100000000\r\n\r\n");
+    EXPECT_EQ(stranger.receiveUntil("\r\n").substr(0, 12), "HTTP/1.1 401");
+    expectCallsStillAnswered();
+}
+
+TEST_F(BridgeServerTest, OpenEventStreamsAreLimitedAndNeverHoldBackCalls) {
+    std::vector<std::unique_ptr<RawConnection>> streams;
+    for (size_t i = 0; i < BridgeServer::MAX_EVENT_STREAMS; ++i) {
+        streams.push_back(std::make_unique<RawConnection>(server_.port()));
+        streams.back()->send(rawHead("GET /bridge/events HTTP/1.1", true) + "\r\n");
+        EXPECT_EQ(streams.back()->receiveUntil("\r\n\r\n").substr(0, 15), "HTTP/1.1 200 OK");
+    }
+    RawConnection oneTooMany(server_.port());
+    oneTooMany.send(rawHead("GET /bridge/events HTTP/1.1", true) + "\r\n");
+    EXPECT_EQ(oneTooMany.receiveUntil("\r\n").substr(0, 12), "HTTP/1.1 503");
+    expectCallsStillAnswered();
+}
+
+TEST_F(BridgeServerTest, RefusesAPortAlreadyInUse) {
+    app::CommandTable otherCommands;
+    ServerSentEvents otherEvents;
+    BridgeServer other(otherCommands, otherEvents, SECRET);
+    EXPECT_FALSE(other.bind(server_.port()));
+    expectCallsStillAnswered();
 }
 
 }  // namespace

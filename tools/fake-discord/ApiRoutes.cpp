@@ -326,7 +326,7 @@ class Api {
                 return errorReply(404, "Unknown Message", 10008);
             }
             if (n == 4) {
-                return jsonReply(servedMessage(channel->messages->messageAt(*index)));
+                return jsonReply(served(channel->messages->messageAt(*index)));
             }
             if (n == 6 && s[4] == "reactions") {
                 return reactionUsers(channel->messages->messageAt(*index), s[5]);
@@ -344,6 +344,12 @@ class Api {
             return searchThreads(*channel, id);
         }
         return notFound();
+    }
+
+    json::object served(json::object message) {
+        auto answer = servedMessage(std::move(message), grant_.userId);
+        state_.signer.signMessage(answer);
+        return answer;
     }
 
     // Reads an integer query value in [low, high]; the fallback when absent.
@@ -412,15 +418,20 @@ class Api {
         }
         json::array list;
         for (const auto index : selectPage(*channel.messages, page)) {
-            list.push_back(servedMessage(channel.messages->messageAt(index)));
+            list.push_back(served(channel.messages->messageAt(index)));
         }
         return jsonReply(list);
     }
 
-    // Users behind one reaction, by emoji "name" or "name:id", in id order after `after`.
+    // Users behind one reaction in id order after `after`: standard emoji by themselves, custom
+    // emoji only as "name:id"; `type=1` lists the burst (super) reactions.
     Reply reactionUsers(const json::object& message, std::string_view emoji) {
         const auto limit = intParam("limit", 25, 1, 100);
         if (const auto* error = std::get_if<Reply>(&limit)) {
+            return *error;
+        }
+        const auto type = intParam("type", 0, 0, 1);
+        if (const auto* error = std::get_if<Reply>(&type)) {
             return *error;
         }
         auto after = snowflakeParam("after");
@@ -428,37 +439,47 @@ class Api {
             return *error;
         }
         const auto afterId = std::get<std::optional<std::uint64_t>>(after).value_or(0);
-        const auto* reactions = message.if_contains("reactions");
-        if (reactions != nullptr && reactions->is_array()) {
-            for (const auto& item : reactions->as_array()) {
-                const auto& reaction = item.as_object();
-                const auto& e = reaction.at("emoji").as_object();
-                std::string key(e.at("name").is_string() ? e.at("name").as_string() : "");
-                const auto* customId = e.if_contains("id");
-                const bool custom = customId != nullptr && customId->is_string();
-                if (emoji != key && !(custom && emoji == key + ":" + std::string(customId->as_string()))) {
-                    continue;
+        const auto* reaction = findReaction(message, emoji);
+        if (reaction == nullptr) {
+            // Nobody reacted with a standard emoji: an empty list. Anything else names no emoji.
+            const bool standard = emoji.find(':') == std::string_view::npos &&
+                                  std::any_of(emoji.begin(), emoji.end(), [](char c) { return c & 0x80; });
+            return standard ? jsonReply(json::array{}) : errorReply(400, "Unknown Emoji", 10014);
+        }
+        std::vector<std::pair<std::uint64_t, json::object>> users;
+        const auto* list = reaction->if_contains(std::get<int>(type) == 1 ? "burst_users" : "users");
+        if (list != nullptr && list->is_array()) {
+            for (const auto& user : list->as_array()) {
+                const auto id = idOf(user.as_object(), "id");
+                if (id > afterId) {
+                    users.emplace_back(id, user.as_object());
                 }
-                std::vector<std::pair<std::uint64_t, json::object>> users;
-                if (const auto* list = reaction.if_contains("users"); list != nullptr && list->is_array()) {
-                    for (const auto& user : list->as_array()) {
-                        const auto id = idOf(user.as_object(), "id");
-                        if (id > afterId) {
-                            users.emplace_back(id, user.as_object());
-                        }
-                    }
-                }
-                std::sort(users.begin(), users.end(),
-                          [](const auto& a, const auto& b) { return a.first < b.first; });
-                json::array page;
-                for (std::size_t i = 0;
-                     i < users.size() && i < static_cast<std::size_t>(std::get<int>(limit)); ++i) {
-                    page.push_back(users[i].second);
-                }
-                return jsonReply(page);
             }
         }
-        return errorReply(404, "Unknown Emoji", 10014);
+        std::sort(users.begin(), users.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        json::array page;
+        for (std::size_t i = 0; i < users.size() && i < static_cast<std::size_t>(std::get<int>(limit)); ++i) {
+            page.push_back(users[i].second);
+        }
+        return jsonReply(page);
+    }
+
+    static const json::object* findReaction(const json::object& message, std::string_view emoji) {
+        const auto* reactions = message.if_contains("reactions");
+        if (reactions == nullptr || !reactions->is_array()) {
+            return nullptr;
+        }
+        for (const auto& item : reactions->as_array()) {
+            const auto& reaction = item.as_object();
+            const auto& e = reaction.at("emoji").as_object();
+            const std::string name(e.at("name").is_string() ? e.at("name").as_string() : "");
+            const auto* customId = e.if_contains("id");
+            const bool custom = customId != nullptr && customId->is_string();
+            if (custom ? emoji == name + ":" + std::string(customId->as_string()) : emoji == name) {
+                return &reaction;
+            }
+        }
+        return nullptr;
     }
 
     std::vector<const json::object*> threadsOf(const Channel& parent, const std::string& parentId) const {

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "tools/fake-discord/AttachmentSigner.h"
 #include "tools/fake-discord/SearchReadiness.h"
 #include "tools/fake-discord/World.h"
 
@@ -32,6 +33,7 @@ std::string withDecimal(const boost::json::object& body, std::string_view key, d
 // What answers depend on besides the world: state that changes while the server runs.
 struct ServingState {
     SearchReadiness& searches;
+    AttachmentSigner& signer;
 };
 
 // The route an API path belongs to for rate limiting: the template with the major parameter

@@ -8,7 +8,9 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <mutex>
 #include <optional>
@@ -16,6 +18,7 @@
 #include <thread>
 
 #include "tools/fake-discord/ApiRoutes.h"
+#include "tools/fake-discord/InvalidRequests.h"
 #include "tools/fake-discord/PlaceholderMedia.h"
 #include "tools/fake-discord/RateLimitBuckets.h"
 
@@ -72,7 +75,9 @@ std::string replaceOrigin(std::string body, const std::string& origin) {
 }  // namespace
 
 struct FakeDiscord::Impl {
-    explicit Impl(World w) : world(std::move(w)), searches(world.data().pendingSearches) {}
+    explicit Impl(World w) : world(std::move(w)), searches(world.data().pendingSearches) {
+        signer.setEnabled(world.data().signedAttachments);
+    }
 
     World world;
     httplib::Server server;
@@ -84,9 +89,13 @@ struct FakeDiscord::Impl {
     std::condition_variable wake;  // ends stalls when the server stops
     bool stopping = false;
     std::vector<std::pair<std::string, std::deque<ScriptedResponse>>> scripts;
-    std::vector<LoggedRequest> log;
+    std::deque<LoggedRequest> log;
+    std::size_t logLimit = SIZE_MAX;
+    std::function<void(const std::string&)> warn;
+    InvalidRequests invalidRequests;
     RateLimitBuckets rateLimits;
     SearchReadiness searches;
+    AttachmentSigner signer;
 
     void install() {
         // Enough workers for benchmarks with many concurrent callers on kept-alive connections.
@@ -114,7 +123,7 @@ struct FakeDiscord::Impl {
         return req.target.substr(0, req.target.find('?'));
     }
 
-    void record(const httplib::Request& req) {
+    static LoggedRequest entryFor(const httplib::Request& req) {
         LoggedRequest entry;
         entry.method = req.method;
         entry.path = rawPath(req);
@@ -128,8 +137,15 @@ struct FakeDiscord::Impl {
             }
         }
         entry.at = std::chrono::steady_clock::now();
+        return entry;
+    }
+
+    void record(LoggedRequest entry) {
         std::lock_guard lock(mutex);
         log.push_back(std::move(entry));
+        while (log.size() > logLimit) {
+            log.pop_front();
+        }
     }
 
     std::optional<ScriptedResponse> nextScripted(const std::string& path) {
@@ -145,17 +161,45 @@ struct FakeDiscord::Impl {
     }
 
     void handle(const httplib::Request& req, httplib::Response& res) {
-        record(req);
+        auto entry = entryFor(req);
         if (auto scripted = nextScripted(rawPath(req))) {
+            record(std::move(entry));
             answerScripted(req, res, *scripted);
             return;
         }
         const auto reply = answer(req);
+        countInvalid(req, reply, entry);
+        record(std::move(entry));
         res.status = reply.status;
         for (const auto& [name, value] : reply.headers) {
             res.set_header(name, value);
         }
         res.set_content(replaceOrigin(reply.body, origin), reply.contentType);
+    }
+
+    void countInvalid(const httplib::Request& req, const Reply& reply, LoggedRequest& entry) {
+        if (!req.path.starts_with(API_PREFIX)) {
+            return;
+        }
+        const auto* grant = world.grant(req.get_header_value("Authorization"));
+        const bool shared = std::any_of(reply.headers.begin(), reply.headers.end(), [](const auto& header) {
+            return header.first == "x-ratelimit-scope" && header.second == "shared";
+        });
+        auto warning = invalidRequests.count(grant ? grant->token : "", grant ? grant->userId : "",
+                                             reply.status, shared);
+        if (!warning) {
+            return;
+        }
+        entry.warning = warning->text;
+        std::function<void(const std::string&)> handler;
+        {
+            std::lock_guard lock(mutex);
+            handler = warn;
+        }
+        // Once per crossing, not on every request past it.
+        if (handler && warning->first) {
+            handler(entry.warning);
+        }
     }
 
     void answerScripted(const httplib::Request& req, httplib::Response& res,
@@ -209,13 +253,18 @@ struct FakeDiscord::Impl {
         for (const auto& [name, value] : req.params) {
             query[name] = value;
         }
-        ServingState state{searches};
+        ServingState state{searches, signer};
         auto reply = answerApi(world, *grant, apiPath, query, state);
         reply.headers.insert(reply.headers.end(), limitHeaders.begin(), limitHeaders.end());
         return reply;
     }
 
     Reply cdn(const httplib::Request& req) {
+        if (signer.enabled() && AttachmentSigner::isAttachmentPath(req.path) &&
+            signer.check(rawPath(req), req.get_param_value("ex"), req.get_param_value("is"),
+                         req.get_param_value("hm")) != AttachmentSigner::Verdict::valid) {
+            return {404, "text/plain", "This content is no longer available.", {}};
+        }
         const auto& files = world.data().cdn;
         if (const auto found = files.find(req.path); found != files.end()) {
             return {200, found->second.contentType, found->second.bytes, {}};
@@ -299,13 +348,31 @@ void FakeDiscord::setSearchNotReady(PendingSearch pending) {
     impl_->searches.setPending(pending);
 }
 
+void FakeDiscord::setSignedAttachments(bool enabled) {
+    impl_->signer.setEnabled(enabled);
+}
+
 void FakeDiscord::setRateLimits(RateLimitConfig config) {
     impl_->rateLimits.configure(config);
+    impl_->invalidRequests.configure(config.invalidRequestLimit, config.invalidRequestWindowSeconds);
 }
 
 std::vector<LoggedRequest> FakeDiscord::requests() const {
     std::lock_guard lock(impl_->mutex);
-    return impl_->log;
+    return {impl_->log.begin(), impl_->log.end()};
+}
+
+void FakeDiscord::setRequestLogLimit(std::size_t count) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->logLimit = count;
+    while (impl_->log.size() > count) {
+        impl_->log.pop_front();
+    }
+}
+
+void FakeDiscord::onWarning(std::function<void(const std::string&)> handler) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->warn = std::move(handler);
 }
 
 void FakeDiscord::clearRequests() {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -42,14 +44,38 @@ struct LoggedRequest {
     std::string method, path, query;  // path without query, as sent; query without '?'
     std::vector<std::pair<std::string, std::string>> headers;
     std::chrono::steady_clock::time_point at;
+    std::string warning;  // set past Discord's invalid-request limit (see RateLimitConfig)
 };
 
 struct RateLimitConfig {  // per-route bucket emulation; off by default
     bool enabled = false;
-    int limit = 50;  // requests per window per route bucket
+    int limit = 50;  // requests per window per token and route bucket (route with channel or guild id)
     double resetAfterSeconds = 1.0;
     // Requests per second per token over all routes before a global 429; 0 = no global limit.
     int globalLimit = 0;
+    // A hidden sub-limit: every Nth request to one route of one channel or guild, all tokens
+    // together, gets a 429 of scope "shared" while the bucket still shows room; 0 = none.
+    int sharedEvery = 0;
+    double sharedRetryAfterSeconds = 1.0;
+    // Every Nth rate-limited answer comes from the edge network: a 429 without body or headers; 0 = none.
+    int edgeEvery = 0;
+    // 401, 403 and 429 answers (not shared ones) per token before the request log warns; counted
+    // even when the rest is off.
+    int invalidRequestLimit = 10'000;
+    double invalidRequestWindowSeconds = 600;
+
+    // Discord as the realistic benchmarks meet it: 5 requests per 5 s per route bucket, 50 per second
+    // in all, a shared 429 every 100th request to one resource, and every 10th 429 from the edge.
+    static RateLimitConfig realistic() {
+        RateLimitConfig config;
+        config.enabled = true;
+        config.limit = 5;
+        config.resetAfterSeconds = 5.0;
+        config.globalLimit = 50;
+        config.sharedEvery = 100;
+        config.edgeEvery = 10;
+        return config;
+    }
 };
 
 // Discord's REST API (under /api/v10) and CDN on one loopback origin, answering from a World.
@@ -72,8 +98,16 @@ class FakeDiscord {
     // The channel's next `answers` thread searches get 202 "index not ready" (as the world
     // file's `search_not_ready` sets up); 0 answers makes the index ready.
     void setSearchNotReady(PendingSearch pending);
+    // On (the default, unless the world file says `"signed_attachments": false`): attachment
+    // addresses are signed anew on every fetch and the CDN refuses unsigned and expired ones.
+    void setSignedAttachments(bool enabled);
     std::vector<LoggedRequest> requests() const;
     void clearRequests();
+    // Keep only the last `count` requests in the log (default: all), so a long-running server stays
+    // bounded; 0 keeps none.
+    void setRequestLogLimit(std::size_t count);
+    // Called with each warning as it first arises (the request log keeps it on every request).
+    void onWarning(std::function<void(const std::string&)> handler);
 
   private:
     struct Impl;

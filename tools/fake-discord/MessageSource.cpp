@@ -41,7 +41,25 @@ namespace sw::fake {
 
 namespace {
 
-void serveReactions(boost::json::object& message) {
+// Takes a world-only list of reacting users out of the reaction; tells whether `viewerId` is in it.
+std::int64_t takeUsers(boost::json::object& reaction, std::string_view key, std::string_view viewerId,
+                       bool& viewerIn) {
+    viewerIn = false;
+    const auto* list = reaction.if_contains(key);
+    if (list == nullptr || !list->is_array()) {
+        return 0;
+    }
+    for (const auto& user : list->as_array()) {
+        const auto* id = user.is_object() ? user.as_object().if_contains("id") : nullptr;
+        viewerIn = viewerIn ||
+                   (id != nullptr && id->is_string() && !viewerId.empty() && id->as_string() == viewerId);
+    }
+    const auto count = static_cast<std::int64_t>(list->as_array().size());
+    reaction.erase(key);
+    return count;
+}
+
+void serveReactions(boost::json::object& message, std::string_view viewerId) {
     auto* reactions = message.if_contains("reactions");
     if (reactions == nullptr || !reactions->is_array()) {
         return;
@@ -51,31 +69,27 @@ void serveReactions(boost::json::object& message) {
             continue;
         }
         auto& reaction = item.as_object();
-        std::int64_t users = 0;
-        if (const auto* list = reaction.if_contains("users"); list != nullptr && list->is_array()) {
-            users = static_cast<std::int64_t>(list->as_array().size());
-            reaction.erase("users");
-        }
-        if (!reaction.contains("count")) {
-            reaction["count"] = users;
-        }
-        const auto count = reaction["count"];
-        reaction.emplace("count_details", boost::json::object{{"burst", 0}, {"normal", count}});
-        reaction.emplace("burst_colors", boost::json::array{});
-        reaction.emplace("me", false);
-        reaction.emplace("me_burst", false);
-        reaction.emplace("burst_count", 0);
+        bool me = false, meBurst = false;
+        const auto normalUsers = takeUsers(reaction, "users", viewerId, me);
+        const auto burst = takeUsers(reaction, "burst_users", viewerId, meBurst);
+        // A world's `count` is the total; without one the listed users are all there are.
+        const auto* given = reaction.if_contains("count");
+        const auto total = given != nullptr && given->is_int64() ? given->as_int64() : normalUsers + burst;
+        reaction["count"] = total;
+        reaction.emplace(
+            "count_details",
+            boost::json::object{{"burst", burst}, {"normal", std::max<std::int64_t>(0, total - burst)}});
+        reaction.emplace("burst_colors", burst > 0 ? boost::json::array{"#f5c400"} : boost::json::array{});
+        reaction.emplace("me", me);
+        reaction.emplace("me_burst", meBurst);
+        reaction.emplace("burst_count", burst);
     }
 }
 
 }  // namespace
 
-boost::json::object servedMessage(boost::json::object message) {
-    serveReactions(message);
-    if (auto* replied = message.if_contains("referenced_message");
-        replied != nullptr && replied->is_object()) {
-        serveReactions(replied->as_object());
-    }
+boost::json::object servedMessage(boost::json::object message, std::string_view viewerId) {
+    serveReactions(message, viewerId);
     return message;
 }
 

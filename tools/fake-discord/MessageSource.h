@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 namespace sw::fake {
@@ -42,8 +43,8 @@ class StoredMessages final : public MessageSource {
 
 namespace sw::fake {
 
-// A message as the API lists it: the world-only `users` of each reaction removed (and the
-// replied-to message's), `count` filled in from them when the world left it out.
-boost::json::object servedMessage(boost::json::object message);
+// A message as the API lists it to `viewerId`: the world-only `users` and `burst_users` of each
+// reaction removed, `count`, `count_details`, `me` and `me_burst` filled in from them.
+boost::json::object servedMessage(boost::json::object message, std::string_view viewerId = {});
 
 }  // namespace sw::fake

@@ -9,6 +9,9 @@ namespace sw::fake {
 
 namespace {
 
+// Routes and tokens a server keeps counts for before it forgets the finished windows.
+constexpr std::size_t REMEMBERED_BUCKETS = 10'000;
+
 std::string seconds(double value) {
     char text[32];
     std::snprintf(text, sizeof text, "%.3f", value);
@@ -19,20 +22,33 @@ double secondsBetween(std::chrono::steady_clock::time_point from, std::chrono::s
     return std::max(0.0, std::chrono::duration<double>(to - from).count());
 }
 
-Reply tooManyRequests(double retryAfter, bool global) {
+Reply tooManyRequests(double retryAfter, std::string_view scope) {
     Reply reply;
     reply.status = 429;
-    reply.body =
-        boost::json::serialize(boost::json::object{{"message", "You are being rate limited."},
-                                                   {"retry_after", std::round(retryAfter * 1000) / 1000},
-                                                   {"global", global}});
+    const double rounded = std::round(retryAfter * 1000) / 1000;
+    reply.body = withDecimal(
+        boost::json::object{{"message", "You are being rate limited."}, {"global", scope == "global"}},
+        "retry_after", rounded);
     // The header carries whole seconds, rounded up, as Discord sends it.
-    reply.headers.emplace_back("retry-after", std::to_string(static_cast<long>(std::ceil(retryAfter))));
-    reply.headers.emplace_back("x-ratelimit-scope", global ? "global" : "user");
-    if (global) {
+    reply.headers.emplace_back("retry-after", std::to_string(static_cast<long>(std::ceil(rounded))));
+    reply.headers.emplace_back("x-ratelimit-scope", std::string(scope));
+    if (scope == "global") {
         reply.headers.emplace_back("x-ratelimit-global", "true");
     }
     return reply;
+}
+
+// The bucket hash of a route: the same for every channel or guild, as Discord's is.
+std::string bucketHash(const std::string& route) {
+    std::string shape = route;
+    const auto major = shape.find('/', 1);
+    if (major != std::string::npos) {
+        const auto end = shape.find('/', major + 1);
+        shape.replace(major + 1, (end == std::string::npos ? shape.size() : end) - major - 1, "{major}");
+    }
+    char hash[17];
+    std::snprintf(hash, sizeof hash, "%016zx", std::hash<std::string>{}(shape));
+    return hash;
 }
 
 }  // namespace
@@ -42,6 +58,27 @@ void RateLimitBuckets::configure(RateLimitConfig config) {
     config_ = config;
     buckets_.clear();
     global_.clear();
+    sharedCounts_.clear();
+    limitedAnswers_ = 0;
+}
+
+Reply RateLimitBuckets::limited(Reply reply) {
+    if (config_.edgeEvery > 0 && ++limitedAnswers_ % config_.edgeEvery == 0) {
+        // The edge network's own 429: no JSON body, no rate-limit headers, no retry-after.
+        return {429, "text/plain", "", {}};
+    }
+    return reply;
+}
+
+void RateLimitBuckets::forgetExpired(std::chrono::steady_clock::time_point now) {
+    for (auto* windows : {&buckets_, &global_}) {
+        if (windows->size() > REMEMBERED_BUCKETS) {
+            std::erase_if(*windows, [&](const auto& entry) { return now >= entry.second.resetAt; });
+        }
+    }
+    if (sharedCounts_.size() > REMEMBERED_BUCKETS) {
+        sharedCounts_.clear();
+    }
 }
 
 std::optional<Reply> RateLimitBuckets::admit(const std::string& token, const std::string& route,
@@ -52,6 +89,7 @@ std::optional<Reply> RateLimitBuckets::admit(const std::string& token, const std
         return std::nullopt;
     }
     const auto now = clock::now();
+    forgetExpired(now);
     auto openWindow = [&](Window& window, clock::duration length) {
         if (window.used == 0 || now >= window.resetAt) {
             window = {now + length, 0};
@@ -61,7 +99,7 @@ std::optional<Reply> RateLimitBuckets::admit(const std::string& token, const std
         auto& window = global_[token];
         openWindow(window, std::chrono::seconds(1));
         if (window.used >= config_.globalLimit) {
-            return tooManyRequests(secondsBetween(now, window.resetAt), true);
+            return limited(tooManyRequests(secondsBetween(now, window.resetAt), "global"));
         }
         ++window.used;
     }
@@ -71,24 +109,25 @@ std::optional<Reply> RateLimitBuckets::admit(const std::string& token, const std
     openWindow(window, length);
     const auto resetAfter = secondsBetween(now, window.resetAt);
     const bool over = window.used >= config_.limit;
-    if (!over) {
+    const bool shared = !over && config_.sharedEvery > 0 && ++sharedCounts_[route] % config_.sharedEvery == 0;
+    if (!over && !shared) {
         ++window.used;
     }
     const auto wallReset =
         std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count() +
         resetAfter;
-    char bucket[17];
-    std::snprintf(bucket, sizeof bucket, "%016zx", std::hash<std::string>{}(route));
     const std::vector<std::pair<std::string, std::string>> bucketHeaders = {
         {"x-ratelimit-limit", std::to_string(config_.limit)},
         {"x-ratelimit-remaining", std::to_string(config_.limit - window.used)},
         {"x-ratelimit-reset", seconds(wallReset)},
         {"x-ratelimit-reset-after", seconds(resetAfter)},
-        {"x-ratelimit-bucket", bucket}};
-    if (over) {
-        auto reply = tooManyRequests(resetAfter, false);
+        {"x-ratelimit-bucket", bucketHash(route)}};
+    if (over || shared) {
+        // A shared limit is the resource's, not the token's: the bucket still shows room.
+        auto reply = shared ? tooManyRequests(config_.sharedRetryAfterSeconds, "shared")
+                            : tooManyRequests(resetAfter, "user");
         reply.headers.insert(reply.headers.end(), bucketHeaders.begin(), bucketHeaders.end());
-        return reply;
+        return limited(std::move(reply));
     }
     headers.insert(headers.end(), bucketHeaders.begin(), bucketHeaders.end());
     return std::nullopt;

@@ -491,7 +491,11 @@ json::object SyntheticMessages::make(std::size_t index, bool withReply) const {
             for (std::size_t u = 0; u < count; ++u) {
                 reacting.push_back(users[(first + u) % users.size()]);
             }
-            reactions.push_back(json::object{{"emoji", std::move(emoji)}, {"users", std::move(reacting)}});
+            json::object reaction{{"emoji", std::move(emoji)}, {"users", std::move(reacting)}};
+            if (dice.chance(20)) {
+                reaction["burst_users"] = json::array{users[dice.below(users.size())]};
+            }
+            reactions.push_back(std::move(reaction));
         }
         message["reactions"] = std::move(reactions);
     }

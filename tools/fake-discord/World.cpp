@@ -160,6 +160,9 @@ class WorldLoader {
         for (const auto& pending : root_.itemsAt("search_not_ready")) {
             loadPendingSearch(pending);
         }
+        if (root_.has("signed_attachments")) {
+            data_.signedAttachments = root_.at("signed_attachments").flag();
+        }
         if (root_.has("placeholder_media")) {
             data_.placeholderMedia = root_.at("placeholder_media").flag();
         }
@@ -398,16 +401,21 @@ class WorldLoader {
         message.emplace("tts", false);
         message.emplace("mention_everyone", false);
         message.emplace("flags", 0);
+        if (node.has("attachments_expired")) {
+            node.at("attachments_expired").flag();
+        }
         if (node.has("reactions")) {
             json::array reactions;
             for (const auto& item : node.at("reactions").items()) {
                 json::object reaction = item.object();
                 item.at("emoji").at("name");
-                json::array users;
-                for (const auto& user : item.itemsAt("users")) {
-                    users.push_back(userRef(user));
+                for (const auto* key : {"users", "burst_users"}) {
+                    json::array users;
+                    for (const auto& user : item.itemsAt(key)) {
+                        users.push_back(userRef(user));
+                    }
+                    reaction[key] = std::move(users);
                 }
-                reaction["users"] = std::move(users);
                 reactions.push_back(std::move(reaction));
             }
             message["reactions"] = std::move(reactions);

@@ -66,6 +66,8 @@ struct WorldData {
     std::unordered_map<std::string, boost::json::object> invites;  // by code
     std::unordered_map<std::string, CdnFile> cdn;                  // by path
     std::vector<PendingSearch> pendingSearches;
+    // Sign attachment addresses and refuse unsigned or expired ones, as Discord's CDN does.
+    bool signedAttachments = true;
     // Answer any image path under the CDN's folders with a small generated file.
     bool placeholderMedia = false;
 };

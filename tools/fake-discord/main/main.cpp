@@ -3,6 +3,7 @@
 #include <csignal>
 #include <iostream>
 #include <optional>
+#include <vector>
 
 #include "tools/fake-discord/FakeDiscord.h"
 
@@ -18,6 +19,29 @@ std::string withCdnOrigin(std::string text) {
     return text;
 }
 
+using sw::fake::RateLimitConfig;
+
+template <typename T>
+using Setting = std::pair<CLI::Option*, T RateLimitConfig::*>;
+
+// The realistic numbers, or the plain defaults, with the options given on the command line on top.
+RateLimitConfig rateLimits(bool realistic, const RateLimitConfig& given,
+                           const std::vector<Setting<int>>& counts,
+                           const std::vector<Setting<double>>& durations) {
+    auto config = realistic ? RateLimitConfig::realistic() : RateLimitConfig{};
+    for (const auto& [option, field] : counts) {
+        if (option->count() > 0) {
+            config.*field = given.*field;
+        }
+    }
+    for (const auto& [option, field] : durations) {
+        if (option->count() > 0) {
+            config.*field = given.*field;
+        }
+    }
+    return config;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -29,7 +53,6 @@ int main(int argc, char** argv) {
     unsigned seed = 1;
     int port = 0;
     std::optional<int> dump;
-    sw::fake::RateLimitConfig limits;
     auto* worldOption =
         app.add_option("--world", worldFile, "World file (JSON) to serve")->check(CLI::ExistingFile);
     auto* syntheticOption =
@@ -42,13 +65,41 @@ int main(int argc, char** argv) {
     auto* dumpOption =
         app.add_option("--dump-synthetic", dump, "Print N generated messages as one JSON array and exit")
             ->check(CLI::NonNegativeNumber);
+    bool realisticLimits = false;
+    app.add_flag(
+        "--realistic-limits", realisticLimits,
+        "Emulate Discord's rate limits as the realistic benchmarks meet them (5 per 5 s per route, 50 per "
+        "second, shared and edge 429s); the options below change the numbers");
+    sw::fake::RateLimitConfig given;
     auto* limitOption =
-        app.add_option("--rate-limit", limits.limit, "Emulate per-route limits: requests per window")
+        app.add_option("--rate-limit", given.limit, "Emulate per-route limits: requests per window")
             ->check(CLI::PositiveNumber);
-    app.add_option("--rate-reset", limits.resetAfterSeconds, "Length of a rate-limit window in seconds")
-        ->check(CLI::PositiveNumber);
-    app.add_option("--global-limit", limits.globalLimit, "Requests per second per token before a global 429")
-        ->check(CLI::NonNegativeNumber);
+    auto* resetOption =
+        app.add_option("--rate-reset", given.resetAfterSeconds, "Length of a rate-limit window in seconds")
+            ->check(CLI::PositiveNumber);
+    auto* globalOption = app.add_option("--global-limit", given.globalLimit,
+                                        "Requests per second per token before a global 429")
+                             ->check(CLI::NonNegativeNumber);
+    auto* sharedOption =
+        app.add_option("--shared-every", given.sharedEvery,
+                       "Every Nth request to one resource gets a 429 of scope shared (0 = none)")
+            ->check(CLI::NonNegativeNumber);
+    auto* sharedRetryOption = app.add_option("--shared-retry-after", given.sharedRetryAfterSeconds,
+                                             "retry_after of a shared 429 in seconds")
+                                  ->check(CLI::NonNegativeNumber);
+    auto* edgeOption = app.add_option("--edge-every", given.edgeEvery,
+                                      "Every Nth 429 comes from the edge network, without a body (0 = none)")
+                           ->check(CLI::NonNegativeNumber);
+    auto* invalidOption =
+        app.add_option("--invalid-limit", given.invalidRequestLimit,
+                       "401, 403 and 429 answers per token before a warning on standard error")
+            ->check(CLI::PositiveNumber);
+    auto* invalidWindowOption = app.add_option("--invalid-window", given.invalidRequestWindowSeconds,
+                                               "Window of the invalid-request count in seconds")
+                                    ->check(CLI::PositiveNumber);
+    bool unsignedAttachments = false;
+    app.add_flag("--unsigned-attachments", unsignedAttachments,
+                 "Serve attachment addresses unsigned and the CDN's attachments without a signature");
     worldOption->excludes(syntheticOption);
     dumpOption->excludes(worldOption)->excludes(syntheticOption);
     CLI11_PARSE(app, argc, argv);
@@ -76,8 +127,24 @@ int main(int argc, char** argv) {
         std::signal(SIGPIPE, SIG_IGN);
 
         sw::fake::FakeDiscord server(std::move(world));
-        limits.enabled = limitOption->count() > 0 || limits.globalLimit > 0;
+        if (unsignedAttachments) {
+            server.setSignedAttachments(false);
+        }
+        auto limits = rateLimits(realisticLimits, given,
+                                 {{limitOption, &RateLimitConfig::limit},
+                                  {globalOption, &RateLimitConfig::globalLimit},
+                                  {sharedOption, &RateLimitConfig::sharedEvery},
+                                  {edgeOption, &RateLimitConfig::edgeEvery},
+                                  {invalidOption, &RateLimitConfig::invalidRequestLimit}},
+                                 {{resetOption, &RateLimitConfig::resetAfterSeconds},
+                                  {sharedRetryOption, &RateLimitConfig::sharedRetryAfterSeconds},
+                                  {invalidWindowOption, &RateLimitConfig::invalidRequestWindowSeconds}});
+        limits.enabled = realisticLimits || limitOption->count() > 0 || limits.globalLimit > 0;
         server.setRateLimits(limits);
+        // Nobody reads the request log of the program: keep none, so memory stays bounded.
+        server.setRequestLogLimit(0);
+        server.onWarning(
+            [](const std::string& warning) { std::cerr << "fake-discord: warning: " << warning << '\n'; });
         server.start(port);
         std::cout << server.origin() << std::endl;
         int received = 0;

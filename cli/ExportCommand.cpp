@@ -1,0 +1,301 @@
+#include "cli/ExportCommand.h"
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <thread>
+
+#include "cli/AccountOptions.h"
+#include "cli/ExportProgressView.h"
+#include "engine/discord/Catalogue.h"
+#include "engine/discord/ChannelResolution.h"
+#include "engine/discord/DiscordApiClient.h"
+#include "engine/discord/Snowflake.h"
+#include "engine/export/ExportRunner.h"
+#include "engine/export/PartitionLimit.h"
+#include "engine/net/HttpClient.h"
+#include "engine/render/message/DateValue.h"
+
+namespace sw::cli {
+namespace {
+
+struct ExportCommandOptions {
+    AccountOptions account;
+    std::vector<std::string> channelIds;
+    std::string guildId;
+    bool all = false;
+    bool dm = false;
+    std::string format = "txt";
+    std::string output = ".";
+    std::string after;
+    std::string before;
+    std::string filter;
+    std::string partition;
+    bool reverse = false;
+    bool markdown = false;
+    bool media = false;
+    bool reuseMedia = false;
+    std::string mediaDir;
+    std::string locale;
+    bool utc = false;
+    std::string threads = "none";
+    int parallel = 4;
+    std::string rateLimit = "optimal";
+};
+
+const std::map<std::string, std::string> FORMAT_NAMES = {{"txt", "Text"},
+                                                         {"html-dark", "HTML (Dark)"},
+                                                         {"html-light", "HTML (Light)"},
+                                                         {"csv", "CSV"},
+                                                         {"json", "JSON"}};
+const std::map<std::string, std::string> THREAD_MODES = {
+    {"none", "None"}, {"active", "Active"}, {"all", "All"}};
+const std::map<std::string, std::string> RATE_LIMITS = {
+    {"optimal", "Optimal"}, {"burst", "Burst"}, {"disabled", "Disabled"}};
+
+std::string localTimeText(std::int64_t epochMs) {
+    const render::DateFields f = render::dateFields(epochMs, false);
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d/%02d/%02d %02d:%02d:%02d", f.year, f.month, f.day, f.hour,
+                  f.minute, f.second);
+    return text;
+}
+
+// A bound as typed: exactly "YYYY/MM/DD HH:MM:SS" naming a real moment.
+std::string checkedBound(const std::string& value, const char* option) {
+    const bool shaped = value.size() == 19 && value[4] == '/' && value[7] == '/' && value[10] == ' ' &&
+                        value[13] == ':' && value[16] == ':';
+    const std::optional<std::int64_t> ms = shaped ? render::parseDateValue(value) : std::nullopt;
+    if (!ms || localTimeText(*ms) != value) {
+        throw UsageError(std::string(option) + " must be a local date and time 'YYYY/MM/DD HH:MM:SS', not '" +
+                         value + "'");
+    }
+    return value;
+}
+
+std::string lookUp(const std::map<std::string, std::string>& names, const std::string& value,
+                   const char* option) {
+    auto found = names.find(value);
+    if (found == names.end()) {
+        std::string choices;
+        for (const auto& [name, _] : names) {
+            choices += (choices.empty() ? "" : ", ") + name;
+        }
+        throw UsageError(std::string(option) + " must be one of " + choices + ", not '" + value + "'");
+    }
+    return found->second;
+}
+
+// The document locale from the environment ("de_DE.UTF-8" → "de-DE"); "en-US" for C and POSIX.
+std::string environmentLocale() {
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* value = std::getenv(name);
+        if (value == nullptr || *value == '\0') {
+            continue;
+        }
+        std::string tag(value);
+        tag = tag.substr(0, tag.find_first_of(".@"));
+        if (tag == "C" || tag == "POSIX" || tag.empty()) {
+            break;
+        }
+        std::replace(tag.begin(), tag.end(), '_', '-');
+        return tag;
+    }
+    return "en-US";
+}
+
+exporter::ExportOptions runnerOptions(const ExportCommandOptions& o, const AccountOptions::Account& account) {
+    exporter::ExportOptions options;
+    options.token = account.token;
+    options.tokenType = account.kind == discord::TokenKind::Bot ? "bot" : "user";
+    options.format = lookUp(FORMAT_NAMES, o.format, "--format");
+    options.outputPath = o.output;
+    options.after = o.after.empty() ? localTimeText(static_cast<std::int64_t>(discord::DISCORD_EPOCH))
+                                    : checkedBound(o.after, "--after");
+    const std::int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                 std::chrono::system_clock::now().time_since_epoch())
+                                 .count();
+    options.before = o.before.empty() ? localTimeText(now) : checkedBound(o.before, "--before");
+    if (!(options.before > options.after)) {
+        throw UsageError("--before must be later than --after");
+    }
+    options.locale = o.locale.empty() ? environmentLocale() : o.locale;
+    options.reverseOrder = o.reverse;
+    options.formatMarkdown = o.markdown;
+    options.messageFilter = o.filter;
+    options.partitionMode = o.partition.empty() ? "none" : "size";
+    options.partitionValue = o.partition;
+    if (!o.partition.empty() && !exporter::partitionLimitFrom("size", o.partition)) {
+        throw UsageError("--partition must be a number of messages (100) or a size (10mb), not '" +
+                         o.partition + "'");
+    }
+    options.utcNormalization = o.utc;
+    options.rateLimit = lookUp(RATE_LIMITS, o.rateLimit, "--rate-limit");
+    options.downloadAssets = o.media || o.reuseMedia || !o.mediaDir.empty();
+    options.reuseAssets = o.reuseMedia;
+    options.assetsDirPath = o.mediaDir;
+    options.threadInclusionMode = lookUp(THREAD_MODES, o.threads, "--threads");
+    options.parallelLimit = o.parallel;
+
+    for (const std::string& id : o.channelIds) {
+        if (discord::parseIdList(id) != std::vector<std::string>{id}) {
+            throw UsageError("-c takes channel, category or thread ids (decimal digits), not '" + id + "'");
+        }
+        options.scope.manualChannelIds += (options.scope.manualChannelIds.empty() ? "" : " ") + id;
+    }
+    if (!o.guildId.empty()) {
+        if (!discord::isDiscordId(o.guildId)) {
+            throw UsageError("--guild must be a guild id (decimal digits), not '" + o.guildId + "'");
+        }
+        options.scope.scope = "guild";
+        options.scope.guildId = o.guildId;
+    } else if (o.all) {
+        options.scope.scope = "all";
+    } else if (o.dm) {
+        options.scope.scope = "dm";
+    } else if (o.channelIds.empty()) {
+        throw UsageError("say what to export: -c ID …, --guild ID, --all or --dm");
+    }
+    return options;
+}
+
+// Ctrl-C and SIGTERM ask the running export to stop; the handler only raises a flag, which a
+// watcher thread turns into a cancellation.
+std::atomic<bool> interrupted{false};
+extern "C" void onInterrupt(int) {
+    interrupted.store(true);
+}
+
+class InterruptWatch {
+  public:
+    explicit InterruptWatch(discord::Cancellation& cancellation) {
+        std::signal(SIGINT, onInterrupt);
+        std::signal(SIGTERM, onInterrupt);
+        watcher_ = std::thread([this, &cancellation] {
+            while (!done_.load()) {
+                if (interrupted.load()) {
+                    cancellation.cancel();
+                    return;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+        });
+    }
+    ~InterruptWatch() {
+        done_.store(true);
+        watcher_.join();
+        std::signal(SIGINT, SIG_DFL);
+        std::signal(SIGTERM, SIG_DFL);
+    }
+
+  private:
+    std::atomic<bool> done_{false};
+    std::thread watcher_;
+};
+
+int runExportCommand(const ExportCommandOptions& o) {
+    AccountOptions::Account account;
+    exporter::ExportOptions options;
+    try {
+        account = o.account.resolve();
+        options = runnerOptions(o, account);
+    } catch (const UsageError& error) {
+        std::cerr << "scrollwise-cli: " << error.what() << "\n";
+        return 2;
+    }
+    std::unique_ptr<net::HttpClient> http;
+    try {
+        http = std::make_unique<net::HttpClient>();
+    } catch (const std::exception& error) {
+        std::cerr << "scrollwise-cli: " << error.what() << "\n";
+        return 1;
+    }
+    const auto api =
+        std::make_shared<const discord::ApiContext>(discord::ApiContext{*http, account.endpoints});
+    discord::ConnectionResult connection = discord::connectWithToken(*api, account.token, account.kind);
+    if (!connection.ok) {
+        std::cerr << "scrollwise-cli: " << connection.error << "\n";
+        return 1;
+    }
+    options.allChannels = std::move(*connection.writes.channels);
+
+    discord::Cancellation cancellation;
+    ExportProgressView view(stderr);
+    exporter::ExportResult result;
+    {
+        InterruptWatch watch(cancellation);
+        result =
+            exporter::runExport(options, {api, &cancellation},
+                                [&view](const exporter::ExportProgress& progress) { view.update(progress); });
+    }
+    view.finish();
+    discord::DiscordApiClient::clearForToken(account.token);
+
+    for (const std::string& file : result.files) {
+        std::cout << file << "\n";
+    }
+    for (const std::string& warning : result.warnings) {
+        std::cerr << "warning: " << warning << "\n";
+    }
+    for (const std::string& error : result.errors) {
+        std::cerr << "error: " << error << "\n";
+    }
+    if (!result.cancelled.empty()) {
+        std::cerr << "cancelled:";
+        for (const std::string& name : result.cancelled) {
+            std::cerr << " " << name;
+        }
+        std::cerr << "\n";
+    }
+    std::cerr << result.count << " messages exported to " << result.files.size() << " files\n";
+    if (interrupted.load() || !result.cancelled.empty()) {
+        return 130;
+    }
+    return result.errors.empty() ? 0 : 1;
+}
+
+}  // namespace
+
+void addExportCommand(CLI::App& app, int& status) {
+    auto o = std::make_shared<ExportCommandOptions>();
+    CLI::App* command = app.add_subcommand("export", "export channels, categories, threads or whole scopes");
+    o->account.addTo(*command);
+    command->add_option("-c,--channel", o->channelIds, "channel, category or thread ids to export");
+    CLI::Option* guild = command->add_option("--guild", o->guildId, "export every channel of this guild");
+    CLI::Option* all = command->add_flag("--all", o->all, "export every guild channel and direct message");
+    CLI::Option* dm = command->add_flag("--dm", o->dm, "export every direct message");
+    guild->excludes(all)->excludes(dm);
+    all->excludes(dm);
+    command->add_option("-f,--format", o->format, "txt, html-dark, html-light, csv or json")
+        ->capture_default_str();
+    command
+        ->add_option("-o,--output", o->output,
+                     "output file or folder; %G %C %c %T %a %b %d … expand per channel")
+        ->capture_default_str();
+    command->add_option("--after", o->after,
+                        "start, local time 'YYYY/MM/DD HH:MM:SS' (default: Discord's first day)");
+    command->add_option("--before", o->before, "end, local time 'YYYY/MM/DD HH:MM:SS' (default: now)");
+    command->add_option("--filter", o->filter, "message filter expression");
+    command->add_option("-p,--partition", o->partition,
+                        "split documents: a message count (100) or a size (10mb)");
+    command->add_flag("--reverse", o->reverse, "newest messages first");
+    command->add_flag("--markdown", o->markdown, "render markdown in text and CSV documents");
+    command->add_flag("--media", o->media, "download media beside the documents");
+    command->add_flag("--reuse-media", o->reuseMedia, "use media files already downloaded (implies --media)");
+    command->add_option("--media-dir", o->mediaDir, "folder for media (implies --media)");
+    command->add_option("--locale", o->locale,
+                        "locale of dates and numbers, such as en-US (default: from LANG)");
+    command->add_flag("--utc", o->utc, "show times in UTC");
+    command->add_option("--threads", o->threads, "include threads: none, active or all")
+        ->capture_default_str();
+    command->add_option("--parallel", o->parallel, "channels exported at once")
+        ->check(CLI::Range(1, exporter::PARALLEL_LIMIT_MAX))
+        ->capture_default_str();
+    command->add_option("--rate-limit", o->rateLimit, "optimal, burst or disabled")->capture_default_str();
+    command->callback([o, &status] { status = runExportCommand(*o); });
+}
+
+}  // namespace sw::cli

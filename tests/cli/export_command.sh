@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# scrollwise-cli export as a real process against the fake-discord binary: documents, exit
+# statuses, bad usage, and Ctrl-C during a rate-limit wait.
+# Arguments: scrollwise-cli, fake-discord.
+set -euo pipefail
+cli=$1 fake=$2
+work=$(mktemp -d)
+pids=()
+trap 'kill "${pids[@]}" 2>/dev/null; rm -rf "$work"' EXIT
+
+# start_fake NAME ARGS...: serves in the background and sets $origin
+start_fake() {
+  local name=$1
+  shift
+  "$fake" "$@" >"$work/$name.out" 2>"$work/$name.err" &
+  pids+=($!)
+  for _ in $(seq 100); do
+    [[ -s $work/$name.out ]] && break
+    sleep 0.05
+  done
+  origin=$(head -n1 "$work/$name.out")
+}
+failures=0
+fail() {
+  echo "FAIL $1"
+  failures=$((failures + 1))
+}
+
+# run NAME STATUS STDERR-PART COMMAND...: the status and a part of standard error
+run() {
+  local name=$1 status=$2 err=$3
+  shift 3
+  local got=0
+  "$@" >"$work/out" 2>"$work/err" || got=$?
+  if [[ $got != "$status" || $(cat "$work/err") != *"$err"* ]]; then
+    fail "$name: status $got"
+    cat "$work/out" "$work/err"
+  fi
+  if grep -q 'user-token' "$work/out" "$work/err"; then
+    fail "$name: the token was printed"
+  fi
+}
+
+start_fake world --synthetic 30 --channels 2
+account=(--token user-token --discord-origin "$origin")
+guild=$("$cli" guilds "${account[@]}" | cut -f1)
+channel=$("$cli" channels --guild "$guild" "${account[@]}" | awk -F'\t' '$3 == "general-1" { print $1 }')
+
+run txt 0 "30 messages exported" "$cli" export "${account[@]}" -c "$channel" -f txt -o "$work/out1/%C.txt"
+[[ -f $work/out1/general-1.txt ]] || fail "txt: no out1/general-1.txt"
+grep -q 'Guild: Synthetic Guild' "$work/out1/general-1.txt" || fail "txt: preamble missing"
+grep -q 'Exported 30 message(s)' "$work/out1/general-1.txt" || fail "txt: count missing"
+
+run csv 0 "60 messages exported to 2 files" "$cli" export "${account[@]}" --guild "$guild" -f csv -o "$work/out2/" \
+  --partition 100 --parallel 2
+for csv in "$work"/out2/*general-1*.csv "$work"/out2/*general-2*.csv; do
+  [[ $(head -n1 "$csv") == 'AuthorID,Author,Date,Content,Attachments,Reactions' ]] || fail "csv: header of $csv"
+done
+[[ $(ls -A "$work/out2" | wc -l) == 2 ]] || fail "csv: $(ls -A "$work/out2")"
+
+run no-messages 0 "general-1：没有消息" "$cli" export "${account[@]}" -c "$channel" -o "$work/out3/" \
+  --after '2016/01/01 00:00:00' --before '2017/01/01 00:00:00'
+run bad-filter 1 "general-1：过滤表达式无效" "$cli" export "${account[@]}" -c "$channel" -o "$work/out4/" --filter 'a)'
+[[ ! -e $work/out4 || -z $(ls -A "$work/out4") ]] || fail "bad-filter: files left"
+
+run format 2 "--format must be one of" "$cli" export "${account[@]}" -c "$channel" -f pdf
+run parallel 2 "--parallel" "$cli" export "${account[@]}" -c "$channel" --parallel 0
+run date 2 "--after must be" "$cli" export "${account[@]}" -c "$channel" --after '2024-01-01'
+run impossible-date 2 "--before must be" "$cli" export "${account[@]}" -c "$channel" --before '2024/02/30 00:00:00'
+run bad-id 2 "-c takes" "$cli" export "${account[@]}" -c 30/../1
+run nothing 2 "say what to export" "$cli" export "${account[@]}"
+run scopes 2 "excludes" "$cli" export "${account[@]}" --all --dm
+
+# Ctrl-C while the export waits out a rate limit: exit 130 at once, no document left.
+start_fake limited --synthetic 50 --rate-limit 1 --rate-reset 60
+"$cli" export --token user-token --discord-origin "$origin" --all -o "$work/out5/" >"$work/out" 2>"$work/err" &
+export_pid=$!
+sleep 1.5
+kill -INT $export_pid
+started=$(date +%s%N)
+status=0
+wait $export_pid || status=$?
+took=$((($(date +%s%N) - started) / 1000000))
+[[ $status == 130 ]] || fail "interrupt: status $status"
+((took < 2000)) || fail "interrupt: took ${took} ms"
+[[ ! -e $work/out5 || -z $(ls -A "$work/out5") ]] || fail "interrupt: files left: $(ls -A "$work/out5")"
+
+exit $failures
