@@ -27,6 +27,13 @@ constexpr char START_CALL[] = R"(
         (error) => { window.__swSmoke = JSON.stringify({ ok: false, error: String(error) }) });
 )";
 
+constexpr char HOME_SCREEN[] = R"(
+    JSON.stringify({
+        channelCard: !!document.querySelector('[data-testid="channel-card"]'),
+        accountChip: (document.querySelector('[data-testid="account-chip"]') || {}).textContent?.trim() ?? null,
+    })
+)";
+
 class SmokeRun final : public QObject {
   public:
     SmokeRun(MainWindow& window, QString folder)
@@ -63,8 +70,16 @@ class SmokeRun final : public QObject {
                 }
                 // Kept as the page's text: the answer's key order is part of what is checked.
                 report_.insert(QStringLiteral("getAppInfo"), answer.toString());
-                QTimer::singleShot(SETTLE_MS, this, [this] { finish({}); });
+                QTimer::singleShot(SETTLE_MS, this, [this] { readHomeScreen(); });
             });
+    }
+
+    // What the user sees first: the Home screen's channel card and the account chip.
+    void readHomeScreen() {
+        window_.view().page()->runJavaScript(QString::fromLatin1(HOME_SCREEN), [this](const QVariant& home) {
+            report_.insert(QStringLiteral("homeScreen"), home.toString());
+            finish({});
+        });
     }
 
     void finish(const QString& error) {

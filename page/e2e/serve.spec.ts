@@ -22,9 +22,9 @@ test('the page mounts and calls a host command over the bridge', async ({ page }
   page.on('pageerror', (e) => errors.push(e.message))
   await page.goto(serve.url)
   await expect(page).toHaveTitle('Quirevault - Scrollwise')
-  // get_app_info answered through the HTTP bridge.
-  await expect(page.getByTestId('version')).toHaveText('1.0.2')
-  await expect(page.getByTestId('app-info')).toContainText('linux')
+  // get_app_info answered through the HTTP bridge: Settings shows the host's version.
+  await page.getByTestId('nav-settings').click()
+  await expect(page.getByTestId('about-version')).toHaveText('1.0.2')
   // The secret leaves the address bar (and so every logged address) at once.
   expect(page.url()).toBe(`${serve.origin}/`)
   expect(errors).toEqual([])

@@ -11,17 +11,19 @@ export interface ServeProcess {
   url: string
   origin: string
   secret: string
+  /** The server's own home folder, removed when it stops. */
+  home: string
   stop(): Promise<void>
 }
 
 /**
- * Starts `scrollwise-cli serve` with its own empty home, and with the relay's outgoing requests
+ * Starts `scrollwise-cli serve` (with any further options of serve) with its own empty home, and with the relay's outgoing requests
  * sent to a closed loopback port, so that nothing the page does can reach another machine.
  */
-export async function startServe(): Promise<ServeProcess> {
+export async function startServe(serveArgs: string[] = []): Promise<ServeProcess> {
   const home = mkdtempSync(join(tmpdir(), 'scrollwise-e2e-'))
   const deadProxy = 'http://127.0.0.1:9'
-  const child: ChildProcess = spawn(process.env.SCROLLWISE_CLI ?? DEFAULT_CLI, ['serve'], {
+  const child: ChildProcess = spawn(process.env.SCROLLWISE_CLI ?? DEFAULT_CLI, ['serve', ...serveArgs], {
     env: {
       PATH: process.env.PATH,
       HOME: home,
@@ -31,7 +33,8 @@ export async function startServe(): Promise<ServeProcess> {
       HTTPS_PROXY: deadProxy,
       HTTP_PROXY: deadProxy,
       ALL_PROXY: deadProxy,
-      NO_PROXY: '',
+      // Loopback stays direct: the engine talks to a fake-discord on 127.0.0.1.
+      NO_PROXY: '127.0.0.1',
     },
     stdio: ['ignore', 'pipe', 'inherit'],
   })
@@ -53,6 +56,7 @@ export async function startServe(): Promise<ServeProcess> {
     url,
     origin: parsed.origin,
     secret: new URLSearchParams(parsed.hash.slice(1)).get('sw-secret')!,
+    home,
     stop: async () => {
       const exited = new Promise((resolve) => child.once('exit', resolve))
       child.kill('SIGTERM')

@@ -48,6 +48,9 @@ expect('get_app_info succeeded', answer.ok, true)
 expect('get_app_info keys', Object.keys(answer.value ?? {}), ['version', 'defaultOutputPath', 'homeDir', 'platform'])
 expect('version', answer.value?.version, process.argv[3])
 expect('platform', answer.value?.platform, 'linux')
+const home = JSON.parse(report.homeScreen ?? '{}')
+expect('home screen shown', home.channelCard, true)
+expect('account chip', home.accountChip, 'Not connected')
 JS
 
 grep -rq --include=scrollwise.log "主窗口已创建并置前" "$home" || { echo "start-up log line missing" >&2; exit 1; }

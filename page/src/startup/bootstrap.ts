@@ -1,5 +1,7 @@
 // Page start-up: route Discord requests through the host and report errors before anything else
 // runs, so that even the application's first requests and faults go through the host.
+import 'element-plus/dist/index.css'
+import { createPinia } from 'pinia'
 import { createApp } from 'vue'
 import App from '../App.vue'
 import { loadBridge, log, useBridge } from './bridge'
@@ -37,7 +39,7 @@ export function bootstrap(): void {
   window.__swSettings = diagnoseSettings
 
   try {
-    createApp(App).mount('#app')
+    createApp(App).use(createPinia()).mount('#app')
     log('info', '应用已挂载')
   } catch (e) {
     console.error(MOUNT_FAILED, e)

@@ -1,0 +1,86 @@
+import { flushPromises, mount } from '@vue/test-utils'
+import { createPinia, setActivePinia } from 'pinia'
+import { beforeEach, describe, expect, it, vi } from 'vitest'
+import App from '../src/App.vue'
+import { connectWithToken } from '../src/discord/connectWithToken'
+import { useAppStore } from '../src/store/appStore'
+import { useSnackbar } from '../src/store/snackbar'
+import { fakeBridge } from './fakeBridge'
+
+beforeEach(() => {
+  setActivePinia(createPinia())
+})
+
+describe('applying a connection', () => {
+  const guild = { id: '1', name: 'One' }
+  const channel = { id: '10', name: 'general', type: 0, guildId: '1', guildName: 'One' }
+
+  it('fills the catalogue and empties the selection on success', async () => {
+    fakeBridge(async () => ({
+      ok: true,
+      store: {
+        token: 'tok',
+        tokenType: 'bot',
+        accountName: 'alice',
+        accountTag: '0',
+        connected: true,
+        guilds: [guild],
+        channels: [channel],
+        selectedChannelIds: [],
+      },
+    }))
+    const store = useAppStore()
+    store.selectedChannelIds = ['99']
+    expect(await connectWithToken('  tok  ', 'bot', store)).toEqual({ ok: true })
+    expect(store).toMatchObject({
+      token: 'tok',
+      tokenType: 'bot',
+      accountName: 'alice',
+      accountTag: '0',
+      connected: true,
+    })
+    expect(store.guilds).toEqual([guild])
+    expect(store.selectedChannelIds).toEqual([])
+    expect(store.loadingChannels).toBe(false)
+  })
+
+  it('keeps the account written but the old catalogue when the guild list fails', async () => {
+    fakeBridge(async () => ({
+      ok: false,
+      error: 'boom',
+      store: { token: 'tok', tokenType: 'user', accountName: 'bob', accountTag: '1234', connected: false },
+    }))
+    const store = useAppStore()
+    store.guilds = [guild]
+    expect(await connectWithToken('tok', 'user', store)).toEqual({ ok: false, error: 'boom' })
+    expect(store).toMatchObject({ token: 'tok', accountName: 'bob', connected: false })
+    expect(store.guilds).toEqual([guild])
+  })
+
+  it('sends nothing for a token of blanks', async () => {
+    const invoke = fakeBridge()
+    expect(await connectWithToken('   ', 'user', useAppStore())).toEqual({ ok: false, error: '请输入 Token' })
+    expect(invoke).not.toHaveBeenCalled()
+  })
+})
+
+describe('automatic connection at start', () => {
+  it('forgets a refused remembered token and says why', async () => {
+    vi.useFakeTimers()
+    const invoke = fakeBridge(async (name) => {
+      if (name === 'load_settings') return { token: 'old-token', language: 'en' }
+      if (name === 'discord_connect') return { ok: false, error: 'Token 无效或已过期。' }
+      return null
+    })
+    const wrapper = mount(App, { global: { plugins: [createPinia()] }, attachTo: document.body })
+    await vi.advanceTimersByTimeAsync(0)
+    await flushPromises()
+    expect(useSnackbar().state.text).toBe('Auto-connect failed: Token 无效或已过期。')
+    expect(wrapper.find('[data-testid="account-chip"]').text()).toBe('Not connected')
+    await vi.advanceTimersByTimeAsync(400)
+    const saves = invoke.mock.calls.filter(([name]) => name === 'save_settings')
+    expect((saves.at(-1)![1].data as { token: string }).token).toBe('')
+    wrapper.unmount()
+    vi.useRealTimers()
+  })
+})

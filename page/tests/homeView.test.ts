@@ -1,0 +1,126 @@
+import { flushPromises, mount } from '@vue/test-utils'
+import { createPinia, setActivePinia } from 'pinia'
+import { beforeEach, describe, expect, it } from 'vitest'
+import { useAppStore } from '../src/store/appStore'
+import { useSnackbar } from '../src/store/snackbar'
+import HomeView from '../src/views/HomeView.vue'
+import { fakeBridge, type CommandImpl } from './fakeBridge'
+
+const channels = [
+  { id: '11', name: 'general', type: 0, guildId: '1', guildName: 'Guild' },
+  { id: '12', name: 'random', type: 0, guildId: '1', guildName: 'Guild' },
+]
+
+async function mountHome(impl: CommandImpl, connected = true) {
+  const invoke = fakeBridge(impl)
+  const pinia = createPinia()
+  setActivePinia(pinia)
+  const store = useAppStore()
+  Object.assign(store, { connected, token: 'tok', channels, selectedChannelIds: ['12', '11'], loaded: true })
+  store.outputPath = '/out'
+  const wrapper = mount(HomeView, { global: { plugins: [pinia] }, attachTo: document.body })
+  await flushPromises()
+  return { wrapper, store, invoke }
+}
+
+beforeEach(() => {
+  useSnackbar().hide()
+})
+
+describe('Home view', () => {
+  it('hands the store to the export and shows the result, the grouped count and a warning', async () => {
+    const { wrapper, store, invoke } = await mountHome(async (name) =>
+      name === 'export_run'
+        ? { files: ['/out/a.html'], count: 1234567, warnings: ['general：没有消息'], errors: [] }
+        : null,
+    )
+    store.rangeStart = '2024/3/5'
+    store.rangeStartTime = '9:5'
+    store.rangeEnd = '2024/03/06'
+    store.rangeEndTime = ''
+    await wrapper.find('[data-testid="export-button"]').trigger('click')
+    await flushPromises()
+    const [, args] = invoke.mock.calls.find(([name]) => name === 'export_run')!
+    const options = args.options as Record<string, unknown>
+    expect(options).toMatchObject({
+      token: 'tok',
+      outputPath: '/out',
+      after: '2024/03/05 09:05:00',
+      before: '2024/03/06 00:00:00',
+      scope: { scope: 'channels', manualChannelIds: '' },
+    })
+    // Catalogue order, not the order of choice.
+    expect((options.selectedChannels as { id: string }[]).map((c) => c.id)).toEqual(['11', '12'])
+    expect(wrapper.find('[data-testid="export-result"]').text()).toContain('1,234,567 messages written')
+    expect(wrapper.find('[data-testid="export-alert"]').text()).toContain(
+      '1 channel(s) failed to export ：general：没有消息',
+    )
+    expect(useSnackbar().state).toMatchObject({ text: 'Export complete: 1 file(s)', kind: 'ok' })
+    expect(store.exporting).toBe(false)
+    wrapper.unmount()
+  })
+
+  it('refuses an impossible range before exporting', async () => {
+    const { wrapper, store, invoke } = await mountHome(async () => null)
+    store.rangeStart = '2024/05/02'
+    store.rangeEnd = '2024/05/01'
+    await wrapper.find('[data-testid="export-button"]').trigger('click')
+    await flushPromises()
+    expect(invoke.mock.calls.some(([name]) => name === 'export_run')).toBe(false)
+    expect(useSnackbar().state.text).toBe('The start time cannot be later than the end time')
+    expect(wrapper.find('[data-testid="range-error"]').text()).toBe(
+      'The start time cannot be later than the end time',
+    )
+    wrapper.unmount()
+  })
+
+  it('asks to connect first, and leaves the drawer closed, while disconnected', async () => {
+    const chip = document.createElement('button')
+    chip.id = 'sw-account-chip'
+    document.body.append(chip)
+    const { wrapper } = await mountHome(async () => null, false)
+    await wrapper.find('[data-testid="channel-card"]').trigger('click')
+    expect(useSnackbar().state).toMatchObject({ text: 'Connect your Discord account first', kind: 'warn' })
+    expect(document.activeElement).toBe(chip)
+    expect(document.querySelector('[data-testid="drawer"]')).toBeNull()
+    wrapper.unmount()
+    chip.remove()
+  })
+
+  it('keeps the directory and switches a file extension when the format changes', async () => {
+    const { wrapper, store } = await mountHome(async () => null)
+    store.outputPath = '/out/chat.txt'
+    await wrapper
+      .findAll('input[type="radio"]')
+      .find((r) => r.element.getAttribute('value') === 'JSON')!
+      .setValue()
+    expect(store.outputPath).toBe('/out/chat.json')
+    expect(store.settings.format).toBe('JSON')
+    expect(store.pathTouched).toBe(false)
+    wrapper.unmount()
+  })
+  it('cancels a running export and lists what was finished and what was cancelled', async () => {
+    let finish: (value: unknown) => void = () => {}
+    const { wrapper, invoke } = await mountHome((name) =>
+      name === 'export_run' ? new Promise((resolve) => (finish = resolve)) : Promise.resolve(null),
+    )
+    await wrapper.find('[data-testid="export-button"]').trigger('click')
+    await flushPromises()
+    await wrapper.find('[data-testid="cancel-export"]').trigger('click')
+    expect(invoke.mock.calls.some(([name]) => name === 'export_cancel')).toBe(true)
+    finish({
+      files: ['/out/general.txt'],
+      count: 12,
+      warnings: [],
+      errors: [],
+      cancelled: true,
+      cancelledChannels: ['random'],
+    })
+    await flushPromises()
+    expect(wrapper.find('[data-testid="export-progress"]').exists()).toBe(false)
+    expect(wrapper.find('[data-testid="export-result"]').text()).toContain('/out/general.txt')
+    expect(wrapper.find('[data-testid="export-alert"]').text()).toContain('random：已取消')
+    expect(useSnackbar().state).toMatchObject({ text: '1 channel(s) failed to export', kind: 'warn' })
+    wrapper.unmount()
+  })
+})
