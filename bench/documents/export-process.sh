@@ -15,6 +15,7 @@ api() { curl -sf -H 'Authorization: user-token' "$origin/api/v10$1"; }
 
 printf '%-10s %-10s %10s %12s %14s %12s\n' messages format wall_s cpu_s us_per_msg peak_rss_mb
 for count in ${*:-100000 1000000}; do
+  rm -f "$work/origin"
   "$fake" --synthetic "$count" >"$work/origin" &
   fake_pid=$!
   while [ ! -s "$work/origin" ]; do sleep 0.1; done
@@ -25,7 +26,7 @@ for count in ${*:-100000 1000000}; do
   for format in json html-dark; do
     rm -rf "$work/out" && mkdir "$work/out"
     /usr/bin/time -f '%e %U %S %M' -o "$work/time" \
-      "$cli" --discord-origin "$origin" export --token user-token -c "$channel" -f "$format" \
+      "$cli" export --discord-origin "$origin" --token user-token -c "$channel" -f "$format" \
       -o "$work/out/" --after '2022/01/01 00:00:00' --before '2099/01/01 00:00:00' --utc >/dev/null 2>"$work/log" ||
       { cat "$work/log"; exit 1; }
     read -r wall user system rss <"$work/time"
