@@ -7,6 +7,12 @@ export default defineConfig({
   timeout: 60_000,
   workers: 1,
   reporter: 'list',
+  projects: [
+    // The application: the page served by scrollwise-cli serve, driven against fake-discord.
+    { name: 'app', testIgnore: /documents\.spec\.ts/ },
+    // Exported HTML documents opened from disk.
+    { name: 'documents', testMatch: /documents\.spec\.ts/ },
+  ],
   use: {
     browserName: 'chromium',
     launchOptions: {

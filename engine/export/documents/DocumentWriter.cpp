@@ -2,15 +2,17 @@
 
 #include "engine/export/documents/CsvWriter.h"
 #include "engine/export/documents/TextWriter.h"
+#include "engine/export/documents/html/HtmlDocument.h"
+#include "engine/export/documents/json/JsonDocument.h"
 
 namespace sw::exporter {
 
 const std::array<DocumentFormat, 5> DOCUMENT_FORMATS = {{
     {"Text", FORMAT_TEXT, "txt", "text/plain", createTextWriter},
-    {"HTML (Dark)", FORMAT_HTML_DARK, "html", "text/html", nullptr},
-    {"HTML (Light)", FORMAT_HTML_LIGHT, "html", "text/html", nullptr},
+    {"HTML (Dark)", FORMAT_HTML_DARK, "html", "text/html", createHtmlDarkDocument},
+    {"HTML (Light)", FORMAT_HTML_LIGHT, "html", "text/html", createHtmlLightDocument},
     {"CSV", FORMAT_CSV, "csv", "text/csv", createCsvWriter},
-    {"JSON", FORMAT_JSON, "json", "application/json", nullptr},
+    {"JSON", FORMAT_JSON, "json", "application/json", createJsonDocument},
 }};
 
 const DocumentFormat* formatByName(std::string_view formatName) {

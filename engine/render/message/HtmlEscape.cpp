@@ -40,20 +40,24 @@ std::string escapeHtml(const HtmlValue& value) {
     return out;
 }
 
-RawHtml safeHtmlList(std::string_view pattern, std::initializer_list<HtmlValue> values) {
-    RawHtml result;
-    result.content.reserve(pattern.size());
+void appendSafeHtmlList(std::string& out, std::string_view pattern, std::initializer_list<HtmlValue> values) {
     auto next = values.begin();
     std::size_t start = 0;
     for (std::size_t hole = pattern.find("{}"); hole != std::string_view::npos;
          hole = pattern.find("{}", start)) {
-        result.content.append(pattern.substr(start, hole - start));
+        out.append(pattern.substr(start, hole - start));
         if (next != values.end()) {
-            appendEscaped(result.content, *next++);
+            appendEscaped(out, *next++);
         }
         start = hole + 2;
     }
-    result.content.append(pattern.substr(start));
+    out.append(pattern.substr(start));
+}
+
+RawHtml safeHtmlList(std::string_view pattern, std::initializer_list<HtmlValue> values) {
+    RawHtml result;
+    result.content.reserve(pattern.size());
+    appendSafeHtmlList(result.content, pattern, values);
     return result;
 }
 

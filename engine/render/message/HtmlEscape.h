@@ -62,4 +62,12 @@ RawHtml safeHtml(std::string_view pattern, const Values&... values) {
     return safeHtmlList(pattern, {HtmlValue(values)...});
 }
 
+// The same, appended to `out` (documents build one message's markup in one buffer).
+void appendSafeHtmlList(std::string& out, std::string_view pattern, std::initializer_list<HtmlValue> values);
+
+template <typename... Values>
+void appendSafeHtml(std::string& out, std::string_view pattern, const Values&... values) {
+    appendSafeHtmlList(out, pattern, {HtmlValue(values)...});
+}
+
 }  // namespace sw::render
