@@ -1,7 +1,8 @@
 #!/bin/sh
-# Whole-process export of one synthetic channel, served by fake-discord on loopback, to JSON and
-# to HTML: wall time, exporter CPU per message and peak memory of scrollwise-cli.
+# Whole-process export of one synthetic channel, served by fake-discord on loopback, to each
+# format: wall time, exporter CPU per message and peak memory of scrollwise-cli.
 #   bench/documents/export-process.sh [MESSAGES ...]      (default: 100000 1000000)
+# FORMATS picks the formats (default: json html-dark; also txt, csv, html-light).
 # BUILD_DIR selects the build (default build); both programs must be built.
 set -eu
 cd "$(dirname "$0")/../.."
@@ -23,7 +24,7 @@ for count in ${*:-100000 1000000}; do
   guild=$(api /users/@me/guilds | python3 -c 'import json,sys; print(json.load(sys.stdin)[0]["id"])')
   channel=$(api "/guilds/$guild/channels" |
     python3 -c 'import json,sys; print(next(c["id"] for c in json.load(sys.stdin) if c["type"] == 0))')
-  for format in json html-dark; do
+  for format in ${FORMATS:-json html-dark}; do
     rm -rf "$work/out" && mkdir "$work/out"
     /usr/bin/time -f '%e %U %S %M' -o "$work/time" \
       "$cli" export --discord-origin "$origin" --token user-token -c "$channel" -f "$format" \
