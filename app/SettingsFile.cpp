@@ -8,49 +8,12 @@
 #include <vector>
 
 #include "app/AppFolders.h"
+#include "engine/text/JsonString.h"
 
 namespace sw::app {
 namespace json = boost::json;
 
 namespace {
-
-void appendString(std::string& out, std::string_view text) {
-    out += '"';
-    for (const char c : text) {
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\b':
-                out += "\\b";
-                break;
-            case '\f':
-                out += "\\f";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            default:
-                if (static_cast<unsigned char>(c) < 0x20) {
-                    char escaped[8];
-                    std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
-                    out += escaped;
-                } else {
-                    out += c;
-                }
-        }
-    }
-    out += '"';
-}
 
 // A double as the page's JSON.stringify writes it: the shortest digits that read back exactly,
 // in plain notation for exponents -7 < e <= 21 and as d.ddde±x beyond.
@@ -126,7 +89,7 @@ void appendValue(std::string& out, const json::value& value, int depth) {
             appendDouble(out, value.get_double());
             break;
         case json::kind::string:
-            appendString(out, value.get_string());
+            text::appendJsonString(out, value.get_string());
             break;
         case json::kind::array: {
             const json::array& array = value.get_array();
@@ -159,7 +122,7 @@ void appendValue(std::string& out, const json::value& value, int depth) {
             out += "{\n";
             for (size_t i = 0; i < members.size(); ++i) {
                 appendIndent(out, depth + 1);
-                appendString(out, members[i]->key());
+                text::appendJsonString(out, members[i]->key());
                 out += ": ";
                 appendValue(out, members[i]->value(), depth + 1);
                 out += i + 1 < members.size() ? ",\n" : "\n";

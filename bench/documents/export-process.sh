@@ -1,7 +1,8 @@
 #!/bin/sh
-# Whole-process export of one synthetic channel, served by fake-discord on loopback, to JSON and
-# to HTML: wall time, exporter CPU per message and peak memory of scrollwise-cli.
+# Whole-process export of one synthetic channel, served by fake-discord on loopback, to each
+# format: wall time, exporter CPU per message and peak memory of scrollwise-cli.
 #   bench/documents/export-process.sh [MESSAGES ...]      (default: 100000 1000000)
+# FORMATS picks the formats (default: json html-dark; also txt, csv, html-light).
 # BUILD_DIR selects the build (default build); both programs must be built.
 set -eu
 cd "$(dirname "$0")/../.."
@@ -15,6 +16,7 @@ api() { curl -sf -H 'Authorization: user-token' "$origin/api/v10$1"; }
 
 printf '%-10s %-10s %10s %12s %14s %12s\n' messages format wall_s cpu_s us_per_msg peak_rss_mb
 for count in ${*:-100000 1000000}; do
+  rm -f "$work/origin"
   "$fake" --synthetic "$count" >"$work/origin" &
   fake_pid=$!
   while [ ! -s "$work/origin" ]; do sleep 0.1; done
@@ -22,10 +24,10 @@ for count in ${*:-100000 1000000}; do
   guild=$(api /users/@me/guilds | python3 -c 'import json,sys; print(json.load(sys.stdin)[0]["id"])')
   channel=$(api "/guilds/$guild/channels" |
     python3 -c 'import json,sys; print(next(c["id"] for c in json.load(sys.stdin) if c["type"] == 0))')
-  for format in json html-dark; do
+  for format in ${FORMATS:-json html-dark}; do
     rm -rf "$work/out" && mkdir "$work/out"
     /usr/bin/time -f '%e %U %S %M' -o "$work/time" \
-      "$cli" --discord-origin "$origin" export --token user-token -c "$channel" -f "$format" \
+      "$cli" export --discord-origin "$origin" --token user-token -c "$channel" -f "$format" \
       -o "$work/out/" --after '2022/01/01 00:00:00' --before '2099/01/01 00:00:00' --utc >/dev/null 2>"$work/log" ||
       { cat "$work/log"; exit 1; }
     read -r wall user system rss <"$work/time"

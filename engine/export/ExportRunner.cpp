@@ -190,6 +190,11 @@ class Run {
             result_.errors.push_back(std::string(FORMAT_NOT_AVAILABLE));
             return std::move(result_);
         }
+        if (text::trimJsWhitespace(options_.outputPath).empty()) {
+            // Even for one channel: an empty path would put the document at the file system's root.
+            result_.errors.push_back(std::string(OUTPUT_PATH_MISSING));
+            return std::move(result_);
+        }
         if (!resolveChannels()) {
             return std::move(result_);
         }

@@ -114,7 +114,7 @@ TEST_F(ExportRunnerTest, MediaGoBesideTheDocumentByDefault) {
     EXPECT_NE(readFile(folder_ / "out/general.txt").find("general.txt_Files/cat-"), std::string::npos);
 }
 
-TEST_F(ExportRunnerTest, UnknownAndUnavailableFormatsAreRefusedBeforeAnyRequest) {
+TEST_F(ExportRunnerTest, UnknownFormatsAndMissingPathsAreRefusedBeforeAnyRequest) {
     ExportOptions o = options({record("301", "general")}, "out/");
     o.format = "PDF";
     EXPECT_EQ(run(o).errors, std::vector<std::string>{"未知的导出格式：PDF"});
@@ -124,6 +124,9 @@ TEST_F(ExportRunnerTest, UnknownAndUnavailableFormatsAreRefusedBeforeAnyRequest)
             EXPECT_EQ(run(o).errors, std::vector<std::string>{std::string(FORMAT_NOT_AVAILABLE)});
         }
     }
+    o.format = "Text";
+    o.outputPath = " ";
+    EXPECT_EQ(run(o).errors, std::vector<std::string>{std::string(OUTPUT_PATH_MISSING)});
     EXPECT_TRUE(server_.requests().empty());
     EXPECT_TRUE(filesBelow(folder_).empty());
 }

@@ -2,9 +2,9 @@
 
 #include <boost/json.hpp>
 
-#include "export/ExportWorld.h"
 #include "engine/export/ChannelExportJob.h"
 #include "engine/export/documents/DocumentWriter.h"
+#include "export/ExportWorld.h"
 
 // The JSON and HTML writers behind the real job: parts, member lookups and closing groups.
 

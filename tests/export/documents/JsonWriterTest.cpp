@@ -3,6 +3,7 @@
 #include <boost/json.hpp>
 
 #include "engine/export/documents/json/JsonWriter.h"
+#include "engine/text/JsonString.h"
 
 namespace sw::exporter {
 namespace {
@@ -23,7 +24,7 @@ TEST(JsonWriter, EscapesExactlyTheDocumentCharacters) {
              Case{"overlong \xC0\xAF", "\"overlong \xEF\xBF\xBD\xEF\xBF\xBD\""},
          }) {
         std::string out;
-        JsonWriter::appendEscaped(out, c.input);
+        text::appendJsonString(out, c.input);
         EXPECT_EQ(out, c.expected);
         if (!c.input.starts_with("lone")) {  // lone surrogates are valid JSON that strict parsers refuse
             boost::json::error_code error;

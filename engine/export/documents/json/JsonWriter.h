@@ -10,9 +10,7 @@ namespace sw::exporter {
 
 // Writes JSON in the documents' indented style: two spaces per level, one member per line,
 // "key": value, `{}` and `[]` for empty containers. Members appear in the order they are written,
-// so the caller owns the key order. Strings escape `"`, `\`, the named control characters (\b \t
-// \n \f \r), the other characters below U+0020 and lone surrogates as lower-case \u00XX; all other
-// text stays as it is. Bytes that are not UTF-8 become U+FFFD, so the output always parses.
+// so the caller owns the key order. Strings are written by text::appendJsonString.
 //
 // Every line after the first starts with `baseIndent` spaces, which lets a nested document be
 // written at its place in a larger one without re-indenting it.
@@ -50,8 +48,6 @@ class JsonWriter {
         key(name);
         stringOrNull(text);
     }
-
-    static void appendEscaped(std::string& out, std::string_view text);
 
   private:
     void open(char bracket, bool isObject);
