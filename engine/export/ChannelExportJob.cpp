@@ -249,6 +249,10 @@ class Job {
         MessageLookups lookups(context_, *client_, environment_.cancellation);
         const bool json = params_.exportFormat == FORMAT_JSON;
         const bool html = isHtmlFormat(params_.exportFormat);
+        // Plain text and CSV show mentions as written unless markdown is rendered: reading who they
+        // name would only spend requests.
+        const bool plain = params_.exportFormat == FORMAT_TEXT || params_.exportFormat == FORMAT_CSV;
+        const bool mentionsShown = !plain || params_.formatMarkdown;
         const std::optional<std::int64_t> lastTime =
             context_.lastMessage ? render::parseDateValue(context_.lastMessage->timestamp) : std::nullopt;
 
@@ -289,7 +293,9 @@ class Job {
                     endReached = true;
                     break;
                 }
-                lookups.populateMentions(message);
+                if (mentionsShown) {
+                    lookups.populateMentions(message);
+                }
                 if (json && context_.guildIdForMembers()) {
                     lookups.readMembers(message);
                 }
