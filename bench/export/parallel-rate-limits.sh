@@ -2,8 +2,9 @@
 # Eight channels exported with --parallel 8 by scrollwise-cli against fake-discord emulating
 # Discord's limits (--realistic-limits: 5 requests per 5 s per route bucket, 50 per second).
 # Reports the wall time beside the least time those limits allow for the requests the export
-# makes, and whether any avoidable 429 was answered (fake-discord warns on the first 401/403/429
-# of its own limits when --invalid-limit is 0; the hidden shared 429s are not counted there).
+# makes, and whether avoidable 429s were answered (fake-discord warns once more than one 401, 403
+# or 429 of its own limits was answered, with --invalid-limit 1; the hidden shared 429s and the
+# edge's are not counted there).
 #   bench/export/parallel-rate-limits.sh [MESSAGES_PER_CHANNEL]       (default 1000)
 # BUILD_DIR selects the build (default build); both programs must be built.
 set -eu
@@ -16,10 +17,11 @@ channels=8
 work=$(mktemp -d)
 trap 'kill $fake_pid 2>/dev/null || true; rm -rf "$work"' EXIT INT TERM
 
-"$fake" --synthetic "$count" --channels "$channels" --realistic-limits --invalid-limit 0 \
+"$fake" --synthetic "$count" --channels "$channels" --realistic-limits --invalid-limit 1 \
   >"$work/origin" 2>"$work/fake.err" &
 fake_pid=$!
-while [ ! -s "$work/origin" ]; do sleep 0.1; done
+for _ in $(seq 100); do [ -s "$work/origin" ] && break; sleep 0.1; done
+[ -s "$work/origin" ] || { cat "$work/fake.err"; exit 1; }
 origin=$(head -n 1 "$work/origin")
 export SCROLLWISE_TOKEN=user-token
 guild=$("$cli" guilds --discord-origin "$origin" | cut -f1)
@@ -46,5 +48,5 @@ warned = open(sys.argv[7]).read().strip()
 print(f"channels {channels} x {count} messages, {per_route} requests per message route, ~{total} requests")
 print(f"wall {wall:.1f} s, least the limits allow {least} s, ratio {wall / least:.2f}")
 print(f"exporter CPU {user + system:.2f} s, peak RSS {rss / 1024:.1f} MB")
-print("avoidable 429 answered: " + ("yes: " + warned.splitlines()[0] if warned else "none"))
+print("avoidable 429s answered: " + ("more than one: " + warned.splitlines()[0] if warned else "at most one"))
 PY

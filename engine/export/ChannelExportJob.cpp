@@ -54,8 +54,12 @@ class Part final : public DocumentOutput {
 
 class Job {
   public:
-    Job(const ChannelJobParams& params, const JobEnvironment& environment, const JobProgress& onProgress)
-        : params_(params), environment_(environment), onProgress_(onProgress) {}
+    Job(const ChannelJobParams& params, const JobEnvironment& environment, const JobProgress& onProgress,
+        std::shared_ptr<SharedReads> sharedReads)
+        : params_(params),
+          environment_(environment),
+          onProgress_(onProgress),
+          sharedReads_(std::move(sharedReads)) {}
 
     ChannelJobResult run() {
         checkBounds();
@@ -91,9 +95,18 @@ class Job {
         return client_->fetch(endpoint, {.headers = {}, .cancellation = environment_.cancellation});
     }
 
+    // The category, guild and roles reads, which every channel of a guild makes alike.
+    net::HttpResponse getShared(const std::string& endpoint) {
+        if (!sharedReads_) {
+            return get(endpoint);
+        }
+        return sharedReads_->get(endpoint, [&] { return get(endpoint); });
+    }
+
     // A 2xx answer's JSON; nothing for another status. An unreadable body fails the job.
-    std::optional<boost::json::value> getJson(const std::string& endpoint, int* status = nullptr) {
-        const net::HttpResponse response = get(endpoint);
+    std::optional<boost::json::value> getJson(const std::string& endpoint, int* status = nullptr,
+                                              bool shared = false) {
+        const net::HttpResponse response = shared ? getShared(endpoint) : get(endpoint);
         if (status != nullptr) {
             *status = response.status;
         }
@@ -187,7 +200,7 @@ class Job {
 
     void readCategory(const std::string& parentId) {
         try {
-            if (std::optional<boost::json::value> parent = getJson("/channels/" + parentId)) {
+            if (std::optional<boost::json::value> parent = getJson("/channels/" + parentId, nullptr, true)) {
                 if (std::optional<model::Channel> category = model::parseChannel(*parent);
                     category && category->name) {
                     context_.channel.categoryName = category->name;
@@ -208,7 +221,7 @@ class Job {
                             endpoints.cdn + "/embed/avatars/0.png", std::nullopt};
             return;
         }
-        const std::optional<boost::json::value> guildJson = getJson("/guilds/" + *guildId);
+        const std::optional<boost::json::value> guildJson = getJson("/guilds/" + *guildId, nullptr, true);
         const std::optional<model::Guild> guild = guildJson ? model::parseGuild(*guildJson) : std::nullopt;
         if (!guild) {
             return;  // refused: the export shows as a direct message
@@ -217,7 +230,8 @@ class Job {
         if (guild->icon && !guild->icon->empty()) {
             record.iconUrl = render::guildIconUrl(endpoints, *guildId, *guild->icon);
         }
-        if (std::optional<boost::json::value> roles = getJson("/guilds/" + *guildId + "/roles");
+        if (std::optional<boost::json::value> roles =
+                getJson("/guilds/" + *guildId + "/roles", nullptr, true);
             roles && roles->is_array()) {
             for (const boost::json::value& entry : roles->as_array()) {
                 if (std::optional<model::Role> role = model::parseRole(entry)) {
@@ -249,6 +263,10 @@ class Job {
         MessageLookups lookups(context_, *client_, environment_.cancellation);
         const bool json = params_.exportFormat == FORMAT_JSON;
         const bool html = isHtmlFormat(params_.exportFormat);
+        // Plain text and CSV show mentions as written unless markdown is rendered: reading who they
+        // name would only spend requests.
+        const bool plain = params_.exportFormat == FORMAT_TEXT || params_.exportFormat == FORMAT_CSV;
+        const bool mentionsShown = !plain || params_.formatMarkdown;
         const std::optional<std::int64_t> lastTime =
             context_.lastMessage ? render::parseDateValue(context_.lastMessage->timestamp) : std::nullopt;
 
@@ -289,7 +307,9 @@ class Job {
                     endReached = true;
                     break;
                 }
-                lookups.populateMentions(message);
+                if (mentionsShown) {
+                    lookups.populateMentions(message);
+                }
                 if (json && context_.guildIdForMembers()) {
                     lookups.readMembers(message);
                 }
@@ -384,6 +404,7 @@ class Job {
     const ChannelJobParams& params_;
     const JobEnvironment& environment_;
     const JobProgress& onProgress_;
+    std::shared_ptr<SharedReads> sharedReads_;
     std::shared_ptr<discord::DiscordApiClient> client_;
     ExportContext context_;
     FilterPtr filter_;
@@ -399,10 +420,10 @@ class Job {
 }  // namespace
 
 ChannelJobResult startExportJob(const ChannelJobParams& params, const JobEnvironment& environment,
-                                const JobProgress& onProgress) {
+                                const JobProgress& onProgress, std::shared_ptr<SharedReads> sharedReads) {
     ChannelJobResult failure;
     try {
-        return Job(params, environment, onProgress).run();
+        return Job(params, environment, onProgress, std::move(sharedReads)).run();
     } catch (const discord::OperationCancelled& cancelled) {
         failure.error = cancelled.what();
         failure.cancelled = true;

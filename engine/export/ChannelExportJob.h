@@ -13,6 +13,7 @@
 #include "engine/discord/RateLimitPreference.h"
 #include "engine/discord/TokenKind.h"
 #include "engine/export/ExportContext.h"
+#include "engine/export/SharedReads.h"
 #include "engine/export/StagedFile.h"
 
 namespace sw::exporter {
@@ -65,8 +66,10 @@ using JobProgress = std::function<void(double fraction, std::uint64_t messagesWr
 // Exports one channel, thread or direct message. Never raises: every failure is the result's
 // error, and then nothing of the job stays on disk. Memory stays bounded by one page of messages
 // and the job's lookup caches whatever the size of the channel.
+// `sharedReads`, when given, is shared by the jobs of one run (see SharedReads).
 ChannelJobResult startExportJob(const ChannelJobParams& params, const JobEnvironment& environment,
-                                const JobProgress& onProgress = {});
+                                const JobProgress& onProgress = {},
+                                std::shared_ptr<SharedReads> sharedReads = nullptr);
 
 // The job's fixed texts.
 inline constexpr std::string_view JOB_TIME_ERROR = "The export time error.";

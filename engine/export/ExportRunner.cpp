@@ -115,8 +115,8 @@ class ChannelExport {
             params.resolveAssetUrl = mediaResolver(output.path, documentDir);
         }
 
-        ChannelJobResult job =
-            startExportJob(params, {environment_.api, environment_.cancellation, documentDir}, onProgress);
+        ChannelJobResult job = startExportJob(
+            params, {environment_.api, environment_.cancellation, documentDir}, onProgress, sharedReads_);
         if (job.error) {
             return {std::nullopt, job.error, job.cancelled};
         }
@@ -160,6 +160,7 @@ class ChannelExport {
     const ExportEnvironment& environment_;
     const DocumentFormat& format_;
     std::string partitionLimit_;
+    std::shared_ptr<SharedReads> sharedReads_ = std::make_shared<SharedReads>();
 };
 
 // Refuses a run in which two channels would write the same file: the last would silently

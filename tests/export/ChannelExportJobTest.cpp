@@ -45,6 +45,8 @@ TEST_F(ChannelExportJobTest, PagesForwardAndReverseAndNamesTheDocument) {
     // Forward paging ends with a request answered by an empty page.
     const auto requests = server_.requests();
     EXPECT_EQ(requests.back().query, "limit=100&after=" + std::string(M5));
+    // Plain text without markdown shows mentions as written, so nobody is looked up.
+    EXPECT_EQ(requestsTo("/members/"), 0u);
 
     ChannelJobParams reverse = params("301");
     reverse.reverseOrder = true;
