@@ -13,8 +13,24 @@
 #include "desktop/ShellService.h"
 #include "desktop/WebPage.h"
 
+#ifndef Q_OS_WIN
+#include <sys/wait.h>
+#endif
+
 namespace sw::desktop {
 namespace {
+
+// Elsewhere than on Windows the web view passes on the render process's raw wait status; the user
+// is told the exit code or the signal it stands for.
+QString describeRendererStop(int status) {
+#ifndef Q_OS_WIN
+    if (WIFSIGNALED(status))
+        return MainWindow::tr("the web view stopped (signal %1)").arg(WTERMSIG(status));
+    if (WIFEXITED(status))
+        status = WEXITSTATUS(status);
+#endif
+    return MainWindow::tr("the web view stopped (exit code %1)").arg(status);
+}
 
 QString readResource(const QString& path) {
     QFile file(path);
@@ -57,9 +73,9 @@ MainWindow::MainWindow(QWebEngineProfile& profile, CommandBridge& bridge, HostEv
         loaded_ = true;
     });
     connect(page_, &QWebEnginePage::renderProcessTerminated, this,
-            [this](QWebEnginePage::RenderProcessTerminationStatus status, int exitCode) {
+            [this](QWebEnginePage::RenderProcessTerminationStatus status, int exitStatus) {
                 if (!loaded_ && status != QWebEnginePage::NormalTerminationStatus)
-                    Q_EMIT startFailed(tr("the web view stopped (exit code %1)").arg(exitCode));
+                    Q_EMIT startFailed(describeRendererStop(exitStatus));
             });
 
     view_->load(pageUrl(QStringLiteral("/index.html")));

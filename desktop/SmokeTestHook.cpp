@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMessageBox>
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -40,11 +41,27 @@ class SmokeRun final : public QObject {
         : QObject(&window), window_(window), folder_(std::move(folder)) {
         QTimer::singleShot(GIVE_UP_MS, this,
                            [this] { finish(QStringLiteral("timed out waiting for the page")); });
+        // A page that does not load is the program's own fatal stop, recorded by eventFilter.
         connect(window_.view().page(), &QWebEnginePage::loadFinished, this, [this](bool ok) {
-            if (!ok)
-                return finish(QStringLiteral("the page did not load"));
-            waitForMount();
+            if (ok)
+                waitForMount();
         });
+        qApp->installEventFilter(this);
+    }
+
+  protected:
+    // Records what the user sees when the fatal error box comes up, then dismisses it as a user
+    // would, so that the program goes on to exit.
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* box = qobject_cast<QMessageBox*>(watched);
+        if (box && event->type() == QEvent::Show && !done_) {
+            done_ = true;
+            report_.insert(QStringLiteral("fatalError"), box->text());
+            report_.insert(QStringLiteral("mainWindowVisible"), window_.isVisible());
+            writeReport();
+            QTimer::singleShot(0, box, &QMessageBox::accept);
+        }
+        return false;
     }
 
   private:
@@ -93,12 +110,15 @@ class SmokeRun final : public QObject {
         report_.insert(QStringLiteral("minHeight"), window_.minimumHeight());
         if (!error.isEmpty())
             report_.insert(QStringLiteral("error"), error);
-        const QDir dir(folder_);
-        window_.grab().save(dir.filePath(QStringLiteral("screenshot.png")));
-        QFile file(dir.filePath(QStringLiteral("report.json")));
+        window_.grab().save(QDir(folder_).filePath(QStringLiteral("screenshot.png")));
+        writeReport();
+        QApplication::exit(error.isEmpty() ? 0 : 1);
+    }
+
+    void writeReport() {
+        QFile file(QDir(folder_).filePath(QStringLiteral("report.json")));
         if (file.open(QIODevice::WriteOnly))
             file.write(QJsonDocument(report_).toJson());
-        QApplication::exit(error.isEmpty() ? 0 : 1);
     }
 
     MainWindow& window_;

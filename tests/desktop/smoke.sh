@@ -7,24 +7,7 @@ set -euo pipefail
 program=$1
 out=$2
 version=$3
-rm -rf "$out"
-home="$out/home"
-mkdir -p "$home"
-mkdir -m 700 "$out/runtime"
-
-# A home of its own, so that the test reads only what this run wrote.
-export HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_STATE_HOME="$home/.local/state"
-export XDG_DATA_HOME="$home/.local/share" XDG_CACHE_HOME="$home/.cache" XDG_RUNTIME_DIR="$out/runtime"
-unset DBUS_SESSION_BUS_ADDRESS
-export QT_QPA_PLATFORM=offscreen
-# Qt WebEngine refuses to start its sandbox as root.
-[ "$(id -u)" -ne 0 ] || export QTWEBENGINE_DISABLE_SANDBOX=1
-# The page's start-up probe asks for Discord; send the host's client and the web view's own
-# requests to a closed loopback port so that nothing leaves this machine.
-dead=http://127.0.0.1:9
-export HTTPS_PROXY=$dead HTTP_PROXY=$dead ALL_PROXY=$dead NO_PROXY=
-export QTWEBENGINE_CHROMIUM_FLAGS="--proxy-server=$dead --disable-gpu"
-export SCROLLWISE_SMOKE_DIR="$out"
+source "$(dirname "$0")/offscreen_env.sh" "$out"
 
 status=0
 timeout 150 "$program" || status=$?
