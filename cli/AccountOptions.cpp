@@ -1,6 +1,7 @@
 #include "cli/AccountOptions.h"
 
 #include <cstring>
+#include <iostream>
 #include <regex>
 
 #include "engine/text/JsWhitespace.h"
@@ -33,6 +34,25 @@ AccountOptions::Account AccountOptions::resolve() const {
         account.endpoints = loopbackEndpoints(discordOrigin_);
     }
     return account;
+}
+
+AccountOptions::Session AccountOptions::open(const std::function<void(const Account&)>& checkUsage) const {
+    Session session;
+    try {
+        session.account = resolve();
+        checkUsage(session.account);
+    } catch (const UsageError& error) {
+        std::cerr << "scrollwise-cli: " << error.what() << "\n";
+        session.exitStatus = 2;
+        return session;
+    }
+    try {
+        session.http = std::make_unique<net::HttpClient>();
+    } catch (const std::exception& error) {
+        std::cerr << "scrollwise-cli: " << error.what() << "\n";
+        session.exitStatus = 1;
+    }
+    return session;
 }
 
 discord::Endpoints loopbackEndpoints(const std::string& origin) {

@@ -1,11 +1,14 @@
 #pragma once
 
 #include <CLI/CLI.hpp>
+#include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
 #include "engine/discord/Endpoints.h"
 #include "engine/discord/TokenKind.h"
+#include "engine/net/HttpClient.h"
 
 namespace sw::cli {
 
@@ -30,6 +33,18 @@ class AccountOptions {
 
     // The account to use. Raises UsageError when no token is given or the origin is refused.
     Account resolve() const;
+
+    // The account and an HTTP client to reach Discord with. exitStatus is 0 when both are ready;
+    // otherwise the reason is printed and it is 2 for bad usage, 1 when no client could be made.
+    struct Session {
+        Account account;
+        std::unique_ptr<net::HttpClient> http;
+        int exitStatus = 0;
+    };
+
+    // Resolves the account, then runs checkUsage (the subcommand's own checks, which raise
+    // UsageError), then makes the HTTP client.
+    Session open(const std::function<void(const Account&)>& checkUsage) const;
 
   private:
     std::string token_;

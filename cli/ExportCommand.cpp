@@ -142,7 +142,8 @@ exporter::ExportOptions runnerOptions(const ExportCommandOptions& o, const Accou
 
     for (const std::string& id : o.channelIds) {
         if (discord::parseIdList(id) != std::vector<std::string>{id}) {
-            throw UsageError("-c takes channel, category or thread ids (decimal digits), not '" + id + "'");
+            throw UsageError("-c takes channel, category or thread ids (15 to 25 decimal digits), not '" +
+                             id + "'");
         }
         options.scope.manualChannelIds += (options.scope.manualChannelIds.empty() ? "" : " ") + id;
     }
@@ -197,24 +198,15 @@ class InterruptWatch {
 };
 
 int runExportCommand(const ExportCommandOptions& o) {
-    AccountOptions::Account account;
     exporter::ExportOptions options;
-    try {
-        account = o.account.resolve();
-        options = runnerOptions(o, account);
-    } catch (const UsageError& error) {
-        std::cerr << "scrollwise-cli: " << error.what() << "\n";
-        return 2;
+    AccountOptions::Session session =
+        o.account.open([&](const AccountOptions::Account& account) { options = runnerOptions(o, account); });
+    if (session.exitStatus != 0) {
+        return session.exitStatus;
     }
-    std::unique_ptr<net::HttpClient> http;
-    try {
-        http = std::make_unique<net::HttpClient>();
-    } catch (const std::exception& error) {
-        std::cerr << "scrollwise-cli: " << error.what() << "\n";
-        return 1;
-    }
+    const AccountOptions::Account& account = session.account;
     const auto api =
-        std::make_shared<const discord::ApiContext>(discord::ApiContext{*http, account.endpoints});
+        std::make_shared<const discord::ApiContext>(discord::ApiContext{*session.http, account.endpoints});
     discord::ConnectionResult connection = discord::connectWithToken(*api, account.token, account.kind);
     if (!connection.ok) {
         std::cerr << "scrollwise-cli: " << connection.error << "\n";

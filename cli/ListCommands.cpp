@@ -111,24 +111,16 @@ std::vector<const ChannelRecord*> displayOrder(const std::vector<const ChannelRe
 enum class Listing { Guilds, DirectMessages, GuildChannels };
 
 int list(Listing listing, const ListOptions& options) {
-    AccountOptions::Account account;
-    try {
-        account = options.account.resolve();
+    AccountOptions::Session session = options.account.open([&](const AccountOptions::Account&) {
         if (listing == Listing::GuildChannels && !discord::isDiscordId(options.guildId)) {
             throw UsageError("--guild must be a guild id (decimal digits)");
         }
-    } catch (const UsageError& error) {
-        std::cerr << "scrollwise-cli: " << error.what() << "\n";
-        return 2;
+    });
+    if (session.exitStatus != 0) {
+        return session.exitStatus;
     }
-    std::unique_ptr<net::HttpClient> http;
-    try {
-        http = std::make_unique<net::HttpClient>();
-    } catch (const std::exception& error) {
-        std::cerr << "scrollwise-cli: " << error.what() << "\n";
-        return 1;
-    }
-    const discord::ApiContext context{*http, account.endpoints};
+    const AccountOptions::Account& account = session.account;
+    const discord::ApiContext context{*session.http, account.endpoints};
     // Loading many guilds takes a while: a terminal sees how far it got.
     const bool showProgress = ::isatty(STDERR_FILENO) != 0;
     discord::ConnectionResult connection = discord::connectWithToken(

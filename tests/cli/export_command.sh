@@ -68,6 +68,7 @@ run parallel 2 "--parallel" "$cli" export "${account[@]}" -c "$channel" --parall
 run date 2 "--after must be" "$cli" export "${account[@]}" -c "$channel" --after '2024-01-01'
 run impossible-date 2 "--before must be" "$cli" export "${account[@]}" -c "$channel" --before '2024/02/30 00:00:00'
 run bad-id 2 "-c takes" "$cli" export "${account[@]}" -c 30/../1
+run short-id 2 "(15 to 25 decimal digits), not '301'" "$cli" export "${account[@]}" -c 301
 run nothing 2 "say what to export" "$cli" export "${account[@]}"
 run scopes 2 "excludes" "$cli" export "${account[@]}" --all --dm
 
