@@ -2,8 +2,9 @@
 
 #include <cstring>
 #include <iostream>
-#include <regex>
+#include <optional>
 
+#include "engine/discord/LoopbackOrigin.h"
 #include "engine/text/JsWhitespace.h"
 
 namespace sw::cli {
@@ -56,18 +57,13 @@ AccountOptions::Session AccountOptions::open(const std::function<void(const Acco
 }
 
 discord::Endpoints loopbackEndpoints(const std::string& origin) {
-    static const std::regex loopback(R"(^https?://(127\.0\.0\.1|\[::1\]|localhost)(:[0-9]{1,5})?/?$)",
-                                     std::regex::icase);
-    if (!std::regex_match(origin, loopback)) {
+    std::optional<discord::Endpoints> endpoints = discord::loopbackEndpoints(origin);
+    if (!endpoints) {
         throw UsageError(
             "--discord-origin must be an http or https origin on this computer "
             "(127.0.0.1, [::1] or localhost), e.g. http://127.0.0.1:8123");
     }
-    std::string trimmed = origin;
-    if (trimmed.ends_with('/')) {
-        trimmed.pop_back();
-    }
-    return discord::Endpoints::forOrigin(trimmed);
+    return *endpoints;
 }
 
 void hideTokenArguments(int argc, char** argv) {

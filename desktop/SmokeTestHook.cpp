@@ -3,14 +3,18 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMessageBox>
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+#include <functional>
+#include <stdexcept>
 
 #include "desktop/MainWindow.h"
+#include "engine/discord/LoopbackOrigin.h"
 
 namespace sw::desktop {
 namespace {
@@ -34,6 +38,20 @@ constexpr char HOME_SCREEN[] = R"(
         accountChip: (document.querySelector('[data-testid="account-chip"]') || {}).textContent?.trim() ?? null,
     })
 )";
+
+// Connects the way the page's account dialog does; reports only the outcome and the account name,
+// never the token that comes back.
+constexpr char CONNECT_CALL[] = R"(
+    window.__swSmoke = null;
+    window.__SCROLLWISE_HOST__.invoke('discord_connect', { token: %1[0] }).then(
+        (value) => { window.__swSmoke = JSON.stringify({
+            ok: value?.ok ?? false, accountName: value?.store?.accountName ?? null, error: value?.error ?? null }) },
+        (error) => { window.__swSmoke = JSON.stringify({ ok: false, error: String(error) }) });
+)";
+
+const char* const SMOKE_DIR = "SCROLLWISE_SMOKE_DIR";
+const char* const SMOKE_DISCORD_ORIGIN = "SCROLLWISE_SMOKE_DISCORD_ORIGIN";
+const char* const SMOKE_DISCORD_TOKEN = "SCROLLWISE_SMOKE_DISCORD_TOKEN";
 
 class SmokeRun final : public QObject {
   public:
@@ -74,20 +92,22 @@ class SmokeRun final : public QObject {
                     return;
                 }
                 window_.view().page()->runJavaScript(QString::fromLatin1(START_CALL));
-                waitForAnswer();
+                waitForAnswer([this](const QString& answer) {
+                    // Kept as the page's text: the answer's key order is part of what is checked.
+                    report_.insert(QStringLiteral("getAppInfo"), answer);
+                    QTimer::singleShot(SETTLE_MS, this, [this] { readHomeScreen(); });
+                });
             });
     }
 
-    void waitForAnswer() {
+    void waitForAnswer(const std::function<void(const QString&)>& then) {
         window_.view().page()->runJavaScript(
-            QStringLiteral("window.__swSmoke"), [this](const QVariant& answer) {
+            QStringLiteral("window.__swSmoke"), [this, then](const QVariant& answer) {
                 if (answer.isNull() || !answer.isValid()) {
-                    QTimer::singleShot(POLL_MS, this, [this] { waitForAnswer(); });
+                    QTimer::singleShot(POLL_MS, this, [this, then] { waitForAnswer(then); });
                     return;
                 }
-                // Kept as the page's text: the answer's key order is part of what is checked.
-                report_.insert(QStringLiteral("getAppInfo"), answer.toString());
-                QTimer::singleShot(SETTLE_MS, this, [this] { readHomeScreen(); });
+                then(answer.toString());
             });
     }
 
@@ -95,6 +115,21 @@ class SmokeRun final : public QObject {
     void readHomeScreen() {
         window_.view().page()->runJavaScript(QString::fromLatin1(HOME_SCREEN), [this](const QVariant& home) {
             report_.insert(QStringLiteral("homeScreen"), home.toString());
+            connectToDiscord();
+        });
+    }
+
+    // Only when the test started a Discord of its own: signs in there through the bridge.
+    void connectToDiscord() {
+        if (!qEnvironmentVariableIsSet(SMOKE_DISCORD_ORIGIN))
+            return finish({});
+        // Passed as JSON, so the token reaches the page as text and never as script.
+        const QString token =
+            QString::fromUtf8(QJsonDocument(QJsonArray{qEnvironmentVariable(SMOKE_DISCORD_TOKEN)})
+                                  .toJson(QJsonDocument::Compact));
+        window_.view().page()->runJavaScript(QString::fromLatin1(CONNECT_CALL).arg(token));
+        waitForAnswer([this](const QString& answer) {
+            report_.insert(QStringLiteral("discordConnect"), answer);
             finish({});
         });
     }
@@ -129,8 +164,20 @@ class SmokeRun final : public QObject {
 
 }  // namespace
 
+std::optional<discord::Endpoints> smokeTestDiscordEndpoints() {
+    if (qEnvironmentVariable(SMOKE_DIR).isEmpty() || !qEnvironmentVariableIsSet(SMOKE_DISCORD_ORIGIN))
+        return std::nullopt;
+    const QString origin = qEnvironmentVariable(SMOKE_DISCORD_ORIGIN);
+    std::optional<discord::Endpoints> endpoints = discord::loopbackEndpoints(origin.toStdString());
+    if (!endpoints)
+        throw std::invalid_argument(
+            std::string(SMOKE_DISCORD_ORIGIN) +
+            " must be an http or https origin on this computer, e.g. http://127.0.0.1:8123");
+    return endpoints;
+}
+
 void installSmokeTestHook(MainWindow& window) {
-    const QString folder = qEnvironmentVariable("SCROLLWISE_SMOKE_DIR");
+    const QString folder = qEnvironmentVariable(SMOKE_DIR);
     if (folder.isEmpty())
         return;
     new SmokeRun(window, folder);

@@ -5,6 +5,8 @@
 #include <QWebEngineProfile>
 #include <cstdlib>
 #include <memory>
+#include <optional>
+#include <stdexcept>
 
 #include "app/AppCommands.h"
 #include "app/AppFolders.h"
@@ -54,10 +56,17 @@ int main(int argc, char* argv[]) {
     QApplication::setWindowIcon(windowIcon());
 
     std::unique_ptr<net::HttpClient> http;
+    std::optional<discord::Endpoints> testDiscord;
     try {
         http = std::make_unique<net::HttpClient>();
     } catch (const std::exception& e) {
         showFatalError(QStringLiteral("构建 HTTP 客户端失败\n%1").arg(QString::fromUtf8(e.what())));
+        return EXIT_FAILURE;
+    }
+    try {
+        testDiscord = desktop::smokeTestDiscordEndpoints();
+    } catch (const std::invalid_argument& e) {
+        showFatalError(QString::fromUtf8(e.what()));
         return EXIT_FAILURE;
     }
 
@@ -66,8 +75,10 @@ int main(int argc, char* argv[]) {
     desktop::SystemKeychain keychain(QString::fromLatin1(app::APP_IDENTIFIER));
     desktop::KeychainSecretStore secrets(keychain, fileSecrets);
     desktop::HostEvents events;
-    const app::CommandTable commands =
-        app::buildCommandTable(app::AppServices{*http, platform, secrets, events});
+    app::AppServices services{*http, platform, secrets, events};
+    if (testDiscord)
+        services.discordEndpoints = *testDiscord;
+    const app::CommandTable commands = app::buildCommandTable(services);
     desktop::CommandBridge bridge(commands);
 
     QWebEngineProfile profile(QStringLiteral("scrollwise"));

@@ -130,7 +130,7 @@ test('a long export can be cancelled and says what was finished', async () => {
   await page.getByTestId('cancel-export').click()
   await expect(page.getByTestId('export-progress')).toBeHidden({ timeout: 30_000 })
   await expect(page.getByTestId('export-result')).toBeVisible()
-  await expect(page.getByTestId('export-alert')).toContainText('已取消')
+  await expect(page.getByTestId('export-alert')).toContainText('cancelled')
   await page.getByTestId('nav-settings').click()
   await page.getByTestId('thread-None').click()
   await page.getByTestId('nav-home').click()

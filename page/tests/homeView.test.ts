@@ -119,7 +119,7 @@ describe('Home view', () => {
     await flushPromises()
     expect(wrapper.find('[data-testid="export-progress"]').exists()).toBe(false)
     expect(wrapper.find('[data-testid="export-result"]').text()).toContain('/out/general.txt')
-    expect(wrapper.find('[data-testid="export-alert"]').text()).toContain('random：已取消')
+    expect(wrapper.find('[data-testid="export-alert"]').text()).toContain('random: cancelled')
     expect(useSnackbar().state).toMatchObject({ text: '1 channel(s) failed to export', kind: 'warn' })
     wrapper.unmount()
   })

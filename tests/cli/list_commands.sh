@@ -4,14 +4,9 @@
 set -euo pipefail
 cli=$1 fake=$2 world=$3
 work=$(mktemp -d)
-"$fake" --world "$world" >"$work/fake.out" 2>"$work/fake.err" &
-fake_pid=$!
-trap 'kill $fake_pid 2>/dev/null; rm -rf "$work"' EXIT
-for _ in $(seq 100); do
-  [[ -s $work/fake.out ]] && break
-  sleep 0.05
-done
-origin=$(head -n1 "$work/fake.out")
+source "$(dirname "$0")/../support/fake_discord.sh"
+trap 'kill "${fake_discord_pids[@]}" 2>/dev/null; rm -rf "$work"' EXIT
+start_fake_discord "$fake" "$work/fake" --world "$world"
 failures=0
 
 # expect NAME STATUS STDOUT STDERR-PART COMMAND...

@@ -1,13 +1,24 @@
 #!/usr/bin/env bash
 # Starts the real desktop program without a display and checks what a user would see first: the
-# window's title and size, a command answered over the bridge from the page, and the start-up
-# log line. Leaves report.json and screenshot.png in the output folder.
-#   smoke.sh <scrollwise binary> <output folder> <version it must report>
+# window's title and size, a command answered over the bridge from the page, the start-up log line,
+# and signing in through the bridge to a fake-discord world. Leaves report.json and screenshot.png
+# in the output folder.
+#   smoke.sh <scrollwise binary> <output folder> <version it must report> <fake-discord> <world file>
 set -euo pipefail
 program=$1
 out=$2
 version=$3
+fake=$4
+world=$5
 source "$(dirname "$0")/offscreen_env.sh" "$out"
+
+source "$(dirname "$0")/../support/fake_discord.sh"
+trap 'kill "${fake_discord_pids[@]}" 2>/dev/null' EXIT
+start_fake_discord "$fake" "$out/fake" --world "$world"
+# Only the fake world on 127.0.0.1 is reached directly; everything else goes to the dead proxy.
+export NO_PROXY=127.0.0.1
+SCROLLWISE_SMOKE_DISCORD_ORIGIN=$origin
+export SCROLLWISE_SMOKE_DISCORD_ORIGIN SCROLLWISE_SMOKE_DISCORD_TOKEN=user-token
 
 status=0
 timeout 150 "$program" || status=$?
@@ -34,6 +45,9 @@ expect('platform', answer.value?.platform, 'linux')
 const home = JSON.parse(report.homeScreen ?? '{}')
 expect('home screen shown', home.channelCard, true)
 expect('account chip', home.accountChip, 'Not connected')
+const connect = JSON.parse(report.discordConnect ?? '{}')
+expect('discord_connect', [connect.ok, connect.error], [true, null])
+expect('account name', connect.accountName, 'Alice')
 JS
 
 grep -rq --include=scrollwise.log "主窗口已创建并置前" "$home" || { echo "start-up log line missing" >&2; exit 1; }

@@ -39,11 +39,6 @@ export interface ExportResult {
   cancelled: string[]
 }
 
-/** How a cancelled channel is listed among the run's errors, in the runner's own words. */
-export const CANCELLED_MARK = '：已取消'
-/** Shown when a cancel stopped the run before any channel was written or listed. */
-export const EXPORT_CANCELLED = '导出已取消。'
-
 interface ProgressEvent {
   percent: number
   label: string

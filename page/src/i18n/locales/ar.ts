@@ -88,6 +88,8 @@ export default {
   'home.export.openFolder': 'فتح المجلد الحاوي',
   'home.export.failed': 'فشل تصدير {count} قناة',
   'home.export.progress': 'جارٍ التصدير',
+  'home.export.cancelled': 'تم إلغاء التصدير.',
+  'home.export.channelCancelled': '{name}: أُلغي',
 
   'home.toast.connectFirst': 'اربط حساب Discord أولًا',
   'home.toast.badRange': 'تنسيق النطاق الزمني غير صالح',

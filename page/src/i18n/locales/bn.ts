@@ -89,6 +89,8 @@ export default {
   'home.export.openFolder': 'ফোল্ডার খুলুন',
   'home.export.failed': '{count}টি চ্যানেলের এক্সপোর্ট ব্যর্থ',
   'home.export.progress': 'এক্সপোর্ট হচ্ছে',
+  'home.export.cancelled': 'এক্সপোর্ট বাতিল করা হয়েছে।',
+  'home.export.channelCancelled': '{name}: বাতিল করা হয়েছে',
 
   'home.toast.connectFirst': 'আগে আপনার Discord অ্যাকাউন্ট সংযুক্ত করুন',
   'home.toast.badRange': 'সময়সীমার ফরম্যাট অবৈধ',

@@ -89,6 +89,8 @@ export default {
   'home.export.openFolder': 'Otevřít složku',
   'home.export.failed': 'Export se nezdařil u kanálů: {count}',
   'home.export.progress': 'Exportuje se',
+  'home.export.cancelled': 'Export byl zrušen.',
+  'home.export.channelCancelled': '{name}: zrušeno',
 
   'home.toast.connectFirst': 'Nejprve připojte svůj účet Discord',
   'home.toast.badRange': 'Neplatný formát časového období',

@@ -89,6 +89,8 @@ export default {
   'home.export.openFolder': 'Åbn mappen',
   'home.export.failed': 'Eksport af {count} kanal(er) mislykkedes',
   'home.export.progress': 'Eksporterer',
+  'home.export.cancelled': 'Eksporten blev annulleret.',
+  'home.export.channelCancelled': '{name}: annulleret',
 
   'home.toast.connectFirst': 'Forbind din Discord-konto først',
   'home.toast.badRange': 'Ugyldigt format for tidsrummet',

@@ -91,6 +91,8 @@ export default {
   'home.export.openFolder': 'Enthaltenden Ordner öffnen',
   'home.export.failed': 'Export von {count} Kanal/Kanälen fehlgeschlagen',
   'home.export.progress': 'Export läuft',
+  'home.export.cancelled': 'Export abgebrochen.',
+  'home.export.channelCancelled': '{name}: abgebrochen',
 
   'home.toast.connectFirst': 'Verbinde zuerst dein Discord-Konto',
   'home.toast.badRange': 'Ungültiges Format des Zeitraums',

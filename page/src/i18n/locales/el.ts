@@ -90,6 +90,8 @@ export default {
   'home.export.openFolder': 'Άνοιγμα φακέλου',
   'home.export.failed': 'Η εξαγωγή απέτυχε για {count} κανάλι(α)',
   'home.export.progress': 'Εξαγωγή σε εξέλιξη',
+  'home.export.cancelled': 'Η εξαγωγή ακυρώθηκε.',
+  'home.export.channelCancelled': '{name}: ακυρώθηκε',
 
   'home.toast.connectFirst': 'Συνδέστε πρώτα τον λογαριασμό σας στο Discord',
   'home.toast.badRange': 'Μη έγκυρη μορφή χρονικού διαστήματος',

@@ -90,6 +90,8 @@ export default {
   'home.export.openFolder': 'Open containing folder',
   'home.export.failed': '{count} channel(s) failed to export',
   'home.export.progress': 'Exporting',
+  'home.export.cancelled': 'Export cancelled.',
+  'home.export.channelCancelled': '{name}: cancelled',
 
   'home.toast.connectFirst': 'Connect your Discord account first',
   'home.toast.badRange': 'Invalid time range format',

@@ -90,6 +90,8 @@ export default {
   'home.export.openFolder': 'Abrir carpeta contenedora',
   'home.export.failed': 'Error al exportar {count} canal(es)',
   'home.export.progress': 'Exportando',
+  'home.export.cancelled': 'Exportación cancelada.',
+  'home.export.channelCancelled': '{name}: cancelado',
 
   'home.toast.connectFirst': 'Conecta primero tu cuenta de Discord',
   'home.toast.badRange': 'Formato de intervalo no válido',

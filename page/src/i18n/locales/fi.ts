@@ -90,6 +90,8 @@ export default {
   'home.export.openFolder': 'Avaa kansio',
   'home.export.failed': '{count} kanavan vienti epäonnistui',
   'home.export.progress': 'Viedään',
+  'home.export.cancelled': 'Vienti peruttiin.',
+  'home.export.channelCancelled': '{name}: peruttu',
 
   'home.toast.connectFirst': 'Yhdistä ensin Discord-tilisi',
   'home.toast.badRange': 'Aikavälin muoto on virheellinen',

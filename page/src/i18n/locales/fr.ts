@@ -91,6 +91,8 @@ export default {
   'home.export.openFolder': 'Ouvrir le dossier',
   'home.export.failed': 'Échec de l’exportation de {count} salon(s)',
   'home.export.progress': 'Exportation',
+  'home.export.cancelled': 'Exportation annulée.',
+  'home.export.channelCancelled': '{name} : annulé',
 
   'home.toast.connectFirst': 'Connectez d’abord votre compte Discord',
   'home.toast.badRange': 'Format de période invalide',

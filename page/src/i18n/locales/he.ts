@@ -88,6 +88,8 @@ export default {
   'home.export.openFolder': 'פתיחת התיקייה',
   'home.export.failed': 'ייצוא {count} ערוצים נכשל',
   'home.export.progress': 'מייצא',
+  'home.export.cancelled': 'הייצוא בוטל.',
+  'home.export.channelCancelled': '{name}: בוטל',
 
   'home.toast.connectFirst': 'יש לחבר קודם את חשבון ה-Discord',
   'home.toast.badRange': 'פורמט טווח הזמן אינו תקין',

@@ -88,6 +88,8 @@ export default {
   'home.export.openFolder': 'फ़ोल्डर खोलें',
   'home.export.failed': '{count} चैनल का निर्यात विफल रहा',
   'home.export.progress': 'निर्यात हो रहा है',
+  'home.export.cancelled': 'निर्यात रद्द किया गया।',
+  'home.export.channelCancelled': '{name}: रद्द किया गया',
 
   'home.toast.connectFirst': 'पहले अपना Discord खाता कनेक्ट करें',
   'home.toast.badRange': 'समय सीमा का फ़ॉर्मेट अमान्य है',

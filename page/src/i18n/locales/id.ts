@@ -89,6 +89,8 @@ export default {
   'home.export.openFolder': 'Buka folder',
   'home.export.failed': '{count} saluran gagal diekspor',
   'home.export.progress': 'Mengekspor',
+  'home.export.cancelled': 'Ekspor dibatalkan.',
+  'home.export.channelCancelled': '{name}: dibatalkan',
 
   'home.toast.connectFirst': 'Hubungkan akun Discord Anda terlebih dahulu',
   'home.toast.badRange': 'Format rentang waktu tidak valid',

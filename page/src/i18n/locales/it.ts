@@ -91,6 +91,8 @@ export default {
   'home.export.openFolder': 'Apri cartella',
   'home.export.failed': 'Esportazione non riuscita per {count} canale/i',
   'home.export.progress': 'Esportazione',
+  'home.export.cancelled': 'Esportazione annullata.',
+  'home.export.channelCancelled': '{name}: annullato',
 
   'home.toast.connectFirst': 'Prima collega il tuo account Discord',
   'home.toast.badRange': 'Formato dell’intervallo non valido',

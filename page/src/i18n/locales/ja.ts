@@ -91,6 +91,8 @@ export default {
   'home.export.openFolder': '保存先フォルダーを開く',
   'home.export.failed': '{count} 件のチャンネルのエクスポートに失敗しました',
   'home.export.progress': 'エクスポート中',
+  'home.export.cancelled': 'エクスポートはキャンセルされました。',
+  'home.export.channelCancelled': '{name}：キャンセル済み',
 
   'home.toast.connectFirst': '先に Discord アカウントを接続してください',
   'home.toast.badRange': '期間の形式が正しくありません',

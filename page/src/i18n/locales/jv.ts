@@ -89,6 +89,8 @@ export default {
   'home.export.openFolder': 'Bukak folder',
   'home.export.failed': '{count} kanal gagal diekspor',
   'home.export.progress': 'Lagi ngekspor',
+  'home.export.cancelled': 'Ekspor dibatalake.',
+  'home.export.channelCancelled': '{name}: dibatalake',
 
   'home.toast.connectFirst': 'Sambungake akun Discord sampeyan dhisik',
   'home.toast.badRange': 'Format rentang wektu ora trep',

@@ -89,6 +89,8 @@ export default {
   'home.export.openFolder': '포함된 폴더 열기',
   'home.export.failed': '채널 {count}개 내보내기 실패',
   'home.export.progress': '내보내는 중',
+  'home.export.cancelled': '내보내기가 취소되었습니다.',
+  'home.export.channelCancelled': '{name}: 취소됨',
 
   'home.toast.connectFirst': '먼저 Discord 계정을 연결하세요',
   'home.toast.badRange': '기간 형식이 올바르지 않습니다',

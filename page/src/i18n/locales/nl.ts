@@ -91,6 +91,8 @@ export default {
   'home.export.openFolder': 'Bovenliggende map openen',
   'home.export.failed': 'Export van {count} kana(a)l(en) mislukt',
   'home.export.progress': 'Bezig met exporteren',
+  'home.export.cancelled': 'Export geannuleerd.',
+  'home.export.channelCancelled': '{name}: geannuleerd',
 
   'home.toast.connectFirst': 'Verbind eerst je Discord-account',
   'home.toast.badRange': 'Ongeldige notatie van de periode',

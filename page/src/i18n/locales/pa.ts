@@ -88,6 +88,8 @@ export default {
   'home.export.openFolder': 'ਫੋਲਡਰ ਖੋਲ੍ਹੋ',
   'home.export.failed': '{count} ਚੈਨਲਾਂ ਦਾ ਐਕਸਪੋਰਟ ਅਸਫਲ ਰਿਹਾ',
   'home.export.progress': 'ਐਕਸਪੋਰਟ ਹੋ ਰਿਹਾ ਹੈ',
+  'home.export.cancelled': 'ਐਕਸਪੋਰਟ ਰੱਦ ਕੀਤਾ ਗਿਆ।',
+  'home.export.channelCancelled': '{name}: ਰੱਦ ਕੀਤਾ ਗਿਆ',
 
   'home.toast.connectFirst': 'ਪਹਿਲਾਂ ਆਪਣਾ Discord ਖਾਤਾ ਕਨੈਕਟ ਕਰੋ',
   'home.toast.badRange': 'ਸਮਾਂ-ਸੀਮਾ ਦਾ ਫਾਰਮੈਟ ਗਲਤ ਹੈ',

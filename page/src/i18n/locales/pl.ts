@@ -91,6 +91,8 @@ export default {
   'home.export.openFolder': 'Otwórz folder',
   'home.export.failed': 'Nie udało się wyeksportować kanałów: {count}',
   'home.export.progress': 'Eksportowanie',
+  'home.export.cancelled': 'Eksport anulowany.',
+  'home.export.channelCancelled': '{name}: anulowano',
 
   'home.toast.connectFirst': 'Najpierw połącz konto Discord',
   'home.toast.badRange': 'Nieprawidłowy format zakresu czasu',

@@ -90,6 +90,8 @@ export default {
   'home.export.openFolder': 'Abrir pasta',
   'home.export.failed': 'A exportação de {count} canal(is) falhou',
   'home.export.progress': 'A exportar',
+  'home.export.cancelled': 'Exportação cancelada.',
+  'home.export.channelCancelled': '{name}: cancelado',
 
   'home.toast.connectFirst': 'Ligue primeiro a sua conta do Discord',
   'home.toast.badRange': 'Formato de período inválido',

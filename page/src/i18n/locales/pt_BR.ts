@@ -90,6 +90,8 @@ export default {
   'home.export.openFolder': 'Abrir pasta',
   'home.export.failed': 'Falha ao exportar {count} canal(is)',
   'home.export.progress': 'Exportando',
+  'home.export.cancelled': 'Exportação cancelada.',
+  'home.export.channelCancelled': '{name}: cancelado',
 
   'home.toast.connectFirst': 'Conecte sua conta do Discord primeiro',
   'home.toast.badRange': 'Formato de período inválido',

@@ -91,6 +91,8 @@ export default {
   'home.export.openFolder': 'Deschide dosarul',
   'home.export.failed': 'Exportul a eșuat pentru {count} canal(e)',
   'home.export.progress': 'Se exportă',
+  'home.export.cancelled': 'Exportul a fost anulat.',
+  'home.export.channelCancelled': '{name}: anulat',
 
   'home.toast.connectFirst': 'Conectează mai întâi contul Discord',
   'home.toast.badRange': 'Format de interval invalid',

@@ -90,6 +90,8 @@ export default {
   'home.export.openFolder': 'Открыть папку',
   'home.export.failed': 'Не удалось экспортировать каналов: {count}',
   'home.export.progress': 'Экспорт',
+  'home.export.cancelled': 'Экспорт отменён.',
+  'home.export.channelCancelled': '{name}: отменено',
 
   'home.toast.connectFirst': 'Сначала подключите аккаунт Discord',
   'home.toast.badRange': 'Неверный формат периода',

@@ -89,6 +89,8 @@ export default {
   'home.export.openFolder': 'Öppna mappen',
   'home.export.failed': 'Export av {count} kanal(er) misslyckades',
   'home.export.progress': 'Exporterar',
+  'home.export.cancelled': 'Exporten avbröts.',
+  'home.export.channelCancelled': '{name}: avbruten',
 
   'home.toast.connectFirst': 'Anslut ditt Discord-konto först',
   'home.toast.badRange': 'Ogiltigt format på tidsintervallet',

@@ -89,6 +89,8 @@ export default {
   'home.export.openFolder': 'கோப்புறையைத் திற',
   'home.export.failed': '{count} சேனல்களின் ஏற்றுமதி தோல்வியடைந்தது',
   'home.export.progress': 'ஏற்றுமதியாகிறது',
+  'home.export.cancelled': 'ஏற்றுமதி ரத்து செய்யப்பட்டது.',
+  'home.export.channelCancelled': '{name}: ரத்து செய்யப்பட்டது',
 
   'home.toast.connectFirst': 'முதலில் உங்கள் Discord கணக்கை இணைக்கவும்',
   'home.toast.badRange': 'கால வரம்பின் வடிவம் தவறானது',

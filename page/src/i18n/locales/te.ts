@@ -88,6 +88,8 @@ export default {
   'home.export.openFolder': 'ఫోల్డర్‌ను తెరువు',
   'home.export.failed': '{count} ఛానల్‌ల ఎగుమతి విఫలమైంది',
   'home.export.progress': 'ఎగుమతి అవుతోంది',
+  'home.export.cancelled': 'ఎగుమతి రద్దు చేయబడింది.',
+  'home.export.channelCancelled': '{name}: రద్దు చేయబడింది',
 
   'home.toast.connectFirst': 'ముందుగా మీ Discord ఖాతాను కనెక్ట్ చేయండి',
   'home.toast.badRange': 'సమయ పరిధి ఫార్మాట్ చెల్లదు',

@@ -88,6 +88,8 @@ export default {
   'home.export.openFolder': 'เปิดโฟลเดอร์ที่เก็บ',
   'home.export.failed': 'ส่งออกไม่สำเร็จ {count} ช่อง',
   'home.export.progress': 'กำลังส่งออก',
+  'home.export.cancelled': 'ยกเลิกการส่งออกแล้ว',
+  'home.export.channelCancelled': '{name}: ยกเลิกแล้ว',
 
   'home.toast.connectFirst': 'โปรดเชื่อมต่อบัญชี Discord ก่อน',
   'home.toast.badRange': 'รูปแบบช่วงเวลาไม่ถูกต้อง',

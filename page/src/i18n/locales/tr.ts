@@ -89,6 +89,8 @@ export default {
   'home.export.openFolder': 'Bulunduğu klasörü aç',
   'home.export.failed': '{count} kanal dışa aktarılamadı',
   'home.export.progress': 'Dışa aktarılıyor',
+  'home.export.cancelled': 'Dışa aktarma iptal edildi.',
+  'home.export.channelCancelled': '{name}: iptal edildi',
 
   'home.toast.connectFirst': 'Önce Discord hesabınızı bağlayın',
   'home.toast.badRange': 'Geçersiz zaman aralığı biçimi',

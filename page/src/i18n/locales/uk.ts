@@ -90,6 +90,8 @@ export default {
   'home.export.openFolder': 'Відкрити теку',
   'home.export.failed': 'Не вдалося експортувати каналів: {count}',
   'home.export.progress': 'Експорт',
+  'home.export.cancelled': 'Експорт скасовано.',
+  'home.export.channelCancelled': '{name}: скасовано',
 
   'home.toast.connectFirst': 'Спочатку підключіть обліковий запис Discord',
   'home.toast.badRange': 'Неправильний формат періоду',

@@ -90,6 +90,8 @@ export default {
   'home.export.openFolder': 'فولڈر کھولیں',
   'home.export.failed': '{count} چینلز کا ایکسپورٹ ناکام',
   'home.export.progress': 'ایکسپورٹ ہو رہا ہے',
+  'home.export.cancelled': 'ایکسپورٹ منسوخ کر دیا گیا۔',
+  'home.export.channelCancelled': '{name}: منسوخ',
 
   'home.toast.connectFirst': 'پہلے اپنا Discord اکاؤنٹ منسلک کریں',
   'home.toast.badRange': 'وقت کی حد کا فارمیٹ غلط ہے',

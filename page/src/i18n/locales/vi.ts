@@ -89,6 +89,8 @@ export default {
   'home.export.openFolder': 'Mở thư mục chứa',
   'home.export.failed': '{count} kênh xuất thất bại',
   'home.export.progress': 'Đang xuất',
+  'home.export.cancelled': 'Đã hủy xuất.',
+  'home.export.channelCancelled': '{name}: đã hủy',
 
   'home.toast.connectFirst': 'Hãy kết nối tài khoản Discord trước',
   'home.toast.badRange': 'Định dạng khoảng thời gian không hợp lệ',

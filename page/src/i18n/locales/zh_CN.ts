@@ -88,6 +88,8 @@ export default {
   'home.export.openFolder': '打开所在文件夹',
   'home.export.failed': '{count} 个频道导出失败',
   'home.export.progress': '正在导出',
+  'home.export.cancelled': '导出已取消。',
+  'home.export.channelCancelled': '{name}：已取消',
 
   'home.toast.connectFirst': '请先连接你的 Discord 账号',
   'home.toast.badRange': '时间范围格式无效',

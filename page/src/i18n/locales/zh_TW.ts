@@ -88,6 +88,8 @@ export default {
   'home.export.openFolder': '開啟所在資料夾',
   'home.export.failed': '{count} 個頻道匯出失敗',
   'home.export.progress': '正在匯出',
+  'home.export.cancelled': '匯出已取消。',
+  'home.export.channelCancelled': '{name}：已取消',
 
   'home.toast.connectFirst': '請先連結你的 Discord 帳號',
   'home.toast.badRange': '時間範圍格式無效',
