@@ -1,6 +1,5 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-#include <regex>
 
 #include "FakeDiscordClient.h"
 #include "SmallWorld.h"
@@ -102,8 +101,7 @@ TEST_F(RateLimits, BucketHashIsTheRoutesWhileEachChannelCountsApart) {
     ASSERT_TRUE(limited);
     EXPECT_EQ(limited->status, 429);
     // A plain decimal, never exponent notation.
-    EXPECT_TRUE(std::regex_search(limited->body, std::regex(R"("retry_after":[0-9]+(\.[0-9]+)?[,}])")))
-        << limited->body;
+    EXPECT_THAT(limited->body, testing::ContainsRegex(R"("retry_after":[0-9]+(\.[0-9]+)?[,}])"));
     EXPECT_EQ(limited->get_header_value("x-ratelimit-scope"), "user");
 }
 

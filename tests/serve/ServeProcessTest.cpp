@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <csignal>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -95,12 +94,16 @@ TEST(ServeProcess, RefusesAnOversizedRequestKeepsServingAndWillNotShareItsPort) 
     const sw::app::testing::TemporaryHome home;
     ServeProcess serve;
     const std::string banner = serve.outputUntil("Press Ctrl-C");
-    std::smatch address;
-    ASSERT_TRUE(
-        std::regex_search(banner, address, std::regex(R"(http://127\.0\.0\.1:(\d+)/#sw-secret=(\w+))")))
-        << banner;
-    const int port = std::stoi(address[1]);
-    const std::string secret = address[2];
+    const std::string prefix = "http://127.0.0.1:";
+    const std::size_t start = banner.find(prefix);
+    ASSERT_NE(start, std::string::npos) << banner;
+    const std::size_t marker = banner.find("/#sw-secret=", start);
+    ASSERT_NE(marker, std::string::npos) << banner;
+    const int port = std::stoi(banner.substr(start + prefix.size(), marker - start - prefix.size()));
+    const std::size_t secretStart = marker + std::string("/#sw-secret=").size();
+    const std::string secret =
+        banner.substr(secretStart, banner.find_first_of(" \r\n", secretStart) - secretStart);
+    ASSERT_FALSE(secret.empty()) << banner;
     const httplib::Headers headers = {{"Host", "127.0.0.1:" + std::to_string(port)},
                                       {"X-Scrollwise-Secret", secret}};
 
