@@ -52,6 +52,13 @@ class Part final : public DocumentOutput {
     void writeBytes(std::string_view bytes) override { file->write(bytes); }
 };
 
+// One format's document: its writer and its parts, each part partitioned on its own rendered text.
+struct Sink {
+    int code = 0;
+    std::unique_ptr<DocumentWriter> writer;
+    std::vector<std::unique_ptr<Part>> parts;
+};
+
 class Job {
   public:
     Job(const ChannelJobParams& params, const JobEnvironment& environment, const JobProgress& onProgress,
@@ -63,9 +70,14 @@ class Job {
 
     ChannelJobResult run() {
         checkBounds();
-        const DocumentFormat* format = formatByCode(params_.exportFormat);
-        if (format == nullptr || format->create == nullptr) {
-            throw JobFailure(std::string(FORMAT_NOT_AVAILABLE));
+        const std::vector<int> codes =
+            params_.exportFormats.empty() ? std::vector<int>{params_.exportFormat} : params_.exportFormats;
+        for (const int code : codes) {
+            const DocumentFormat* format = formatByCode(code);
+            if (format == nullptr || format->create == nullptr) {
+                throw JobFailure(std::string(FORMAT_NOT_AVAILABLE));
+            }
+            sinks_.push_back(Sink{code, format->create(), {}});
         }
         client_ = discord::DiscordApiClient::sharedFor(environment_.api, params_.token, params_.rateLimit,
                                                        params_.tokenKind);
@@ -76,7 +88,6 @@ class Job {
         }
         filter_ = std::move(filter.filter);
         limit_ = parsePartitionLimit(text::trimJsWhitespace(params_.partitionLimit));
-        writer_ = format->create();
         page();
         return finish();
     }
@@ -127,7 +138,7 @@ class Job {
         context_.after = params_.after;
         context_.before = params_.before;
         context_.locale = params_.locale.empty() ? "en-US" : params_.locale;
-        context_.format = params_.exportFormat;
+        context_.format = sinks_.front().code;
         context_.utcNormalization = params_.utcNormalization;
         context_.reverseOrder = params_.reverseOrder;
         context_.formatMarkdown = params_.formatMarkdown;
@@ -174,6 +185,10 @@ class Job {
                                  : (context_.guild ? context_.guild->iconUrl : std::nullopt);
             if (icon) {
                 context_.guildIconUrl = context_.resolveAssetUrl(*icon);
+                // Only the HTML preamble shows the icon.
+                if (params_.htmlAssetText) {
+                    context_.guildIconUrl = params_.htmlAssetText(*icon, *context_.guildIconUrl);
+                }
             }
         }
     }
@@ -261,16 +276,24 @@ class Job {
         const std::uint64_t endValue = snowflakeValue(end);
         std::string cursor = params_.reverseOrder ? end : start;
         MessageLookups lookups(context_, *client_, environment_.cancellation);
-        const bool json = params_.exportFormat == FORMAT_JSON;
-        const bool html = isHtmlFormat(params_.exportFormat);
+        // The lookups are the union of what the formats show, each read once for all of them.
+        const auto anySink = [this](const auto& test) {
+            return std::any_of(sinks_.begin(), sinks_.end(),
+                               [&](const Sink& sink) { return test(sink.code); });
+        };
+        const bool json = anySink([](int code) { return code == FORMAT_JSON; });
+        const bool html = anySink(isHtmlFormat);
         // Plain text and CSV show mentions as written unless markdown is rendered: reading who they
         // name would only spend requests.
-        const bool plain = params_.exportFormat == FORMAT_TEXT || params_.exportFormat == FORMAT_CSV;
-        const bool mentionsShown = !plain || params_.formatMarkdown;
+        const bool mentionsShown = params_.formatMarkdown || anySink([](int code) {
+                                       return code != FORMAT_TEXT && code != FORMAT_CSV;
+                                   });
         const std::optional<std::int64_t> lastTime =
             context_.lastMessage ? render::parseDateValue(context_.lastMessage->timestamp) : std::nullopt;
 
-        openPart();
+        for (Sink& sink : sinks_) {
+            openPart(sink);
+        }
         bool endReached = false;
         while (!endReached) {
             if (environment_.cancellation != nullptr && environment_.cancellation->cancelled()) {
@@ -327,9 +350,9 @@ class Job {
                 kept.push_back(std::move(message));
             }
 
-            for (const model::Message& message : kept) {
+            for (model::Message& message : kept) {
                 if (filter_ == nullptr || filter_->isMatch(toFilterableMessage(message))) {
-                    render(message);
+                    renderToSinks(message);
                 }
             }
             reportProgress(kept, lastTime);
@@ -337,31 +360,50 @@ class Job {
         }
     }
 
-    void openPart() {
-        parts_.push_back(std::make_unique<Part>(environment_.stagingDirectory));
-        writer_->preamble(context_, *parts_.back());
+    void openPart(Sink& sink) {
+        sink.parts.push_back(std::make_unique<Part>(environment_.stagingDirectory));
+        sink.writer->preamble(context_, *sink.parts.back());
     }
 
-    void closePart(Part& part) {
-        if (isHtmlFormat(params_.exportFormat) && part.state.hasRenderedAnyHtml) {
+    void closePart(Sink& sink, Part& part) {
+        if (isHtmlFormat(sink.code) && part.state.hasRenderedAnyHtml) {
             part.write("</div>\n");
         }
-        writer_->postamble(context_, part.state, part.messageCount, part);
+        sink.writer->postamble(context_, part.state, part.messageCount, part);
         part.file->finish();
     }
 
-    void render(const model::Message& message) {
-        Part* part = parts_.back().get();
+    // The message in every format. With a converter, the media answers are in the plain form: the
+    // other formats take them first, then they are turned into the HTML form for the HTML ones.
+    void renderToSinks(model::Message& message) {
+        const bool convert = static_cast<bool>(params_.htmlAssetText) && context_.resolveAssetUrl;
+        for (Sink& sink : sinks_) {
+            if (!convert || !isHtmlFormat(sink.code)) {
+                render(sink, message);
+            }
+        }
+        if (convert) {
+            convertMessageAssets(message, params_.htmlAssetText);
+            for (Sink& sink : sinks_) {
+                if (isHtmlFormat(sink.code)) {
+                    render(sink, message);
+                }
+            }
+        }
+        ++totalMessages_;
+    }
+
+    void render(Sink& sink, const model::Message& message) {
+        Part* part = sink.parts.back().get();
         if (limit_ && (part->messageCount >= limit_->maxMessages || part->byteCount >= limit_->maxBytes)) {
-            closePart(*part);
-            openPart();
-            part = parts_.back().get();
+            closePart(sink, *part);
+            openPart(sink);
+            part = sink.parts.back().get();
         }
         const std::uint64_t before = part->utf16Units();
-        writer_->message(context_, part->state, message, *part);
+        sink.writer->message(context_, part->state, message, *part);
         part->byteCount += part->utf16Units() - before;
         ++part->messageCount;
-        ++totalMessages_;
     }
 
     void reportProgress(const std::vector<model::Message>& kept,
@@ -382,21 +424,23 @@ class Job {
     }
 
     ChannelJobResult finish() {
-        closePart(*parts_.back());
-        const bool partitioned = parts_.size() > 1;
-        JobFileNameParts naming{context_.guild ? std::optional(context_.guild->name) : std::nullopt,
-                                context_.channel.categoryName,
-                                context_.channel.name.value_or(""),
-                                context_.channel.id,
-                                params_.exportFormat,
-                                params_.after,
-                                params_.before};
-        const std::string baseName = getOutputFileName(naming, limit_ ? PART_MARK_RESERVE : 0);
         ChannelJobResult result;
         result.totalMessages = totalMessages_;
-        for (std::size_t i = 0; i < parts_.size(); ++i) {
-            result.documents.push_back({partitioned ? partFileName(baseName, i + 1) : baseName,
-                                        parts_[i]->messageCount, std::move(parts_[i]->file)});
+        for (Sink& sink : sinks_) {
+            closePart(sink, *sink.parts.back());
+            const bool partitioned = sink.parts.size() > 1;
+            JobFileNameParts naming{context_.guild ? std::optional(context_.guild->name) : std::nullopt,
+                                    context_.channel.categoryName,
+                                    context_.channel.name.value_or(""),
+                                    context_.channel.id,
+                                    sink.code,
+                                    params_.after,
+                                    params_.before};
+            const std::string baseName = getOutputFileName(naming, limit_ ? PART_MARK_RESERVE : 0);
+            for (std::size_t i = 0; i < sink.parts.size(); ++i) {
+                result.documents.push_back({sink.code, partitioned ? partFileName(baseName, i + 1) : baseName,
+                                            sink.parts[i]->messageCount, std::move(sink.parts[i]->file)});
+            }
         }
         return result;
     }
@@ -409,8 +453,7 @@ class Job {
     ExportContext context_;
     FilterPtr filter_;
     std::optional<PartitionLimit> limit_;
-    std::unique_ptr<DocumentWriter> writer_;
-    std::vector<std::unique_ptr<Part>> parts_;
+    std::vector<Sink> sinks_;
     std::uint64_t totalMessages_ = 0;
     std::optional<std::int64_t> firstTime_;
     bool firstTimeKnown_ = false;

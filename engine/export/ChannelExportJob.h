@@ -27,6 +27,8 @@ struct ChannelJobParams {
     std::string after;   // "YYYY/MM/DD HH:MM:SS", local time
     std::string before;  // the same form
     int exportFormat = 0;
+    // Several documents rendered from one fetch, in this order; empty means exportFormat alone.
+    std::vector<int> exportFormats;
     std::string locale;  // "" means "en-US"
     bool utcNormalization = false;
     bool reverseOrder = false;
@@ -35,6 +37,9 @@ struct ChannelJobParams {
     std::string partitionLimit;  // "", a message count or a size such as "10mb"
     bool downloadAssets = false;
     AssetResolver resolveAssetUrl;  // used only with downloadAssets
+    // When HTML and other formats are rendered together: resolveAssetUrl answers the plain form,
+    // and this turns each answer into the HTML form (see htmlAssetText), so media are fetched once.
+    AssetTextConverter htmlAssetText;
 };
 
 // Where the job runs: the Discord connection, the run's stop signal, and the folder its
@@ -48,14 +53,16 @@ struct JobEnvironment {
 // One finished document: its file name and its complete content in a staged file that the
 // caller renames into place (or drops, which deletes it).
 struct JobDocument {
+    int format = 0;  // the format code of the document
     std::string fileName;
     std::uint64_t messageCount = 0;
     std::unique_ptr<StagedFile> file;
 };
 
 struct ChannelJobResult {
-    std::vector<JobDocument> documents;  // one, or every part in order; none after an error
-    std::uint64_t totalMessages = 0;     // rendered, after filtering
+    // Per format in the order asked for: one document, or every part in order; none after an error.
+    std::vector<JobDocument> documents;
+    std::uint64_t totalMessages = 0;  // rendered, after filtering
     std::optional<std::string> error;
     bool cancelled = false;
 };

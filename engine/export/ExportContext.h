@@ -43,6 +43,8 @@ inline constexpr std::string_view DIRECT_MESSAGES_GUILD_NAME = "Direct Messages"
 // Turns a remote media address into the text a document shows for it (a local path, or the
 // address itself when the download failed).
 using AssetResolver = std::function<std::string(const std::string& url)>;
+// Turns a resolver's answer for `url` into the form another kind of document carries.
+using AssetTextConverter = std::function<std::string(const std::string& url, const std::string& answer)>;
 
 // Everything one channel's export knows, built by the job and read by the document writers.
 // The lookup maps fill up as the job runs; the job updates them only between writer calls, so

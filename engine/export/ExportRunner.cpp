@@ -16,6 +16,7 @@
 #include "engine/export/media/AssetLocalizer.h"
 #include "engine/export/media/DocumentAssetResolver.h"
 #include "engine/export/media/HttpAssetDownload.h"
+#include "engine/export/paths/FormatTemplate.h"
 #include "engine/export/paths/OutputPath.h"
 #include "engine/export/paths/PathArithmetic.h"
 #include "engine/text/JsWhitespace.h"
@@ -81,10 +82,10 @@ discord::TokenKind tokenKindOf(std::string_view tokenType) {
 class ChannelExport {
   public:
     ChannelExport(const ExportOptions& options, const ExportEnvironment& environment,
-                  const DocumentFormat& format, std::string partitionLimit)
+                  std::vector<const DocumentFormat*> formats, std::string partitionLimit)
         : options_(options),
           environment_(environment),
-          format_(format),
+          formats_(std::move(formats)),
           partitionLimit_(std::move(partitionLimit)) {}
 
     struct Outcome {
@@ -93,9 +94,12 @@ class ChannelExport {
         bool cancelled = false;
     };
 
-    Outcome run(const discord::ChannelRecord& channel, const ResolvedOutput& output,
+    // `outputs` holds one output per format, in the order of the formats.
+    Outcome run(const discord::ChannelRecord& channel, const std::vector<ResolvedOutput>& outputs,
                 const JobProgress& onProgress) {
-        const std::string documentDir = getDirectoryName(output.path);
+        // The formats' files differ only in their extension, so they share a folder and one media
+        // folder, named after the first format's file.
+        const std::string documentDir = getDirectoryName(outputs.front().path);
         ChannelJobParams params;
         params.token = options_.token;
         params.tokenKind = tokenKindOf(options_.tokenType);
@@ -103,7 +107,12 @@ class ChannelExport {
         params.channelId = channel.id;
         params.after = options_.after;
         params.before = options_.before;
-        params.exportFormat = format_.code;
+        params.exportFormat = formats_.front()->code;
+        if (formats_.size() > 1) {
+            for (const DocumentFormat* format : formats_) {
+                params.exportFormats.push_back(format->code);
+            }
+        }
         params.locale = options_.locale;
         params.utcNormalization = options_.utcNormalization;
         params.reverseOrder = options_.reverseOrder;
@@ -112,7 +121,15 @@ class ChannelExport {
         params.partitionLimit = partitionLimit_;
         params.downloadAssets = options_.downloadAssets;
         if (options_.downloadAssets) {
-            params.resolveAssetUrl = mediaResolver(output.path, documentDir);
+            const auto isHtml = [](const DocumentFormat* format) { return isHtmlFormat(format->code); };
+            const bool html = std::any_of(formats_.begin(), formats_.end(), isHtml);
+            const bool mixed = html && !std::all_of(formats_.begin(), formats_.end(), isHtml);
+            params.resolveAssetUrl = mediaResolver(outputs.front().path, documentDir, html && !mixed);
+            if (mixed) {
+                params.htmlAssetText = [](const std::string& url, const std::string& answer) {
+                    return htmlAssetText(url, answer, PLATFORM);
+                };
+            }
         }
 
         ChannelJobResult job = startExportJob(
@@ -120,17 +137,33 @@ class ChannelExport {
         if (job.error) {
             return {std::nullopt, job.error, job.cancelled};
         }
-        ChannelResult result{channel.id, channel.name, {}, {}, job.totalMessages};
+        ChannelResult result{channel.id, channel.name, {}, {}, job.totalMessages, {}};
+        for (const DocumentFormat* format : formats_) {
+            result.formats.push_back({std::string(format->name), {}});
+        }
         try {
             for (JobDocument& document : job.documents) {
+                const std::size_t index = formatIndex(document.format);
+                const ResolvedOutput& output = outputs[index];
+                const bool partitioned =
+                    std::count_if(job.documents.begin(), job.documents.end(), [&](const JobDocument& other) {
+                        return other.format == document.format;
+                    }) > 1;
+                const std::string directory = getDirectoryName(output.path);
                 const std::string target =
-                    output.isDirectory ? documentDir + (documentDir.empty() ? "" : "/") + document.fileName
-                    : job.documents.size() == 1 ? output.path
-                                                : insertPartIndex(output.path, document.fileName);
+                    output.isDirectory ? directory + (directory.empty() ? "" : "/") + document.fileName
+                    : partitioned      ? insertPartIndex(output.path, document.fileName)
+                                       : output.path;
                 document.file->publish(target);
                 result.filePaths.push_back(target);
+                result.formats[index].filePaths.push_back(target);
             }
         } catch (const ExportWriteError& error) {
+            // The channel's documents go together: none stays when one cannot be put in place.
+            for (const std::string& published : result.filePaths) {
+                std::error_code ignored;
+                std::filesystem::remove(published, ignored);
+            }
             return {std::nullopt, std::string(error.what()), false};
         }
         result.filePath = result.filePaths.empty() ? std::string() : result.filePaths.front();
@@ -138,7 +171,17 @@ class ChannelExport {
     }
 
   private:
-    AssetResolver mediaResolver(const std::string& outputPath, const std::string& documentDir) const {
+    std::size_t formatIndex(int code) const {
+        for (std::size_t i = 0; i < formats_.size(); ++i) {
+            if (formats_[i]->code == code) {
+                return i;
+            }
+        }
+        throw std::logic_error("a document of a format that was not asked for");
+    }
+
+    AssetResolver mediaResolver(const std::string& outputPath, const std::string& documentDir,
+                                bool html) const {
         AssetDownloader::Options media;
         media.dir = resolveAssetsDirPath(options_.assetsDirPath, outputPath, directorySeparator(PLATFORM));
         media.reuse = options_.reuseAssets;
@@ -153,26 +196,63 @@ class ChannelExport {
             return cancellation != nullptr && cancellation->cancelled();
         });
         return makeDocumentAssetResolver(std::make_shared<AssetDownloader>(std::move(media)), documentDir,
-                                         isHtmlFormat(format_.code), PLATFORM);
+                                         html, PLATFORM);
     }
 
     const ExportOptions& options_;
     const ExportEnvironment& environment_;
-    const DocumentFormat& format_;
+    std::vector<const DocumentFormat*> formats_;
     std::string partitionLimit_;
     std::shared_ptr<SharedReads> sharedReads_ = std::make_shared<SharedReads>();
 };
 
 // Refuses a run in which two channels would write the same file: the last would silently
-// replace the others.
-bool sharesAnOutputFile(const std::vector<ResolvedOutput>& outputs) {
+// replace the others. `outputs` holds each channel's outputs, one per format.
+bool sharesAnOutputFile(const std::vector<std::vector<ResolvedOutput>>& outputs) {
     std::set<std::string> files;
-    for (const ResolvedOutput& output : outputs) {
-        if (!output.isDirectory && !files.insert(output.path).second) {
-            return true;
+    for (const std::vector<ResolvedOutput>& channel : outputs) {
+        for (const ResolvedOutput& output : channel) {
+            if (!output.isDirectory && !files.insert(output.path).second) {
+                return true;
+            }
         }
     }
     return false;
+}
+
+// The formats of a run, each once, in the order asked for; the first name that is not in the
+// format table when there is one.
+struct RunFormats {
+    std::vector<const DocumentFormat*> formats;
+    std::optional<std::string> unknown;
+};
+
+RunFormats runFormats(const ExportOptions& options) {
+    RunFormats run;
+    for (const std::string& name : options.formats.empty() ? std::vector{options.format} : options.formats) {
+        const DocumentFormat* format = formatByName(name);
+        if (format == nullptr) {
+            run.unknown = name;
+            return run;
+        }
+        if (std::find(run.formats.begin(), run.formats.end(), format) == run.formats.end()) {
+            run.formats.push_back(format);
+        }
+    }
+    return run;
+}
+
+// Two formats with one extension (the HTML themes) would write one channel's two documents to
+// the same file; the names of such formats, or nothing.
+std::optional<std::string> formatsSharingAnExtension(const std::vector<const DocumentFormat*>& formats) {
+    for (std::size_t i = 0; i < formats.size(); ++i) {
+        for (std::size_t j = i + 1; j < formats.size(); ++j) {
+            if (formats[i]->extension == formats[j]->extension) {
+                return std::string(formats[i]->name) + "、" + std::string(formats[j]->name);
+            }
+        }
+    }
+    return std::nullopt;
 }
 
 class Run {
@@ -182,13 +262,19 @@ class Run {
         : options_(options), environment_(environment), onProgress_(onProgress) {}
 
     ExportResult run() {
-        const DocumentFormat* format = formatByName(options_.format);
-        if (format == nullptr) {
-            result_.errors.push_back(std::string(UNKNOWN_FORMAT) + options_.format);
+        const RunFormats formats = runFormats(options_);
+        if (formats.unknown) {
+            result_.errors.push_back(std::string(UNKNOWN_FORMAT) + *formats.unknown);
             return std::move(result_);
         }
-        if (format->create == nullptr) {
-            result_.errors.push_back(std::string(FORMAT_NOT_AVAILABLE));
+        for (const DocumentFormat* format : formats.formats) {
+            if (format->create == nullptr) {
+                result_.errors.push_back(std::string(FORMAT_NOT_AVAILABLE));
+                return std::move(result_);
+            }
+        }
+        if (const std::optional<std::string> shared = formatsSharingAnExtension(formats.formats)) {
+            result_.errors.push_back(std::string(FORMATS_SHARE_A_FILE) + *shared);
             return std::move(result_);
         }
         if (text::trimJsWhitespace(options_.outputPath).empty()) {
@@ -199,10 +285,16 @@ class Run {
         if (!resolveChannels()) {
             return std::move(result_);
         }
-        std::vector<ResolvedOutput> outputs;
+        std::vector<std::vector<ResolvedOutput>> outputs;
         for (const discord::ChannelRecord& channel : channels_) {
-            outputs.push_back(
-                resolveOutputFile(options_.outputPath, options_.format, namingContext(channel, options_)));
+            std::vector<ResolvedOutput>& channelOutputs = outputs.emplace_back();
+            for (const DocumentFormat* format : formats.formats) {
+                const std::string pathTemplate =
+                    formats.formats.size() > 1 ? templateForFormat(options_.outputPath, format->extension)
+                                               : options_.outputPath;
+                channelOutputs.push_back(
+                    resolveOutputFile(pathTemplate, format->name, namingContext(channel, options_)));
+            }
         }
         const OutputPathCheck check = validateOutputPath(options_.outputPath, channels_.size());
         if (!check.ok || sharesAnOutputFile(outputs)) {
@@ -213,7 +305,7 @@ class Run {
 
         const std::optional<PartitionLimit> limit =
             partitionLimitFrom(options_.partitionMode, options_.partitionValue);
-        ChannelExport exporter(options_, environment_, *format, partitionText(options_, limit));
+        ChannelExport exporter(options_, environment_, formats.formats, partitionText(options_, limit));
         const std::size_t workers = std::min<std::size_t>(
             static_cast<std::size_t>(normalizeParallelLimit(static_cast<double>(options_.parallelLimit))),
             channels_.size());
@@ -260,7 +352,7 @@ class Run {
         return !channels_.empty();
     }
 
-    void work(ChannelExport& exporter, const std::vector<ResolvedOutput>& outputs) {
+    void work(ChannelExport& exporter, const std::vector<std::vector<ResolvedOutput>>& outputs) {
         for (std::size_t index = next_++; index < channels_.size(); index = next_++) {
             const discord::ChannelRecord& channel = channels_[index];
             if (cancelled()) {

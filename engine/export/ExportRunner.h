@@ -22,8 +22,12 @@ struct ExportOptions {
     std::vector<discord::ChannelRecord> allChannels;
     std::vector<discord::ChannelRecord> selectedChannels;
     std::string format = "Text";  // a name of the format table
-    std::string outputPath;       // file or folder, with %-tokens
-    std::string after;            // "YYYY/MM/DD HH:MM:SS", local time
+    // Several names of the format table, rendered from one fetch of each channel; when not empty
+    // it replaces `format` (duplicates count once). A file path template then takes each format's
+    // own extension.
+    std::vector<std::string> formats;
+    std::string outputPath;  // file or folder, with %-tokens
+    std::string after;       // "YYYY/MM/DD HH:MM:SS", local time
     std::string before;
     std::string locale;
     bool reverseOrder = false;
@@ -41,12 +45,19 @@ struct ExportOptions {
     discord::ExportScope scope;
 };
 
+// The files of one format of a channel, in part order.
+struct FormatFiles {
+    std::string format;  // the format table's name
+    std::vector<std::string> filePaths;
+};
+
 struct ChannelResult {
     std::string channelId;
     std::string channelName;
     std::string filePath;                // the first file written
-    std::vector<std::string> filePaths;  // every file, in part order
+    std::vector<std::string> filePaths;  // every file: format by format, each in part order
     std::uint64_t count = 0;
+    std::vector<FormatFiles> formats;  // the same files by format, in the order the formats were asked
 };
 
 struct ExportResult {
@@ -97,5 +108,7 @@ inline constexpr std::string_view EXPORTING_LABEL = "正在导出 ";
 inline constexpr std::string_view NO_MESSAGES_WARNING = "：没有消息";
 inline constexpr std::string_view CHANNEL_ERROR_SEPARATOR = "：";
 inline constexpr std::string_view UNKNOWN_FORMAT = "未知的导出格式：";
+inline constexpr std::string_view FORMATS_SHARE_A_FILE =
+    "所选的几种格式会写入同一个文件（扩展名相同），请只保留其中一种：";
 
 }  // namespace sw::exporter

@@ -121,6 +121,20 @@ void localizeMessageAssets(model::Message& message, const ExportContext& context
     }
 }
 
+void convertMessageAssets(model::Message& message, const AssetTextConverter& convert) {
+    for (auto& [url, answer] : message.assets) {
+        answer = convert(url, answer);
+    }
+    if (message.referenced_message) {
+        convertMessageAssets(**message.referenced_message, convert);
+    }
+    for (model::MessageSnapshot& snapshot : message.message_snapshots) {
+        if (snapshot.message) {
+            convertMessageAssets(**snapshot.message, convert);
+        }
+    }
+}
+
 std::string assetUrl(const model::Message& message, std::string_view url) {
     if (url.empty()) {
         return {};

@@ -14,6 +14,10 @@ namespace sw::exporter {
 // once per message. The answers fill each message's `assets`. Nothing happens without a resolver.
 void localizeMessageAssets(model::Message& message, const ExportContext& context);
 
+// Rewrites every answer localizeMessageAssets stored (the message's, and those of its quoted and
+// forwarded messages) through `convert`, for a document that carries media in another form.
+void convertMessageAssets(model::Message& message, const AssetTextConverter& convert);
+
 // The text a document shows for a media address of the message: its downloaded copy, else the
 // address itself.
 std::string assetUrl(const model::Message& message, std::string_view url);

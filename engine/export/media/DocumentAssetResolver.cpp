@@ -21,4 +21,8 @@ AssetResolver makeDocumentAssetResolver(std::shared_ptr<AssetDownloader> downloa
     };
 }
 
+std::string htmlAssetText(const std::string& url, const std::string& plainAnswer, Platform platform) {
+    return plainAnswer == url ? url : encodeFilePath(plainAnswer, platform);
+}
+
 }  // namespace sw::exporter

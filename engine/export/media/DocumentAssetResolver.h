@@ -15,4 +15,8 @@ namespace sw::exporter {
 AssetResolver makeDocumentAssetResolver(std::shared_ptr<AssetDownloader> downloader, std::string documentDir,
                                         bool html, Platform platform);
 
+// What the HTML resolver would have answered, from what the plain one (html false) answered for
+// `url`: a local path as a URL; the remote address of a failed download as it is.
+std::string htmlAssetText(const std::string& url, const std::string& plainAnswer, Platform platform);
+
 }  // namespace sw::exporter
