@@ -1,5 +1,6 @@
 #include "cli/ExportCommand.h"
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -89,6 +90,26 @@ std::string lookUp(const std::map<std::string, std::string>& names, const std::s
     return found->second;
 }
 
+// "-f txt,json,html-dark": the format table's names, each once, in the order given.
+std::vector<std::string> formatNames(const std::string& list) {
+    std::vector<std::string> names;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t comma = list.find(',', start);
+        std::string item = list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        item.erase(0, item.find_first_not_of(' '));
+        item.erase(item.find_last_not_of(' ') + 1);
+        const std::string name = lookUp(FORMAT_NAMES, item, "--format");
+        if (std::find(names.begin(), names.end(), name) == names.end()) {
+            names.push_back(name);
+        }
+        if (comma == std::string::npos) {
+            return names;
+        }
+        start = comma + 1;
+    }
+}
+
 // The document locale from the environment ("de_DE.UTF-8" → "de-DE"); "en-US" for C and POSIX.
 std::string environmentLocale() {
     for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
@@ -111,7 +132,8 @@ exporter::ExportOptions runnerOptions(const ExportCommandOptions& o, const Accou
     exporter::ExportOptions options;
     options.token = account.token;
     options.tokenType = account.kind == discord::TokenKind::Bot ? "bot" : "user";
-    options.format = lookUp(FORMAT_NAMES, o.format, "--format");
+    options.formats = formatNames(o.format);
+    options.format = options.formats.front();
     options.outputPath = o.output;
     options.after = o.after.empty() ? localTimeText(static_cast<std::int64_t>(discord::DISCORD_EPOCH))
                                     : checkedBound(o.after, "--after");
@@ -261,7 +283,9 @@ void addExportCommand(CLI::App& app, int& status) {
     CLI::Option* dm = command->add_flag("--dm", o->dm, "export every direct message");
     guild->excludes(all)->excludes(dm);
     all->excludes(dm);
-    command->add_option("-f,--format", o->format, "txt, html-dark, html-light, csv or json")
+    command
+        ->add_option("-f,--format", o->format,
+                     "txt, html-dark, html-light, csv or json; several from one download as a list: txt,json")
         ->capture_default_str();
     command
         ->add_option("-o,--output", o->output,

@@ -34,6 +34,19 @@ std::vector<discord::ChannelRecord> channels(const json::object& object, std::st
     return records;
 }
 
+// The texts of an array; the entries that are not texts are left out.
+std::vector<std::string> texts(const json::object& object, std::string_view key) {
+    std::vector<std::string> values;
+    if (const json::value* value = object.if_contains(key); value != nullptr && value->is_array()) {
+        for (const json::value& entry : value->get_array()) {
+            if (entry.is_string()) {
+                values.emplace_back(entry.get_string());
+            }
+        }
+    }
+    return values;
+}
+
 int parallelLimit(const json::object& object) {
     const json::value* value = object.if_contains("parallelLimit");
     if (value == nullptr || value->is_null()) {
@@ -118,6 +131,7 @@ exporter::ExportOptions exportOptionsFromJson(const json::object& options) {
     o.allChannels = channels(options, "allChannels");
     o.selectedChannels = channels(options, "selectedChannels");
     o.format = text(options, "format", "Text");
+    o.formats = texts(options, "formats");
     o.outputPath = text(options, "outputPath");
     o.after = text(options, "after");
     o.before = text(options, "before");
@@ -151,11 +165,17 @@ exporter::ExportOptions exportOptionsFromJson(const json::object& options) {
 json::object toJson(const exporter::ExportResult& result) {
     json::array results;
     for (const exporter::ChannelResult& channel : result.results) {
+        json::array formats;
+        for (const exporter::FormatFiles& format : channel.formats) {
+            formats.push_back(
+                json::object{{"format", format.format}, {"filePaths", strings(format.filePaths)}});
+        }
         results.push_back(json::object{{"channelId", channel.channelId},
                                        {"channelName", channel.channelName},
                                        {"filePath", channel.filePath},
                                        {"filePaths", strings(channel.filePaths)},
-                                       {"count", channel.count}});
+                                       {"count", channel.count},
+                                       {"formats", std::move(formats)}});
     }
     return json::object{{"files", strings(result.files)},
                         {"count", result.count},

@@ -64,6 +64,20 @@ TEST_F(ExportCommandsTest, RunsAnExportAndReportsProgress) {
     EXPECT_EQ(events_.events.back().second.at("label").as_string(), "正在导出 general");
 }
 
+TEST_F(ExportCommandsTest, SeveralFormatsAnswerTheirFilesByFormat) {
+    json::object several = options("out/%C.csv");
+    several["formats"] = json::array{"CSV", "JSON", "CSV"};
+    const CommandResult result = table_.dispatch("export_run", json::object{{"options", several}});
+    ASSERT_TRUE(result.ok()) << result.error();
+    const json::object& channel = result.value().at("results").as_array().at(0).as_object();
+    const std::string csvFile = (folder_ / "out/general.csv").string();
+    const std::string jsonFile = (folder_ / "out/general.json").string();
+    EXPECT_EQ(channel.at("filePaths").as_array(), (json::array{csvFile, jsonFile}));
+    EXPECT_EQ(channel.at("formats").as_array(),
+              (json::array{json::object{{"format", "CSV"}, {"filePaths", json::array{csvFile}}},
+                           json::object{{"format", "JSON"}, {"filePaths", json::array{jsonFile}}}}));
+}
+
 TEST_F(ExportCommandsTest, CancelStopsAWaitingExportAndKeepsNoFile) {
     server_.script("/api/v10/channels/301/messages",
                    {fake::ScriptedResponse::answer(200, "[]"),

@@ -58,6 +58,18 @@ for csv in "$work"/out2/*general-1*.csv "$work"/out2/*general-2*.csv; do
 done
 [[ $(ls -A "$work/out2" | wc -l) == 2 ]] || fail "csv: $(ls -A "$work/out2")"
 
+# Several formats from one download: each file as a run of its own format writes it (the attachment
+# signatures aside, which the server renews every second).
+unsigned() { sed -E 's/\?ex=[^ ",]*//g' "$1"; }
+run txt-csv 0 "30 messages exported to 2 files" "$cli" export "${account[@]}" -c "$channel" -f txt,csv,txt \
+  -o "$work/out6/%C.txt"
+run csv-alone 0 "30 messages exported to 1 files" "$cli" export "${account[@]}" -c "$channel" -f csv \
+  -o "$work/out7/%C.csv"
+[[ $(ls -A "$work/out6" | tr '\n' ' ') == 'general-1.csv general-1.txt ' ]] || fail "txt-csv: $(ls -A "$work/out6")"
+cmp -s <(unsigned "$work/out6/general-1.txt") <(unsigned "$work/out1/general-1.txt") || fail "txt-csv: text differs"
+cmp -s <(unsigned "$work/out6/general-1.csv") <(unsigned "$work/out7/general-1.csv") || fail "txt-csv: CSV differs"
+run format-list 2 "--format must be one of" "$cli" export "${account[@]}" -c "$channel" -f txt,pdf
+
 run no-messages 0 "general-1：没有消息" "$cli" export "${account[@]}" -c "$channel" -o "$work/out3/" \
   --after '2016/01/01 00:00:00' --before '2017/01/01 00:00:00'
 run bad-filter 1 "general-1：过滤表达式无效" "$cli" export "${account[@]}" -c "$channel" -o "$work/out4/" --filter 'a)'
