@@ -109,7 +109,8 @@ test('a custom range set in the calendar exports HTML into a folder', async () =
   await expect(page.getByTestId('range-error')).toBeHidden()
 
   await page.getByTestId('output-path').fill(outDir)
-  await page.getByRole('radio', { name: 'HTML (Dark)' }).check({ force: true })
+  await page.getByRole('checkbox', { name: 'HTML (Dark)' }).check({ force: true })
+  await page.getByRole('checkbox', { name: 'Text' }).uncheck({ force: true })
   await page.getByTestId('export-button').click()
   const result = page.getByTestId('export-result')
   await expect(result).toBeVisible({ timeout: 90_000 })
@@ -157,7 +158,8 @@ test('the interface switches language and theme, and keeps them after a reload',
   await page.waitForTimeout(600) // the settings are saved 400 ms after the last change
   await page.reload()
   await expect(page.locator('html')).toHaveAttribute('data-theme', 'dark')
-  await expect(page.getByRole('radio', { name: 'HTML (Dark)' })).toBeChecked()
+  await expect(page.getByRole('checkbox', { name: 'HTML (Dark)' })).toBeChecked()
+  await expect(page.getByRole('checkbox', { name: 'Text' })).not.toBeChecked()
   await expect(page.getByTestId('output-path')).toHaveValue(outDir)
   // The remembered token connects again by itself.
   await expect(page.getByTestId('account-chip')).not.toContainText('Not connected')

@@ -63,9 +63,36 @@ describe('settings document', () => {
       'outputPath',
       'rememberPath',
       'pathTouched',
+      'formats',
     ])
     expect(saved[0].settings).toEqual({ ...DEFAULTS, format: 'JSON', futureOption: 7 })
     expect(saved[0].token).toBe('abc')
+    expect(saved[0].formats).toEqual(['JSON'])
+  })
+
+  it('keeps the checked formats, and a single format chosen alone replaces them', async () => {
+    const cases: [unknown, string[]][] = [
+      [{ fmt: 'CSV', formats: ['JSON', 'CSV', 'PDF', 3] }, ['CSV', 'JSON']], // unknown names dropped
+      [{ fmt: 'JSON', formats: ['Text', 'JSON'] }, ['JSON']], // not led by the format: not ours
+      [{ fmt: 'JSON' }, ['JSON']], // saved before lists were kept
+    ]
+    for (const [doc, formats] of cases) {
+      setActivePinia(createPinia())
+      hostWithDocument(doc)
+      const loaded = useAppStore()
+      await loaded.load()
+      expect(loaded.fmts).toEqual(formats)
+    }
+
+    setActivePinia(createPinia())
+    const invoke = hostWithDocument({ fmt: 'Text', formats: ['Text', 'HTML (Dark)', 'HTML (Light)', 'JSON'] })
+    const store = useAppStore()
+    await store.load()
+    expect(store.fmts).toEqual(['Text', 'HTML (Dark)', 'JSON'])
+    store.fmt = 'CSV'
+    await vi.advanceTimersByTimeAsync(400)
+    expect(store.fmts).toEqual(['CSV'])
+    expect(savedDocuments(invoke).at(-1)).toMatchObject({ fmt: 'CSV', formats: ['CSV'] })
   })
 
   it('replaces members of the wrong type by their defaults, and an unknown theme shows light', async () => {

@@ -87,16 +87,38 @@ describe('Home view', () => {
     chip.remove()
   })
 
-  it('keeps the directory and switches a file extension when the format changes', async () => {
-    const { wrapper, store } = await mountHome(async () => null)
+  it('checks several formats, follows the first with the file extension, and exports them all', async () => {
+    const { wrapper, store, invoke } = await mountHome(async () => ({
+      files: [],
+      count: 0,
+      warnings: [],
+      errors: [],
+    }))
     store.outputPath = '/out/chat.txt'
-    await wrapper
-      .findAll('input[type="radio"]')
-      .find((r) => r.element.getAttribute('value') === 'JSON')!
-      .setValue()
+    const box = (format: string) =>
+      wrapper.findAll('input[type="checkbox"]').find((r) => r.element.getAttribute('value') === format)!
+    await box('JSON').setValue(true)
+    expect(store.fmts).toEqual(['Text', 'JSON'])
+    expect(wrapper.find('[data-testid="formats-hint"]').text()).toContain('2')
+    expect(store.outputPath).toBe('/out/chat.txt')
+    await box('Text').setValue(false)
+    expect(store.fmts).toEqual(['JSON'])
     expect(store.outputPath).toBe('/out/chat.json')
     expect(store.settings.format).toBe('JSON')
     expect(store.pathTouched).toBe(false)
+    // The last format stays checked; the two HTML themes would write the same file.
+    await box('JSON').setValue(false)
+    expect(store.fmts).toEqual(['JSON'])
+    expect(useSnackbar().state).toMatchObject({ text: 'Keep at least one format checked.', kind: 'warn' })
+    await box('HTML (Dark)').setValue(true)
+    await box('HTML (Light)').setValue(true)
+    expect(store.fmts).toEqual(['HTML (Light)', 'JSON'])
+    expect(store.fmt).toBe('HTML (Light)')
+
+    await wrapper.find('[data-testid="export-button"]').trigger('click')
+    await flushPromises()
+    const [, args] = invoke.mock.calls.find(([name]) => name === 'export_run')!
+    expect(args.options).toMatchObject({ format: 'HTML (Light)', formats: ['HTML (Light)', 'JSON'] })
     wrapper.unmount()
   })
   it('cancels a running export and lists what was finished and what was cancelled', async () => {

@@ -11,6 +11,8 @@ export interface ExportOptions {
   allChannels: ChannelRecord[]
   selectedChannels: ChannelRecord[]
   format: string
+  /** Several formats from one download; when given, `format` is only their first. */
+  formats?: string[]
   outputPath: string
   after: string
   before: string

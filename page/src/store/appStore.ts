@@ -62,6 +62,8 @@ export const useAppStore = defineStore('app', () => {
   const loaded = ref(false)
   // Home
   const fmt = ref('Text')
+  // Every format checked in Home, `fmt` first (see formatChoice).
+  const fmts = ref<string[]>(['Text'])
   const outputPath = ref('')
   const rememberPath = ref(true)
   const pathTouched = ref(false)
@@ -96,6 +98,7 @@ export const useAppStore = defineStore('app', () => {
       outputPath: outputPath.value,
       rememberPath: rememberPath.value,
       pathTouched: pathTouched.value,
+      formats: fmts.value,
     })
   }
 
@@ -142,6 +145,7 @@ export const useAppStore = defineStore('app', () => {
       outputPath.value = read.outputPath
       rememberPath.value = read.rememberPath
       pathTouched.value = read.pathTouched
+      fmts.value = read.formats
     }
     loaded.value = true
   }
@@ -173,6 +177,7 @@ export const useAppStore = defineStore('app', () => {
       outputPath,
       rememberPath,
       pathTouched,
+      fmts,
     ],
     () => {
       if (saveTimer !== null) clearTimeout(saveTimer)
@@ -188,6 +193,11 @@ export const useAppStore = defineStore('app', () => {
     const resolved = theme.value === 'System' ? (systemPrefersDark() ? 'Dark' : 'Light') : theme.value
     document.documentElement.setAttribute('data-theme', resolved === 'Dark' ? 'dark' : 'light')
   }
+  // A format chosen on its own (the Settings view's default) replaces the checked list.
+  watch(fmt, (format) => {
+    if (fmts.value[0] !== format) fmts.value = [format]
+  })
+
   watch(theme, applyTheme, { immediate: true })
   if (typeof window.matchMedia === 'function') {
     const query = window.matchMedia(DARK_QUERY)
@@ -219,6 +229,7 @@ export const useAppStore = defineStore('app', () => {
     settings,
     loaded,
     fmt,
+    fmts,
     outputPath,
     rememberPath,
     pathTouched,

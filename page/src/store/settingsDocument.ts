@@ -2,6 +2,7 @@
 // settings file has always had. Reading fills absent or null members with their defaults and keeps
 // members unknown to this version. A member of the wrong type (a hand-edited or damaged file) also
 // takes its default: the screens would otherwise fail on it and show nothing.
+import { readFormats } from '../export/formatChoice'
 
 export interface ExportSettings {
   manualChannelIds: string
@@ -55,6 +56,8 @@ export interface PersistedState {
   outputPath: string
   rememberPath: boolean
   pathTouched: boolean
+  /** The formats checked in Home, `fmt` first; a document without them reads as `fmt` alone. */
+  formats: string[]
 }
 
 export type SettingsDocument = PersistedState
@@ -71,6 +74,7 @@ export function buildDocument(state: PersistedState): SettingsDocument {
     outputPath: state.rememberPath ? state.outputPath : '',
     rememberPath: state.rememberPath,
     pathTouched: state.pathTouched,
+    formats: [...state.formats],
   }
 }
 
@@ -89,6 +93,7 @@ export function readDocument(doc: Record<string, unknown>): PersistedState {
   if (isRecord(stored))
     for (const [name, value] of Object.entries(stored))
       settings[name] = name in DEFAULTS ? orDefault(value, DEFAULTS[name]) : value
+  const fmt = orDefault(doc.fmt, settings.format)
   return {
     token: orDefault(doc.token, ''),
     tokenType: orDefault(doc.tokenType, 'user'),
@@ -96,9 +101,10 @@ export function readDocument(doc: Record<string, unknown>): PersistedState {
     theme: orDefault(doc.theme, 'Light'),
     language: orDefault(doc.language, 'system'),
     settings,
-    fmt: orDefault(doc.fmt, settings.format),
+    fmt,
     outputPath: orDefault(doc.outputPath, ''),
     rememberPath: orDefault(doc.rememberPath, true),
     pathTouched: orDefault(doc.pathTouched, false),
+    formats: readFormats(doc.formats, fmt),
   }
 }

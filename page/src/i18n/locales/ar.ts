@@ -384,4 +384,7 @@ export default {
   'help.more.desc': 'وجدت خطأ أو تريد ميزة؟ أخبرنا.',
   'help.more.settings': 'فتح الإعدادات لاستكشاف الأخطاء',
   'help.more.site': 'زيارة موقع Scrollwise',
+
+  'formats.several': 'عدد الصيغ من تنزيل واحد: {count}. تحصل كل قناة على ملف واحد لكل صيغة.',
+  'formats.keepOne': 'أبقِ صيغة واحدة على الأقل محددة.',
 }

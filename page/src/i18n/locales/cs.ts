@@ -391,4 +391,7 @@ export default {
   'help.more.desc': 'Našli jste chybu nebo chcete novou funkci? Dejte nám vědět.',
   'help.more.settings': 'Otevřít nastavení pro řešení potíží',
   'help.more.site': 'Navštívit web Scrollwise',
+
+  'formats.several': 'Formáty z jednoho stažení: {count}. Každý kanál dostane jeden soubor pro každý formát.',
+  'formats.keepOne': 'Ponechte zaškrtnutý alespoň jeden formát.',
 }

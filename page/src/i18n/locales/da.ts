@@ -392,4 +392,7 @@ export default {
   'help.more.desc': 'Fundet en fejl eller mangler en funktion? Sig til.',
   'help.more.settings': 'Åbn indstillinger for fejlfinding',
   'help.more.site': 'Besøg Scrollwises websted',
+
+  'formats.several': 'Formater fra én download: {count}. Hver kanal får én fil pr. format.',
+  'formats.keepOne': 'Lad mindst ét format være markeret.',
 }

@@ -396,4 +396,7 @@ export default {
   'help.more.desc': 'Einen Fehler gefunden oder einen Wunsch? Sag uns Bescheid.',
   'help.more.settings': 'Einstellungen zur Fehlersuche öffnen',
   'help.more.site': 'Zur Scrollwise-Website',
+
+  'formats.several': 'Formate aus einem Download: {count}. Jeder Kanal erhält eine Datei pro Format.',
+  'formats.keepOne': 'Lass mindestens ein Format ausgewählt.',
 }

@@ -390,4 +390,7 @@ export default {
   'help.more.desc': 'Found a bug or want a feature? Let us know.',
   'help.more.settings': 'Open settings to troubleshoot',
   'help.more.site': 'Visit the Scrollwise website',
+
+  'formats.several': 'Formats from one download: {count}. Each channel gets one file per format.',
+  'formats.keepOne': 'Keep at least one format checked.',
 }

@@ -395,4 +395,8 @@ export default {
   'help.more.desc': '¿Has encontrado un error o echas en falta una función? Cuéntanoslo.',
   'help.more.settings': 'Abrir ajustes para solucionar problemas',
   'help.more.site': 'Visitar el sitio web de Scrollwise',
+
+  'formats.several':
+    'Formatos a partir de una sola descarga: {count}. Cada canal recibe un archivo por formato.',
+  'formats.keepOne': 'Deja al menos un formato marcado.',
 }

@@ -393,4 +393,8 @@ export default {
   'help.more.desc': 'Löysitkö virheen tai kaipaatko ominaisuutta? Kerro meille.',
   'help.more.settings': 'Avaa asetukset vianmääritystä varten',
   'help.more.site': 'Käy Scrollwisen sivustolla',
+
+  'formats.several':
+    'Muotoja yhdestä latauksesta: {count}. Jokainen kanava saa yhden tiedoston muotoa kohden.',
+  'formats.keepOne': 'Jätä vähintään yksi muoto valituksi.',
 }

@@ -397,4 +397,8 @@ export default {
   'help.more.desc': 'Vous avez trouvé un bug ou souhaitez une fonctionnalité ? Dites-le-nous.',
   'help.more.settings': 'Ouvrir les paramètres pour diagnostiquer',
   'help.more.site': 'Visiter le site de Scrollwise',
+
+  'formats.several':
+    'Formats à partir d’un seul téléchargement : {count}. Chaque salon reçoit un fichier par format.',
+  'formats.keepOne': 'Gardez au moins un format coché.',
 }

@@ -381,4 +381,7 @@ export default {
   'help.more.desc': 'מצאתם באג או רוצים תכונה? ספרו לנו.',
   'help.more.settings': 'פתיחת ההגדרות לפתרון בעיות',
   'help.more.site': 'לאתר של Scrollwise',
+
+  'formats.several': 'פורמטים מהורדה אחת: {count}. כל ערוץ מקבל קובץ אחד לכל פורמט.',
+  'formats.keepOne': 'יש להשאיר לפחות פורמט אחד מסומן.',
 }

@@ -394,4 +394,7 @@ export default {
   'help.more.desc': 'Menemukan bug atau ingin fitur baru? Beri tahu kami.',
   'help.more.settings': 'Buka pengaturan untuk memecahkan masalah',
   'help.more.site': 'Kunjungi situs web Scrollwise',
+
+  'formats.several': 'Format dari satu unduhan: {count}. Setiap saluran mendapat satu berkas per format.',
+  'formats.keepOne': 'Biarkan setidaknya satu format tercentang.',
 }

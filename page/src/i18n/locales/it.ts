@@ -397,4 +397,7 @@ export default {
   'help.more.desc': 'Hai trovato un bug o vuoi una funzione? Faccelo sapere.',
   'help.more.settings': 'Apri le impostazioni per la risoluzione dei problemi',
   'help.more.site': 'Visita il sito di Scrollwise',
+
+  'formats.several': 'Formati da un solo download: {count}. Ogni canale riceve un file per formato.',
+  'formats.keepOne': 'Lascia selezionato almeno un formato.',
 }

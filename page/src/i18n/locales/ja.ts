@@ -394,4 +394,8 @@ export default {
   'help.more.desc': '不具合を見つけた、または欲しい機能がありますか？ お知らせください。',
   'help.more.settings': '設定を開いてトラブルシューティング',
   'help.more.site': 'Scrollwise の Web サイト',
+
+  'formats.several':
+    '1 回のダウンロードで {count} 形式を書き出します。各チャンネルは形式ごとに 1 ファイルになります。',
+  'formats.keepOne': '少なくとも 1 つの形式を選択したままにしてください。',
 }

@@ -393,4 +393,7 @@ export default {
   'help.more.desc': 'Nemokake kesalahan utawa pengin fitur anyar? Kabari kita.',
   'help.more.settings': 'Bukak setelan kanggo ndandani masalah',
   'help.more.site': 'Bukak situs web Scrollwise',
+
+  'formats.several': 'Format saka siji undhuhan: {count}. Saben kanal oleh siji berkas saben format.',
+  'formats.keepOne': 'Tetepna paling ora siji format dicenthang.',
 }

@@ -395,4 +395,7 @@ export default {
   'help.more.desc': 'Een fout gevonden of een functie gewenst? Laat het ons weten.',
   'help.more.settings': 'Instellingen openen om problemen op te lossen',
   'help.more.site': 'Naar de website van Scrollwise',
+
+  'formats.several': 'Formaten uit één download: {count}. Elk kanaal krijgt één bestand per formaat.',
+  'formats.keepOne': 'Laat ten minste één formaat aangevinkt.',
 }

@@ -394,4 +394,7 @@ export default {
   'help.more.desc': 'Znalazłeś błąd albo chcesz nowej funkcji? Daj nam znać.',
   'help.more.settings': 'Otwórz ustawienia, aby rozwiązać problem',
   'help.more.site': 'Odwiedź stronę Scrollwise',
+
+  'formats.several': 'Formaty z jednego pobrania: {count}. Każdy kanał otrzyma po jednym pliku na format.',
+  'formats.keepOne': 'Pozostaw zaznaczony co najmniej jeden format.',
 }

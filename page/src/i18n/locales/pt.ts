@@ -394,4 +394,8 @@ export default {
   'help.more.desc': 'Encontrou um erro ou quer uma funcionalidade? Diga-nos.',
   'help.more.settings': 'Abrir as definições para resolver problemas',
   'help.more.site': 'Visitar o site da Scrollwise',
+
+  'formats.several':
+    'Formatos a partir de uma única transferência: {count}. Cada canal recebe um ficheiro por formato.',
+  'formats.keepOne': 'Mantenha pelo menos um formato selecionado.',
 }

@@ -394,4 +394,8 @@ export default {
   'help.more.desc': 'Encontrou um bug ou quer um recurso? Conte para nós.',
   'help.more.settings': 'Abrir configurações para solucionar problemas',
   'help.more.site': 'Visitar o site da Scrollwise',
+
+  'formats.several':
+    'Formatos a partir de um único download: {count}. Cada canal recebe um arquivo por formato.',
+  'formats.keepOne': 'Mantenha pelo menos um formato marcado.',
 }

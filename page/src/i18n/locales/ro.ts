@@ -396,4 +396,8 @@ export default {
   'help.more.desc': 'Ai găsit o eroare sau vrei o funcție nouă? Spune-ne.',
   'help.more.settings': 'Deschide setările pentru depanare',
   'help.more.site': 'Vizitează site-ul Scrollwise',
+
+  'formats.several':
+    'Formate dintr-o singură descărcare: {count}. Fiecare canal primește câte un fișier pentru fiecare format.',
+  'formats.keepOne': 'Păstrați bifat cel puțin un format.',
 }

@@ -390,4 +390,7 @@ export default {
   'help.more.desc': 'Hittat en bugg eller saknar en funktion? Hör av dig.',
   'help.more.settings': 'Öppna inställningar för felsökning',
   'help.more.site': 'Besök Scrollwises webbplats',
+
+  'formats.several': 'Format från en enda nedladdning: {count}. Varje kanal får en fil per format.',
+  'formats.keepOne': 'Låt minst ett format vara markerat.',
 }

@@ -392,4 +392,8 @@ export default {
   'help.more.desc': 'Bir hata mı buldunuz ya da bir özellik mi istiyorsunuz? Bize bildirin.',
   'help.more.settings': 'Sorun gidermek için ayarları açın',
   'help.more.site': 'Scrollwise web sitesini ziyaret edin',
+
+  'formats.several':
+    'Tek indirmeden biçim sayısı: {count}. Her kanal için biçim başına bir dosya oluşturulur.',
+  'formats.keepOne': 'En az bir biçimi işaretli bırakın.',
 }

@@ -392,4 +392,7 @@ export default {
   'help.more.desc': 'Bạn phát hiện lỗi hoặc muốn có tính năng mới? Hãy cho chúng tôi biết.',
   'help.more.settings': 'Mở cài đặt để khắc phục sự cố',
   'help.more.site': 'Truy cập trang web Scrollwise',
+
+  'formats.several': 'Số định dạng từ một lần tải: {count}. Mỗi kênh có một tệp cho mỗi định dạng.',
+  'formats.keepOne': 'Hãy giữ ít nhất một định dạng được chọn.',
 }

@@ -374,4 +374,7 @@ export default {
   'help.more.desc': '发现问题或想要新功能？欢迎告诉我们。',
   'help.more.settings': '打开设置进行排查',
   'help.more.site': '访问 Scrollwise 网站',
+
+  'formats.several': '一次下载导出 {count} 种格式：每个频道按格式各生成一个文件。',
+  'formats.keepOne': '请至少保留一种格式。',
 }

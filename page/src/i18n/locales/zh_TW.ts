@@ -374,4 +374,7 @@ export default {
   'help.more.desc': '發現問題或想要新功能？歡迎告訴我們。',
   'help.more.settings': '開啟設定進行疑難排解',
   'help.more.site': '前往 Scrollwise 網站',
+
+  'formats.several': '一次下載匯出 {count} 種格式：每個頻道依格式各產生一個檔案。',
+  'formats.keepOne': '請至少保留一種格式。',
 }
