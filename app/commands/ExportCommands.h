@@ -9,7 +9,9 @@
 namespace sw::app {
 
 // export_run {options}: runs one export with the runner's options record and answers its result
-// record ({files, count, results, warnings, errors, cancelled, cancelledChannels}). Progress goes
+// record ({files, count, results, warnings, errors, cancelled, cancelledChannels}). Options may
+// name several formats (`formats`, a list of format names, which wins over `format`); each channel
+// result then lists its files per format too (`formats`: [{format, filePaths}]). Progress goes
 // to the page as "export_progress" events {percent, label}, a few times a second at most.
 // One export runs at a time.
 // export_cancel {}: stops the running export at its next request or wait; the channels already
