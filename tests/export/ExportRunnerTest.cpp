@@ -10,18 +10,6 @@ namespace {
 
 using namespace testing;
 
-discord::ChannelRecord record(std::string id, std::string name, int type = 0) {
-    discord::ChannelRecord channel;
-    channel.id = std::move(id);
-    channel.name = std::move(name);
-    channel.type = type;
-    channel.parentId = "300";
-    channel.parentName = "Text";
-    channel.guildId = "200";
-    channel.guildName = "Guild";
-    return channel;
-}
-
 class ExportRunnerTest : public ExportWorldTest {
   protected:
     ExportOptions options(std::vector<discord::ChannelRecord> selected, std::string outputPath) const {

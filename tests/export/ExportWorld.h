@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/discord/ApiContext.h"
+#include "engine/discord/ChannelRecord.h"
 #include "engine/discord/DiscordApiClient.h"
 #include "engine/net/HttpClient.h"
 #include "support/TimeZoneGuard.h"
@@ -65,6 +66,19 @@ inline std::string exportWorld(const std::string& longText = std::string(900, 'x
   },
   "cdn": [{"path": "/attachments/301/1/cat.png", "content_type": "image/png", "text": "PNG"}]
 })";
+}
+
+// The catalogue record of a channel of the world's guild, in its category "Text".
+inline discord::ChannelRecord record(std::string id, std::string name, int type = 0) {
+    discord::ChannelRecord channel;
+    channel.id = std::move(id);
+    channel.name = std::move(name);
+    channel.type = type;
+    channel.parentId = "300";
+    channel.parentName = "Text";
+    channel.guildId = "200";
+    channel.guildName = "Guild";
+    return channel;
 }
 
 inline std::string readFile(const std::filesystem::path& path) {

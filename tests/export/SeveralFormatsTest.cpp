@@ -11,17 +11,6 @@ namespace {
 
 using namespace testing;
 
-discord::ChannelRecord general() {
-    discord::ChannelRecord channel;
-    channel.id = "301";
-    channel.name = "general";
-    channel.parentId = "300";
-    channel.parentName = "Text";
-    channel.guildId = "200";
-    channel.guildName = "Guild";
-    return channel;
-}
-
 // What differs from one moment to the next: the JSON document's time of writing, and the signed
 // attachment addresses the server gives out ("?ex=…&is=…&hm=…&"). The rest must match byte for
 // byte.
@@ -40,8 +29,8 @@ class SeveralFormatsTest : public ExportWorldTest {
     ExportOptions options(std::string outputPath, std::vector<std::string> formats) const {
         ExportOptions o;
         o.token = "user-token";
-        o.allChannels = {general()};
-        o.selectedChannels = {general()};
+        o.allChannels = {record("301", "general")};
+        o.selectedChannels = {record("301", "general")};
         o.outputPath = (folder_ / outputPath).string();
         o.after = "2024/01/01 00:00:00";
         o.before = "2024/01/02 00:00:00";
