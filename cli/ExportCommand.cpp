@@ -17,6 +17,7 @@
 #include "engine/discord/Snowflake.h"
 #include "engine/export/ExportRunner.h"
 #include "engine/export/PartitionLimit.h"
+#include "engine/export/documents/DocumentWriter.h"
 #include "engine/net/HttpClient.h"
 #include "engine/render/message/DateValue.h"
 
@@ -104,6 +105,12 @@ std::vector<std::string> formatNames(const std::string& list) {
             names.push_back(name);
         }
         if (comma == std::string::npos) {
+            if (std::count_if(names.begin(), names.end(),
+                              [](const std::string& n) { return exporter::FORMAT_EXT(n) == "html"; }) > 1) {
+                throw UsageError(
+                    "--format can hold one HTML theme only (html-dark or html-light): both "
+                    "write the same .html file");
+            }
             return names;
         }
         start = comma + 1;

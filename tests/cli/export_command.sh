@@ -69,6 +69,7 @@ run csv-alone 0 "30 messages exported to 1 files" "$cli" export "${account[@]}" 
 cmp -s <(unsigned "$work/out6/general-1.txt") <(unsigned "$work/out1/general-1.txt") || fail "txt-csv: text differs"
 cmp -s <(unsigned "$work/out6/general-1.csv") <(unsigned "$work/out7/general-1.csv") || fail "txt-csv: CSV differs"
 run format-list 2 "--format must be one of" "$cli" export "${account[@]}" -c "$channel" -f txt,pdf
+run html-themes 2 "one HTML theme only" "$cli" export "${account[@]}" -c "$channel" -f html-dark,json,html-light
 
 run no-messages 0 "general-1：没有消息" "$cli" export "${account[@]}" -c "$channel" -o "$work/out3/" \
   --after '2016/01/01 00:00:00' --before '2017/01/01 00:00:00'
