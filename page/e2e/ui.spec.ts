@@ -87,7 +87,7 @@ test('a good token connects and the drawer picks a server and two channels', asy
   await shot('home-light')
 })
 
-test('a custom range set in the calendar exports HTML into a folder', async () => {
+test('a custom range set in the calendar exports HTML and CSV into a folder', async () => {
   const end = page.getByTestId('range-end')
   await end.fill('2023/01/31')
   await end.press('Enter')
@@ -109,17 +109,21 @@ test('a custom range set in the calendar exports HTML into a folder', async () =
   await expect(page.getByTestId('range-error')).toBeHidden()
 
   await page.getByTestId('output-path').fill(outDir)
+  // Two formats from one download of each channel.
   await page.getByRole('checkbox', { name: 'HTML (Dark)' }).check({ force: true })
+  await page.getByRole('checkbox', { name: 'CSV' }).check({ force: true })
   await page.getByRole('checkbox', { name: 'Text' }).uncheck({ force: true })
   await page.getByTestId('export-button').click()
   const result = page.getByTestId('export-result')
   await expect(result).toBeVisible({ timeout: 90_000 })
   await expect(result).toContainText('200 messages written')
   await shot('result')
-  const written = readdirSync(outDir).filter((name) => name.endsWith('.html'))
-  expect(written).toHaveLength(2)
-  for (const name of written) expect(statSync(join(outDir, name)).size).toBeGreaterThan(1000)
-  await expect(result.locator('li')).toHaveCount(2)
+  for (const extension of ['.html', '.csv']) {
+    const written = readdirSync(outDir).filter((name) => name.endsWith(extension))
+    expect(written).toHaveLength(2)
+    for (const name of written) expect(statSync(join(outDir, name)).size).toBeGreaterThan(1000)
+  }
+  await expect(result.locator('li')).toHaveCount(4)
 })
 
 test('a long export can be cancelled and says what was finished', async () => {
@@ -159,6 +163,7 @@ test('the interface switches language and theme, and keeps them after a reload',
   await page.reload()
   await expect(page.locator('html')).toHaveAttribute('data-theme', 'dark')
   await expect(page.getByRole('checkbox', { name: 'HTML (Dark)' })).toBeChecked()
+  await expect(page.getByRole('checkbox', { name: 'CSV' })).toBeChecked()
   await expect(page.getByRole('checkbox', { name: 'Text' })).not.toBeChecked()
   await expect(page.getByTestId('output-path')).toHaveValue(outDir)
   // The remembered token connects again by itself.
