@@ -45,6 +45,8 @@ class Part final : public DocumentOutput {
 
     std::unique_ptr<StagedFile> file;
     RenderState state;
+    std::size_t number = 1;
+    std::string lastMessageId;
     std::uint64_t messageCount = 0;
     std::uint64_t byteCount = 0;  // UTF-16 code units of the rendered messages
 
@@ -77,6 +79,17 @@ class Job {
         filter_ = std::move(filter.filter);
         limit_ = parsePartitionLimit(text::trimJsWhitespace(params_.partitionLimit));
         writer_ = format->create();
+        baseName_ = getOutputFileName(
+            JobFileNameParts{context_.guild ? std::optional(context_.guild->name) : std::nullopt,
+                             context_.channel.categoryName, context_.channel.name.value_or(""),
+                             context_.channel.id, params_.exportFormat, params_.after, params_.before},
+            limit_ ? PART_MARK_RESERVE : 0);
+        if (environment_.observer != nullptr) {
+            continuation_ = environment_.observer->begin(baseName_);
+            if (!continuation_.baseName.empty()) {
+                baseName_ = continuation_.baseName;
+            }
+        }
         page();
         return finish();
     }
@@ -259,7 +272,15 @@ class Job {
         const std::string end = discord::dateToSnowflake(params_.before);
         const std::uint64_t startValue = snowflakeValue(start);
         const std::uint64_t endValue = snowflakeValue(end);
-        std::string cursor = params_.reverseOrder ? end : start;
+        std::string cursor = !continuation_.cursorMessageId.empty() ? continuation_.cursorMessageId
+                             : params_.reverseOrder                 ? end
+                                                                    : start;
+        // A sync knows the newest message at the start: with nothing beyond the cursor it asks for
+        // no page, and it stops once it holds that message rather than asking for an empty page.
+        const std::uint64_t newestAtStart =
+            continuation_.stopAtNewest && !params_.reverseOrder && context_.lastMessage
+                ? snowflakeValue(context_.lastMessage->id)
+                : 0;
         MessageLookups lookups(context_, *client_, environment_.cancellation);
         const bool json = params_.exportFormat == FORMAT_JSON;
         const bool html = isHtmlFormat(params_.exportFormat);
@@ -271,7 +292,7 @@ class Job {
             context_.lastMessage ? render::parseDateValue(context_.lastMessage->timestamp) : std::nullopt;
 
         openPart();
-        bool endReached = false;
+        bool endReached = newestAtStart != 0 && newestAtStart <= snowflakeValue(cursor);
         while (!endReached) {
             if (environment_.cancellation != nullptr && environment_.cancellation->cancelled()) {
                 throw discord::OperationCancelled();
@@ -324,6 +345,10 @@ class Job {
                     firstTime_ = render::parseDateValue(message.timestamp);
                     firstTimeKnown_ = true;
                 }
+                if (id > newestId_) {
+                    newestId_ = id;
+                    newestMessageId_ = message.id;
+                }
                 kept.push_back(std::move(message));
             }
 
@@ -334,12 +359,24 @@ class Job {
             }
             reportProgress(kept, lastTime);
             cursor = pageCursor;
+            endReached = endReached || (newestAtStart != 0 && snowflakeValue(cursor) >= newestAtStart);
         }
     }
 
     void openPart() {
         parts_.push_back(std::make_unique<Part>(environment_.stagingDirectory));
+        parts_.back()->number = continuation_.firstPartNumber + partsOpened_++;
+        if (environment_.observer != nullptr) {
+            environment_.observer->partOpened(parts_.back()->file->temporaryPath());
+        }
         writer_->preamble(context_, *parts_.back());
+    }
+
+    bool partsNumbered() const { return continuation_.firstPartNumber > 1 || partsOpened_ > 1; }
+
+    JobDocument document(Part& part) const {
+        return {partsNumbered() ? partFileName(baseName_, part.number) : baseName_, part.messageCount,
+                std::move(part.file)};
     }
 
     void closePart(Part& part) {
@@ -355,11 +392,17 @@ class Job {
         if (limit_ && (part->messageCount >= limit_->maxMessages || part->byteCount >= limit_->maxBytes)) {
             closePart(*part);
             openPart();
+            if (environment_.observer != nullptr) {
+                std::unique_ptr<Part> finished = std::move(parts_[parts_.size() - 2]);
+                parts_.erase(parts_.end() - 2);
+                environment_.observer->partFinished(document(*finished), finished->lastMessageId);
+            }
             part = parts_.back().get();
         }
         const std::uint64_t before = part->utf16Units();
         writer_->message(context_, part->state, message, *part);
         part->byteCount += part->utf16Units() - before;
+        part->lastMessageId = message.id;
         ++part->messageCount;
         ++totalMessages_;
     }
@@ -383,20 +426,15 @@ class Job {
 
     ChannelJobResult finish() {
         closePart(*parts_.back());
-        const bool partitioned = parts_.size() > 1;
-        JobFileNameParts naming{context_.guild ? std::optional(context_.guild->name) : std::nullopt,
-                                context_.channel.categoryName,
-                                context_.channel.name.value_or(""),
-                                context_.channel.id,
-                                params_.exportFormat,
-                                params_.after,
-                                params_.before};
-        const std::string baseName = getOutputFileName(naming, limit_ ? PART_MARK_RESERVE : 0);
         ChannelJobResult result;
         result.totalMessages = totalMessages_;
-        for (std::size_t i = 0; i < parts_.size(); ++i) {
-            result.documents.push_back({partitioned ? partFileName(baseName, i + 1) : baseName,
-                                        parts_[i]->messageCount, std::move(parts_[i]->file)});
+        result.newestMessageId = newestMessageId_;
+        // A continuation adds to documents already written: a part without messages adds nothing.
+        if (continuation_.firstPartNumber > 1 && parts_.back()->messageCount == 0) {
+            parts_.pop_back();
+        }
+        for (const std::unique_ptr<Part>& part : parts_) {
+            result.documents.push_back(document(*part));
         }
         return result;
     }
@@ -411,6 +449,11 @@ class Job {
     std::optional<PartitionLimit> limit_;
     std::unique_ptr<DocumentWriter> writer_;
     std::vector<std::unique_ptr<Part>> parts_;
+    JobContinuation continuation_;
+    std::string baseName_;
+    std::size_t partsOpened_ = 0;
+    std::uint64_t newestId_ = 0;
+    std::string newestMessageId_;
     std::uint64_t totalMessages_ = 0;
     std::optional<std::int64_t> firstTime_;
     bool firstTimeKnown_ = false;

@@ -18,6 +18,8 @@
 #include "engine/export/media/HttpAssetDownload.h"
 #include "engine/export/paths/OutputPath.h"
 #include "engine/export/paths/PathArithmetic.h"
+#include "engine/export/state/OutputTracker.h"
+#include "engine/export/state/RecordedOptions.h"
 #include "engine/text/JsWhitespace.h"
 
 namespace sw::exporter {
@@ -91,18 +93,43 @@ class ChannelExport {
         std::optional<ChannelResult> result;
         std::optional<std::string> error;
         bool cancelled = false;
+        bool upToDate = false;
+        std::vector<std::string> warnings;
     };
 
     Outcome run(const discord::ChannelRecord& channel, const ResolvedOutput& output,
                 const JobProgress& onProgress) {
         const std::string documentDir = getDirectoryName(output.path);
+        OutputRecord key;
+        key.channelId = channel.id;
+        key.channelName = channel.name;
+        key.format = std::string(format_.name);
+        key.target =
+            output.isDirectory ? std::string() : std::filesystem::path(output.path).filename().string();
+        key.options = recordedOptions(options_, partitionLimit_);
+        OutputTracker tracker(
+            stateStore_, documentDir, std::move(key), runMode(), [&](const std::string& fileName) {
+                return output.isDirectory ? documentDir + (documentDir.empty() ? "" : "/") + fileName
+                                          : insertPartIndex(output.path, fileName);
+            });
+        const OutputTracker::Plan plan = tracker.prepare(options_.after, options_.before);
+        Outcome outcome;
+        outcome.warnings = plan.warnings;
+        if (plan.kind == OutputTracker::Plan::Kind::Refuse) {
+            outcome.error = plan.refusal;
+            return outcome;
+        }
+        if (plan.kind == OutputTracker::Plan::Kind::UpToDate) {
+            outcome.upToDate = true;
+            return outcome;
+        }
         ChannelJobParams params;
         params.token = options_.token;
         params.tokenKind = tokenKindOf(options_.tokenType);
         params.rateLimit = preferenceOf(options_.rateLimit);
         params.channelId = channel.id;
-        params.after = options_.after;
-        params.before = options_.before;
+        params.after = plan.after;
+        params.before = plan.before;
         params.exportFormat = format_.code;
         params.locale = options_.locale;
         params.utcNormalization = options_.utcNormalization;
@@ -115,29 +142,33 @@ class ChannelExport {
             params.resolveAssetUrl = mediaResolver(output.path, documentDir);
         }
 
-        ChannelJobResult job = startExportJob(
-            params, {environment_.api, environment_.cancellation, documentDir}, onProgress, sharedReads_);
+        ChannelJobResult job =
+            startExportJob(params, {environment_.api, environment_.cancellation, documentDir, &tracker},
+                           onProgress, sharedReads_);
         if (job.error) {
-            return {std::nullopt, job.error, job.cancelled};
+            tracker.abandon();
+            outcome.error = job.error;
+            outcome.cancelled = job.cancelled;
+            return outcome;
         }
         ChannelResult result{channel.id, channel.name, {}, {}, job.totalMessages};
         try {
-            for (JobDocument& document : job.documents) {
-                const std::string target =
-                    output.isDirectory ? documentDir + (documentDir.empty() ? "" : "/") + document.fileName
-                    : job.documents.size() == 1 ? output.path
-                                                : insertPartIndex(output.path, document.fileName);
-                document.file->publish(target);
-                result.filePaths.push_back(target);
-            }
+            result.filePaths = tracker.finish(job);
         } catch (const ExportWriteError& error) {
-            return {std::nullopt, std::string(error.what()), false};
+            outcome.error = std::string(error.what());
+            return outcome;
         }
         result.filePath = result.filePaths.empty() ? std::string() : result.filePaths.front();
-        return {std::move(result), std::nullopt, false};
+        outcome.upToDate = result.filePaths.empty() && options_.sync;
+        outcome.result = std::move(result);
+        return outcome;
     }
 
   private:
+    RunMode runMode() const {
+        return options_.resume ? RunMode::Resume : options_.sync ? RunMode::Sync : RunMode::Plain;
+    }
+
     AssetResolver mediaResolver(const std::string& outputPath, const std::string& documentDir) const {
         AssetDownloader::Options media;
         media.dir = resolveAssetsDirPath(options_.assetsDirPath, outputPath, directorySeparator(PLATFORM));
@@ -161,6 +192,7 @@ class ChannelExport {
     const DocumentFormat& format_;
     std::string partitionLimit_;
     std::shared_ptr<SharedReads> sharedReads_ = std::make_shared<SharedReads>();
+    ExportStateStore stateStore_;
 };
 
 // Refuses a run in which two channels would write the same file: the last would silently
@@ -189,6 +221,11 @@ class Run {
         }
         if (format->create == nullptr) {
             result_.errors.push_back(std::string(FORMAT_NOT_AVAILABLE));
+            return std::move(result_);
+        }
+        if (options_.sync && (options_.resume || options_.reverseOrder)) {
+            result_.errors.push_back(
+                std::string(options_.resume ? SYNC_OR_RESUME : SYNC_NEEDS_FORWARD_ORDER));
             return std::move(result_);
         }
         if (text::trimJsWhitespace(options_.outputPath).empty()) {
@@ -297,8 +334,14 @@ class Run {
             }
             {
                 std::lock_guard lock(mutex_);
+                for (const std::string& warning : outcome.warnings) {
+                    result_.warnings.push_back(channel.name + std::string(CHANNEL_ERROR_SEPARATOR) + warning);
+                }
+                if (outcome.upToDate) {
+                    result_.upToDate.push_back(channel.name);
+                }
                 if (outcome.result) {
-                    if (outcome.result->count == 0) {
+                    if (outcome.result->count == 0 && !outcome.upToDate) {
                         result_.warnings.push_back(channel.name + std::string(NO_MESSAGES_WARNING));
                     }
                     result_.count += outcome.result->count;
@@ -307,7 +350,7 @@ class Run {
                     result_.results.push_back(std::move(*outcome.result));
                 } else if (outcome.cancelled) {
                     result_.cancelled.push_back(channel.name);
-                } else {
+                } else if (outcome.error) {
                     result_.errors.push_back(channel.name + std::string(CHANNEL_ERROR_SEPARATOR) +
                                              *outcome.error);
                 }

@@ -39,6 +39,11 @@ struct ExportOptions {
     std::string threadInclusionMode = "None";  // "None", "Active" or "All"
     int parallelLimit = 4;                     // 1 to 16 (see normalizeParallelLimit)
     discord::ExportScope scope;
+    // Only the messages after those already exported into the output folder, as new parts.
+    bool sync = false;
+    // Finish a run that was killed: finished channels are skipped, an unfinished one goes on from
+    // its last finished part.
+    bool resume = false;
 };
 
 struct ChannelResult {
@@ -56,6 +61,7 @@ struct ExportResult {
     std::vector<std::string> warnings;
     std::vector<std::string> errors;
     std::vector<std::string> cancelled;  // names of the channels a cancel stopped or never started
+    std::vector<std::string> upToDate;   // names of the channels with nothing new to write (sync, resume)
 };
 
 // Where a run is: the overall percentage and its label (the runner's own words), and the
@@ -97,5 +103,9 @@ inline constexpr std::string_view EXPORTING_LABEL = "正在导出 ";
 inline constexpr std::string_view NO_MESSAGES_WARNING = "：没有消息";
 inline constexpr std::string_view CHANNEL_ERROR_SEPARATOR = "：";
 inline constexpr std::string_view UNKNOWN_FORMAT = "未知的导出格式：";
+inline constexpr std::string_view SYNC_NEEDS_FORWARD_ORDER =
+    "Sync adds the messages after the newest one exported, so it needs oldest-first order: drop --reverse "
+    "(\"newest first\") or --sync.";
+inline constexpr std::string_view SYNC_OR_RESUME = "Sync and resume cannot be combined: choose one.";
 
 }  // namespace sw::exporter

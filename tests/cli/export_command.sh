@@ -56,7 +56,7 @@ run csv 0 "60 messages exported to 2 files" "$cli" export "${account[@]}" --guil
 for csv in "$work"/out2/*general-1*.csv "$work"/out2/*general-2*.csv; do
   [[ $(head -n1 "$csv") == 'AuthorID,Author,Date,Content,Attachments,Reactions' ]] || fail "csv: header of $csv"
 done
-[[ $(ls -A "$work/out2" | wc -l) == 2 ]] || fail "csv: $(ls -A "$work/out2")"
+[[ $(ls -A "$work/out2" | grep -vcx "\.scrollwise-state\.json") == 2 ]] || fail "csv: $(ls -A "$work/out2")"
 
 run no-messages 0 "general-1：没有消息" "$cli" export "${account[@]}" -c "$channel" -o "$work/out3/" \
   --after '2016/01/01 00:00:00' --before '2017/01/01 00:00:00'
