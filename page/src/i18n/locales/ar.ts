@@ -384,4 +384,10 @@ export default {
   'help.more.desc': 'وجدت خطأ أو تريد ميزة؟ أخبرنا.',
   'help.more.settings': 'فتح الإعدادات لاستكشاف الأخطاء',
   'help.more.site': 'زيارة موقع Scrollwise',
+
+  'sync.switch': 'الرسائل الجديدة فقط',
+  'sync.hint': 'يضيف الرسائل التي تلي ما صُدِّر بالفعل إلى هذا المجلد، كملفات أجزاء جديدة',
+  'sync.upToDate': 'لا جديد منذ آخر تصدير: {names}',
+  'sync.unfinished': 'توقف تصدير إلى هذا المجلد قبل أن يكتمل: {names}',
+  'sync.resume': 'استئناف',
 }

@@ -391,4 +391,10 @@ export default {
   'help.more.desc': 'Našli jste chybu nebo chcete novou funkci? Dejte nám vědět.',
   'help.more.settings': 'Otevřít nastavení pro řešení potíží',
   'help.more.site': 'Navštívit web Scrollwise',
+
+  'sync.switch': 'Pouze nové zprávy',
+  'sync.hint': 'Přidá zprávy po těch, které už byly do této složky exportovány, jako nové dílčí soubory',
+  'sync.upToDate': 'Od posledního exportu nic nového: {names}',
+  'sync.unfinished': 'Export do této složky se zastavil před dokončením: {names}',
+  'sync.resume': 'Pokračovat',
 }

@@ -392,4 +392,10 @@ export default {
   'help.more.desc': 'Fundet en fejl eller mangler en funktion? Sig til.',
   'help.more.settings': 'Åbn indstillinger for fejlfinding',
   'help.more.site': 'Besøg Scrollwises websted',
+
+  'sync.switch': 'Kun nye beskeder',
+  'sync.hint': 'Tilføjer beskederne efter dem, der allerede er eksporteret til denne mappe, som nye delfiler',
+  'sync.upToDate': 'Intet nyt siden sidste eksport: {names}',
+  'sync.unfinished': 'En eksport til denne mappe stoppede, før den blev færdig: {names}',
+  'sync.resume': 'Genoptag',
 }

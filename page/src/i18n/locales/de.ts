@@ -396,4 +396,11 @@ export default {
   'help.more.desc': 'Einen Fehler gefunden oder einen Wunsch? Sag uns Bescheid.',
   'help.more.settings': 'Einstellungen zur Fehlersuche öffnen',
   'help.more.site': 'Zur Scrollwise-Website',
+
+  'sync.switch': 'Nur neue Nachrichten',
+  'sync.hint':
+    'Fügt die Nachrichten nach den bereits in diesen Ordner exportierten als neue Teildateien hinzu',
+  'sync.upToDate': 'Nichts Neues seit dem letzten Export: {names}',
+  'sync.unfinished': 'Ein Export in diesen Ordner wurde vor dem Ende abgebrochen: {names}',
+  'sync.resume': 'Fortsetzen',
 }

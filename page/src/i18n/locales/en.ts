@@ -390,4 +390,10 @@ export default {
   'help.more.desc': 'Found a bug or want a feature? Let us know.',
   'help.more.settings': 'Open settings to troubleshoot',
   'help.more.site': 'Visit the Scrollwise website',
+
+  'sync.switch': 'Only new messages',
+  'sync.hint': 'Adds the messages after those already exported to this folder, as new part files',
+  'sync.upToDate': 'Nothing new since the last export: {names}',
+  'sync.unfinished': 'An export to this folder stopped before it finished: {names}',
+  'sync.resume': 'Resume',
 }

@@ -395,4 +395,11 @@ export default {
   'help.more.desc': '¿Has encontrado un error o echas en falta una función? Cuéntanoslo.',
   'help.more.settings': 'Abrir ajustes para solucionar problemas',
   'help.more.site': 'Visitar el sitio web de Scrollwise',
+
+  'sync.switch': 'Solo mensajes nuevos',
+  'sync.hint':
+    'Añade los mensajes posteriores a los ya exportados en esta carpeta, como nuevos archivos de parte',
+  'sync.upToDate': 'Nada nuevo desde la última exportación: {names}',
+  'sync.unfinished': 'Una exportación a esta carpeta se detuvo antes de terminar: {names}',
+  'sync.resume': 'Reanudar',
 }

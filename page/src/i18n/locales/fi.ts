@@ -393,4 +393,10 @@ export default {
   'help.more.desc': 'Löysitkö virheen tai kaipaatko ominaisuutta? Kerro meille.',
   'help.more.settings': 'Avaa asetukset vianmääritystä varten',
   'help.more.site': 'Käy Scrollwisen sivustolla',
+
+  'sync.switch': 'Vain uudet viestit',
+  'sync.hint': 'Lisää tähän kansioon jo vietyjen viestien jälkeiset viestit uusina osatiedostoina',
+  'sync.upToDate': 'Ei mitään uutta edellisen viennin jälkeen: {names}',
+  'sync.unfinished': 'Vienti tähän kansioon pysähtyi ennen kuin se valmistui: {names}',
+  'sync.resume': 'Jatka',
 }

@@ -397,4 +397,11 @@ export default {
   'help.more.desc': 'Vous avez trouvé un bug ou souhaitez une fonctionnalité ? Dites-le-nous.',
   'help.more.settings': 'Ouvrir les paramètres pour diagnostiquer',
   'help.more.site': 'Visiter le site de Scrollwise',
+
+  'sync.switch': 'Nouveaux messages uniquement',
+  'sync.hint':
+    'Ajoute les messages postérieurs à ceux déjà exportés dans ce dossier, sous forme de nouveaux fichiers de partie',
+  'sync.upToDate': 'Rien de nouveau depuis le dernier export : {names}',
+  'sync.unfinished': "Un export vers ce dossier s'est arrêté avant la fin : {names}",
+  'sync.resume': 'Reprendre',
 }

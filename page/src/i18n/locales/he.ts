@@ -381,4 +381,10 @@ export default {
   'help.more.desc': 'מצאתם באג או רוצים תכונה? ספרו לנו.',
   'help.more.settings': 'פתיחת ההגדרות לפתרון בעיות',
   'help.more.site': 'לאתר של Scrollwise',
+
+  'sync.switch': 'הודעות חדשות בלבד',
+  'sync.hint': 'מוסיף את ההודעות שאחרי אלה שכבר יוצאו לתיקייה זו, כקובצי חלק חדשים',
+  'sync.upToDate': 'אין שום דבר חדש מאז הייצוא האחרון: {names}',
+  'sync.unfinished': 'ייצוא לתיקייה זו נעצר לפני שהסתיים: {names}',
+  'sync.resume': 'המשך',
 }

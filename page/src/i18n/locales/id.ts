@@ -394,4 +394,10 @@ export default {
   'help.more.desc': 'Menemukan bug atau ingin fitur baru? Beri tahu kami.',
   'help.more.settings': 'Buka pengaturan untuk memecahkan masalah',
   'help.more.site': 'Kunjungi situs web Scrollwise',
+
+  'sync.switch': 'Hanya pesan baru',
+  'sync.hint': 'Menambahkan pesan setelah pesan yang sudah diekspor ke folder ini, sebagai file bagian baru',
+  'sync.upToDate': 'Tidak ada yang baru sejak ekspor terakhir: {names}',
+  'sync.unfinished': 'Ekspor ke folder ini berhenti sebelum selesai: {names}',
+  'sync.resume': 'Lanjutkan',
 }

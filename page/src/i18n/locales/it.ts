@@ -397,4 +397,11 @@ export default {
   'help.more.desc': 'Hai trovato un bug o vuoi una funzione? Faccelo sapere.',
   'help.more.settings': 'Apri le impostazioni per la risoluzione dei problemi',
   'help.more.site': 'Visita il sito di Scrollwise',
+
+  'sync.switch': 'Solo messaggi nuovi',
+  'sync.hint':
+    'Aggiunge i messaggi successivi a quelli già esportati in questa cartella, come nuovi file di parte',
+  'sync.upToDate': "Niente di nuovo dall'ultima esportazione: {names}",
+  'sync.unfinished': "Un'esportazione in questa cartella si è interrotta prima di finire: {names}",
+  'sync.resume': 'Riprendi',
 }

@@ -394,4 +394,11 @@ export default {
   'help.more.desc': '不具合を見つけた、または欲しい機能がありますか？ お知らせください。',
   'help.more.settings': '設定を開いてトラブルシューティング',
   'help.more.site': 'Scrollwise の Web サイト',
+
+  'sync.switch': '新しいメッセージのみ',
+  'sync.hint':
+    'このフォルダーにエクスポート済みのメッセージより後のものを、新しいパートファイルとして追加します',
+  'sync.upToDate': '前回のエクスポート以降、新しいメッセージはありません：{names}',
+  'sync.unfinished': 'このフォルダーへのエクスポートが完了前に停止しました：{names}',
+  'sync.resume': '再開',
 }

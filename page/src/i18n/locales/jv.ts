@@ -393,4 +393,10 @@ export default {
   'help.more.desc': 'Nemokake kesalahan utawa pengin fitur anyar? Kabari kita.',
   'help.more.settings': 'Bukak setelan kanggo ndandani masalah',
   'help.more.site': 'Bukak situs web Scrollwise',
+
+  'sync.switch': 'Mung pesen anyar',
+  'sync.hint': 'Nambahake pesen sawise sing wis diekspor menyang folder iki, dadi berkas bagean anyar',
+  'sync.upToDate': 'Ora ana sing anyar wiwit ekspor pungkasan: {names}',
+  'sync.unfinished': 'Ekspor menyang folder iki mandheg sadurunge rampung: {names}',
+  'sync.resume': 'Terusake',
 }

@@ -390,4 +390,10 @@ export default {
   'help.more.desc': '버그를 발견했거나 원하는 기능이 있나요? 알려 주세요.',
   'help.more.settings': '설정을 열어 문제 해결',
   'help.more.site': 'Scrollwise 웹사이트 방문',
+
+  'sync.switch': '새 메시지만',
+  'sync.hint': '이 폴더에 이미 내보낸 메시지 이후의 메시지를 새 파트 파일로 추가합니다',
+  'sync.upToDate': '마지막 내보내기 이후 새 메시지가 없습니다: {names}',
+  'sync.unfinished': '이 폴더로의 내보내기가 완료되기 전에 중단되었습니다: {names}',
+  'sync.resume': '이어서 내보내기',
 }

@@ -395,4 +395,10 @@ export default {
   'help.more.desc': 'Een fout gevonden of een functie gewenst? Laat het ons weten.',
   'help.more.settings': 'Instellingen openen om problemen op te lossen',
   'help.more.site': 'Naar de website van Scrollwise',
+
+  'sync.switch': 'Alleen nieuwe berichten',
+  'sync.hint': 'Voegt de berichten na de al naar deze map geëxporteerde toe, als nieuwe deelbestanden',
+  'sync.upToDate': 'Niets nieuws sinds de vorige export: {names}',
+  'sync.unfinished': 'Een export naar deze map is gestopt voordat hij klaar was: {names}',
+  'sync.resume': 'Hervatten',
 }

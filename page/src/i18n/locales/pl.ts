@@ -394,4 +394,10 @@ export default {
   'help.more.desc': 'Znalazłeś błąd albo chcesz nowej funkcji? Daj nam znać.',
   'help.more.settings': 'Otwórz ustawienia, aby rozwiązać problem',
   'help.more.site': 'Odwiedź stronę Scrollwise',
+
+  'sync.switch': 'Tylko nowe wiadomości',
+  'sync.hint': 'Dodaje wiadomości nowsze niż już wyeksportowane do tego folderu, jako nowe pliki części',
+  'sync.upToDate': 'Nic nowego od ostatniego eksportu: {names}',
+  'sync.unfinished': 'Eksport do tego folderu zatrzymał się przed końcem: {names}',
+  'sync.resume': 'Wznów',
 }

@@ -394,4 +394,11 @@ export default {
   'help.more.desc': 'Encontrou um erro ou quer uma funcionalidade? Diga-nos.',
   'help.more.settings': 'Abrir as definições para resolver problemas',
   'help.more.site': 'Visitar o site da Scrollwise',
+
+  'sync.switch': 'Apenas mensagens novas',
+  'sync.hint':
+    'Acrescenta as mensagens posteriores às já exportadas nesta pasta, como novos ficheiros de parte',
+  'sync.upToDate': 'Nada de novo desde a última exportação: {names}',
+  'sync.unfinished': 'Uma exportação para esta pasta parou antes de terminar: {names}',
+  'sync.resume': 'Retomar',
 }

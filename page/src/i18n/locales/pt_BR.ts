@@ -394,4 +394,10 @@ export default {
   'help.more.desc': 'Encontrou um bug ou quer um recurso? Conte para nós.',
   'help.more.settings': 'Abrir configurações para solucionar problemas',
   'help.more.site': 'Visitar o site da Scrollwise',
+
+  'sync.switch': 'Somente mensagens novas',
+  'sync.hint': 'Adiciona as mensagens posteriores às já exportadas nesta pasta, como novos arquivos de parte',
+  'sync.upToDate': 'Nada novo desde a última exportação: {names}',
+  'sync.unfinished': 'Uma exportação para esta pasta parou antes de terminar: {names}',
+  'sync.resume': 'Retomar',
 }

@@ -396,4 +396,10 @@ export default {
   'help.more.desc': 'Ai găsit o eroare sau vrei o funcție nouă? Spune-ne.',
   'help.more.settings': 'Deschide setările pentru depanare',
   'help.more.site': 'Vizitează site-ul Scrollwise',
+
+  'sync.switch': 'Doar mesaje noi',
+  'sync.hint': 'Adaugă mesajele de după cele deja exportate în acest dosar, ca fișiere-parte noi',
+  'sync.upToDate': 'Nimic nou de la ultimul export: {names}',
+  'sync.unfinished': 'Un export în acest dosar s-a oprit înainte de final: {names}',
+  'sync.resume': 'Reia',
 }

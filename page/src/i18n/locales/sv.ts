@@ -390,4 +390,11 @@ export default {
   'help.more.desc': 'Hittat en bugg eller saknar en funktion? Hör av dig.',
   'help.more.settings': 'Öppna inställningar för felsökning',
   'help.more.site': 'Besök Scrollwises webbplats',
+
+  'sync.switch': 'Endast nya meddelanden',
+  'sync.hint':
+    'Lägger till meddelandena efter dem som redan exporterats till den här mappen, som nya delfiler',
+  'sync.upToDate': 'Inget nytt sedan senaste exporten: {names}',
+  'sync.unfinished': 'En export till den här mappen stoppades innan den var klar: {names}',
+  'sync.resume': 'Återuppta',
 }

@@ -392,4 +392,10 @@ export default {
   'help.more.desc': 'Bir hata mı buldunuz ya da bir özellik mi istiyorsunuz? Bize bildirin.',
   'help.more.settings': 'Sorun gidermek için ayarları açın',
   'help.more.site': 'Scrollwise web sitesini ziyaret edin',
+
+  'sync.switch': 'Yalnızca yeni mesajlar',
+  'sync.hint': 'Bu klasöre zaten aktarılanlardan sonraki mesajları yeni parça dosyaları olarak ekler',
+  'sync.upToDate': 'Son dışa aktarımdan bu yana yeni bir şey yok: {names}',
+  'sync.unfinished': 'Bu klasöre yapılan bir dışa aktarım bitmeden durdu: {names}',
+  'sync.resume': 'Devam et',
 }

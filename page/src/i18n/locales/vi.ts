@@ -392,4 +392,10 @@ export default {
   'help.more.desc': 'Bạn phát hiện lỗi hoặc muốn có tính năng mới? Hãy cho chúng tôi biết.',
   'help.more.settings': 'Mở cài đặt để khắc phục sự cố',
   'help.more.site': 'Truy cập trang web Scrollwise',
+
+  'sync.switch': 'Chỉ tin nhắn mới',
+  'sync.hint': 'Thêm các tin nhắn sau những tin đã xuất vào thư mục này, dưới dạng các tệp phần mới',
+  'sync.upToDate': 'Không có gì mới kể từ lần xuất trước: {names}',
+  'sync.unfinished': 'Một lần xuất vào thư mục này đã dừng trước khi hoàn tất: {names}',
+  'sync.resume': 'Tiếp tục',
 }

@@ -374,4 +374,10 @@ export default {
   'help.more.desc': '发现问题或想要新功能？欢迎告诉我们。',
   'help.more.settings': '打开设置进行排查',
   'help.more.site': '访问 Scrollwise 网站',
+
+  'sync.switch': '仅新消息',
+  'sync.hint': '将此文件夹中已导出消息之后的新消息作为新的分卷文件追加',
+  'sync.upToDate': '自上次导出以来没有新消息：{names}',
+  'sync.unfinished': '导出到此文件夹的任务在完成前已停止：{names}',
+  'sync.resume': '继续导出',
 }

@@ -374,4 +374,10 @@ export default {
   'help.more.desc': '發現問題或想要新功能？歡迎告訴我們。',
   'help.more.settings': '開啟設定進行疑難排解',
   'help.more.site': '前往 Scrollwise 網站',
+
+  'sync.switch': '僅新訊息',
+  'sync.hint': '將此資料夾中已匯出訊息之後的新訊息作為新的分卷檔案加入',
+  'sync.upToDate': '自上次匯出以來沒有新訊息：{names}',
+  'sync.unfinished': '匯出到此資料夾的工作在完成前已停止：{names}',
+  'sync.resume': '繼續匯出',
 }
