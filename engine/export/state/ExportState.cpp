@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <boost/json.hpp>
 
+#include "engine/export/paths/JobFileName.h"
+
 namespace sw::exporter {
 
 namespace json = boost::json;
@@ -19,7 +21,7 @@ bool isPlainFileName(std::string_view name) {
            name.find('\\') == std::string_view::npos && name.find('\0') == std::string_view::npos;
 }
 
-// The staged files a run writes: ".scrollwise-" + letters and digits + ".tmp".
+// The temporary files a run writes: ".scrollwise-" + letters and digits + ".tmp".
 bool isStagingName(std::string_view name) {
     constexpr std::string_view PREFIX = ".scrollwise-";
     constexpr std::string_view SUFFIX = ".tmp";
@@ -42,6 +44,14 @@ const json::value& field(const json::object& object, std::string_view key, const
         throw Unreadable{where + "." + std::string(key) + " is missing"};
     }
     return *value;
+}
+
+std::size_t partNumber(const json::object& object, std::string_view key, const std::string& where) {
+    const json::value& value = field(object, key, where);
+    if (!value.is_int64() || value.get_int64() < 1 || value.get_int64() > (std::int64_t{1} << 40)) {
+        throw Unreadable{where + "." + std::string(key) + " is not a part number"};
+    }
+    return static_cast<std::size_t>(value.get_int64());
 }
 
 std::string text(const json::object& object, std::string_view key, const std::string& where) {
@@ -89,42 +99,25 @@ OutputRecord readRecord(const json::value& value, const std::string& where) {
     record.after = text(object, "after", where);
     record.before = text(object, "before", where);
     record.baseName = fileName(object, "baseName", where);
-    const json::value& files = field(object, "files", where);
-    if (!files.is_array()) {
-        throw Unreadable{where + ".files is not a list"};
+    record.firstPart = partNumber(object, "firstPart", where);
+    record.published = partNumber(object, "published", where);
+    record.nextPart = partNumber(object, "nextPart", where);
+    if (record.published < record.firstPart || record.nextPart < record.published) {
+        throw Unreadable{where + " has parts out of order"};
     }
-    for (const json::value& file : files.get_array()) {
-        if (!file.is_string() || !isPlainFileName(file.get_string())) {
-            throw Unreadable{where + ".files holds a name that is not a file name of this folder"};
-        }
-        record.files.emplace_back(file.get_string());
+    const json::value& unnumbered = field(object, "unnumbered", where);
+    if (!unnumbered.is_bool() || (unnumbered.get_bool() && record.firstPart != 1)) {
+        throw Unreadable{where + ".unnumbered is not true or false for part 1"};
     }
-    const json::value& nextPart = field(object, "nextPart", where);
-    if (!nextPart.is_int64() || nextPart.get_int64() < 1) {
-        throw Unreadable{where + ".nextPart is not a part number"};
-    }
-    record.nextPart = static_cast<std::size_t>(nextPart.get_int64());
+    record.unnumbered = unnumbered.get_bool();
     record.lastMessageId = snowflake(object, "lastMessageId", where);
     const json::value& finished = field(object, "finished", where);
     if (!finished.is_bool()) {
         throw Unreadable{where + ".finished is not true or false"};
     }
     record.finished = finished.get_bool();
-    const json::value& pending = field(object, "pending", where);
-    if (!pending.is_array()) {
-        throw Unreadable{where + ".pending is not a list"};
-    }
-    for (const json::value& part : pending.get_array()) {
-        const std::string place = where + ".pending[]";
-        if (!part.is_object()) {
-            throw Unreadable{place + " is not an object"};
-        }
-        OutputRecord::PendingPart entry{text(part.get_object(), "temporary", place),
-                                        fileName(part.get_object(), "name", place)};
-        if (!isStagingName(entry.temporary)) {
-            throw Unreadable{place + ".temporary is not a temporary file of Scrollwise"};
-        }
-        record.pending.push_back(std::move(entry));
+    if (record.finished && record.published != record.nextPart) {
+        throw Unreadable{where + " is finished with parts still waiting"};
     }
     record.resumeAfter = snowflake(object, "resumeAfter", where);
     record.staging = text(object, "staging", where);
@@ -135,14 +128,6 @@ OutputRecord readRecord(const json::value& value, const std::string& where) {
 }
 
 json::object writeRecord(const OutputRecord& record) {
-    json::array files;
-    for (const std::string& file : record.files) {
-        files.emplace_back(file);
-    }
-    json::array pending;
-    for (const OutputRecord::PendingPart& part : record.pending) {
-        pending.push_back(json::object{{"temporary", part.temporary}, {"name", part.name}});
-    }
     return json::object{{"channelId", record.channelId},
                         {"channelName", record.channelName},
                         {"format", record.format},
@@ -151,16 +136,37 @@ json::object writeRecord(const OutputRecord& record) {
                         {"after", record.after},
                         {"before", record.before},
                         {"baseName", record.baseName},
-                        {"files", std::move(files)},
+                        {"firstPart", record.firstPart},
+                        {"unnumbered", record.unnumbered},
+                        {"published", record.published},
                         {"nextPart", record.nextPart},
                         {"lastMessageId", record.lastMessageId},
                         {"finished", record.finished},
-                        {"pending", std::move(pending)},
                         {"resumeAfter", record.resumeAfter},
                         {"staging", record.staging}};
 }
 
 }  // namespace
+
+std::string OutputRecord::partName(std::size_t number) const {
+    return unnumbered && number == firstPart ? baseName : partFileName(baseName, number);
+}
+
+std::string OutputRecord::pendingPartName(std::size_t number) const {
+    // FNV-1a of the output's key: a stable name of letters and digits per output and part.
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const std::string* text : {&channelId, &format, &target}) {
+        for (const char c : *text + '\n') {
+            hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+        }
+    }
+    static constexpr char HEX[] = "0123456789abcdef";
+    std::string name = ".scrollwise-";
+    for (int shift = 60; shift >= 0; shift -= 4) {
+        name += HEX[(hash >> shift) & 0xf];
+    }
+    return name + "p" + std::to_string(number) + ".tmp";
+}
 
 const OutputRecord* StateDocument::find(const OutputRecord& key) const {
     const auto found = std::find_if(outputs.begin(), outputs.end(),

@@ -25,20 +25,24 @@ struct OutputRecord {
     boost::json::object options;
     std::string after;  // the bounds the run used
     std::string before;
-    std::string baseName;            // the document name; parts are "{stem} [part N]{ext}"
-    std::vector<std::string> files;  // every file written, in part order, in the state's folder
+    // The parts, numbered from 1: firstPart to published - 1 are in place, published to
+    // nextPart - 1 are finished but wait as temporary files (pendingPartName) for the run to end.
+    // Part N is named "{stem} [part N]{ext}" after baseName, but a lone first part (unnumbered)
+    // is baseName itself. The state so stays small whatever the number of parts.
+    std::string baseName;
+    std::size_t firstPart = 1;
+    bool unnumbered = false;
+    std::size_t published = 1;
     std::size_t nextPart = 1;
     std::string lastMessageId;  // the newest message the finished documents hold
     bool finished = false;      // false while a run is writing (or was killed writing)
-    // Unfinished: parts that are complete but, like every part, published only when the run
-    // succeeds; each is its temporary file and the name it gets. A resume publishes them.
-    struct PendingPart {
-        std::string temporary;
-        std::string name;
-    };
-    std::vector<PendingPart> pending;
-    std::string resumeAfter;  // unfinished: the last message of the last complete part
-    std::string staging;      // unfinished: the temporary file of the part being written
+    std::string resumeAfter;    // unfinished: the last message of the last finished part
+    std::string staging;        // unfinished: the temporary file of the part being written
+
+    // The document name of part `number` (before a fixed output path puts its mark in).
+    std::string partName(std::size_t number) const;
+    // The temporary file a finished part of an unfinished run waits in.
+    std::string pendingPartName(std::size_t number) const;
 
     bool sameOutput(const OutputRecord& other) const {
         return channelId == other.channelId && format == other.format && target == other.target;

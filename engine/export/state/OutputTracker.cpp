@@ -101,7 +101,7 @@ OutputTracker::Plan OutputTracker::decide(const std::string& after, const std::s
         return plan;
     }
     previous_ = found.record;
-    const OutputRecord& record = *previous_;
+    OutputRecord& record = *previous_;
     if (mode_ == RunMode::Plain) {
         return plan;
     }
@@ -124,21 +124,19 @@ OutputTracker::Plan OutputTracker::decide(const std::string& after, const std::s
         std::error_code ignored;
         fs::remove(inFolder(folder_, record.staging), ignored);  // the part a killed run was writing
     }
-    // The parts the killed run had finished take their places now; their record moves to the files.
-    std::vector<std::string> files = record.files;
-    for (const OutputRecord::PendingPart& part : record.pending) {
-        std::error_code error;
-        fs::rename(inFolder(folder_, part.temporary), inFolder(folder_, part.name), error);
-        files.push_back(part.name);
+    // The parts the killed run had finished take their places now.
+    for (std::size_t part = record.published; part < record.nextPart; ++part) {
+        std::error_code ignored;
+        fs::rename(inFolder(folder_, record.pendingPartName(part)),
+                   inFolder(folder_, fileNameOf(record, part)), ignored);
     }
-    previous_->files = files;
-    previous_->pending.clear();
-    previous_->staging.clear();
+    record.published = record.nextPart;
+    record.staging.clear();
     std::string missing;
-    for (const std::string& file : files) {
+    for (std::size_t part = record.firstPart; part < record.published; ++part) {
         std::error_code error;
-        if (!fs::exists(inFolder(folder_, file), error)) {
-            missing += (missing.empty() ? "" : ", ") + file;
+        if (!fs::exists(inFolder(folder_, fileNameOf(record, part)), error)) {
+            missing += (missing.empty() ? "" : ", ") + fileNameOf(record, part);
         }
     }
     continuation_.baseName = record.baseName;
@@ -148,6 +146,7 @@ OutputTracker::Plan OutputTracker::decide(const std::string& after, const std::s
         renumber_ = true;
         return plan;
     }
+    continues_ = true;
     plan.after = record.after;
     if (mode_ == RunMode::Resume) {
         plan.before = record.before;
@@ -155,12 +154,13 @@ OutputTracker::Plan OutputTracker::decide(const std::string& after, const std::s
     } else {
         continuation_.cursorMessageId = record.lastMessageId;
         continuation_.stopAtNewest = true;
+        renumber_ = true;  // after the highest part there, should older files be lying about
     }
     return plan;
 }
 
 JobContinuation OutputTracker::begin(const std::string& ownBaseName) {
-    const bool continues = previous_ && !renumber_ && mode_ != RunMode::Plain;
+    const bool continues = continues_;
     if (continuation_.baseName.empty() || mode_ == RunMode::Plain) {
         continuation_.baseName = ownBaseName;
     }
@@ -171,9 +171,11 @@ JobContinuation OutputTracker::begin(const std::string& ownBaseName) {
     }
     current_ = key_;
     current_.baseName = continuation_.baseName;
-    current_.files = continues ? previous_->files : std::vector<std::string>{};
-    current_.lastMessageId = continues ? previous_->lastMessageId : std::string();
+    current_.firstPart = continues ? previous_->firstPart : continuation_.firstPartNumber;
+    current_.unnumbered = continues && previous_->unnumbered;
+    current_.published = continuation_.firstPartNumber;
     current_.nextPart = continuation_.firstPartNumber;
+    current_.lastMessageId = continues ? previous_->lastMessageId : std::string();
     current_.finished = false;
     current_.resumeAfter = continuation_.cursorMessageId;
     current_.staging.clear();
@@ -182,29 +184,39 @@ JobContinuation OutputTracker::begin(const std::string& ownBaseName) {
 
 void OutputTracker::partOpened(const fs::path& temporary) {
     current_.staging = temporary.filename().string();
-    if (published_.empty()) {
+    if (current_.nextPart == current_.published) {
         save();  // the first part: a killed run must name the file it leaves
     }
 }
 
 void OutputTracker::partFinished(JobDocument document, const std::string& lastMessageId) {
-    current_.pending.push_back({document.file->temporaryPath().filename().string(),
-                                fs::path(targetOf_(document.fileName)).filename().string()});
+    document.file->publish(inFolder(folder_, current_.pendingPartName(current_.nextPart)));
     ++current_.nextPart;
     current_.resumeAfter = lastMessageId;
-    finished_.push_back(std::move(document));
     save();
 }
 
 std::vector<std::string> OutputTracker::finish(ChannelJobResult& job) {
-    for (JobDocument& document : finished_) {
-        publish(document);
+    std::vector<std::string> published;
+    for (std::size_t part = current_.published; part < current_.nextPart; ++part) {
+        const std::string target = targetOf_(current_.partName(part));
+        std::error_code error;
+        fs::rename(inFolder(folder_, current_.pendingPartName(part)), target, error);
+        if (error) {
+            throw ExportWriteError("Failed to write " + target + ": " + error.message());
+        }
+        published.push_back(target);
     }
     for (JobDocument& document : job.documents) {
-        publish(document);
+        if (current_.nextPart == current_.firstPart && document.fileName == current_.baseName) {
+            current_.unnumbered = true;  // a lone document under the plain name
+        }
+        const std::string target = targetOf_(document.fileName);
+        document.file->publish(target);
+        published.push_back(target);
         ++current_.nextPart;
     }
-    current_.pending.clear();
+    current_.published = current_.nextPart;
     if (idValue(job.newestMessageId) > idValue(current_.lastMessageId)) {
         current_.lastMessageId = job.newestMessageId;
     }
@@ -212,11 +224,14 @@ std::vector<std::string> OutputTracker::finish(ChannelJobResult& job) {
     current_.resumeAfter.clear();
     current_.staging.clear();
     save();
-    return published_;
+    return published;
 }
 
 void OutputTracker::abandon() noexcept {
-    finished_.clear();  // deletes their temporary files
+    for (std::size_t part = current_.published; part < current_.nextPart; ++part) {
+        std::error_code ignored;
+        fs::remove(inFolder(folder_, current_.pendingPartName(part)), ignored);
+    }
     try {
         if (previous_) {
             store_.record(folder_, *previous_);
@@ -228,11 +243,8 @@ void OutputTracker::abandon() noexcept {
     }
 }
 
-void OutputTracker::publish(JobDocument& document) {
-    const std::string target = targetOf_(document.fileName);
-    document.file->publish(target);
-    published_.push_back(target);
-    current_.files.push_back(fs::path(target).filename().string());
+std::string OutputTracker::fileNameOf(const OutputRecord& record, std::size_t part) const {
+    return fs::path(targetOf_(record.partName(part))).filename().string();
 }
 
 void OutputTracker::save() {

@@ -20,7 +20,8 @@ enum class RunMode {
 // One channel's output in one run, kept in its folder's state file: decides where the job starts
 // and records each part as it is finished. As before, parts are published (renamed into place)
 // only when the job succeeds, so a failed or cancelled run changes no file; a killed run leaves
-// its finished parts as temporary files that the state names, and a resume publishes them.
+// its finished parts as temporary files named after the output and part, which a resume
+// publishes.
 class OutputTracker final : public JobOutputObserver {
   public:
     // `key` names the output and carries the options that shape it; `targetOf` turns a document
@@ -49,7 +50,7 @@ class OutputTracker final : public JobOutputObserver {
 
   private:
     Plan decide(const std::string& after, const std::string& before);
-    void publish(JobDocument& document);
+    std::string fileNameOf(const OutputRecord& record, std::size_t part) const;
     void save();
 
     ExportStateStore& store_;
@@ -60,9 +61,8 @@ class OutputTracker final : public JobOutputObserver {
     std::optional<OutputRecord> previous_;
     OutputRecord current_;
     JobContinuation continuation_;
-    bool renumber_ = false;              // start after the highest part number found in the folder
-    std::vector<JobDocument> finished_;  // complete, waiting for the job's end
-    std::vector<std::string> published_;
+    bool continues_ = false;  // the run adds parts to the recorded ones
+    bool renumber_ = false;   // start after the highest part number found in the folder
 };
 
 // The number after the highest part of `baseName` in the folder (the unnumbered name is part 1).

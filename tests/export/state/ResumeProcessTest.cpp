@@ -170,7 +170,8 @@ TEST_F(ResumeTest, AKilledRunResumedGivesTheFilesOfAnUninterruptedOne) {
     ASSERT_EQ(state.document.outputs.size(), 1u);
     const OutputRecord& unfinished = state.document.outputs.front();
     EXPECT_FALSE(unfinished.finished);
-    EXPECT_EQ(unfinished.pending.size(), 1u);
+    EXPECT_EQ(unfinished.nextPart - unfinished.published, 1u);  // part 1, waiting for the run's end
+    EXPECT_TRUE(fs::exists(folder_ / "killed" / unfinished.pendingPartName(1)));
     EXPECT_FALSE(unfinished.staging.empty());
 
     server_.clearRequests();

@@ -111,10 +111,11 @@ TEST_F(SyncTest, AStateThatCannotBeTrustedGivesAFullExportIntoANewPart) {
         {"hostile name",
          [](const fs::path& out) {
              std::string text = readFile(out / STATE_FILE_NAME);
-             text.replace(text.find("\"general.txt\"]"), 13, "\"../general.txt\"");
+             const std::string name = "\"baseName\":\"";
+             text.insert(text.find(name) + name.size(), "../");
              std::ofstream(out / STATE_FILE_NAME) << text;
          },
-         "files holds a name that is not a file name of this folder",
+         "baseName is not a file name of this folder",
          {".scrollwise-state.json", ".scrollwise-state.json.damaged-1", "general [part 2].txt",
           "general.txt"}},
         {"newer",
