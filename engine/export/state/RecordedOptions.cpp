@@ -1,24 +1,8 @@
 #include "engine/export/state/RecordedOptions.h"
 
-#include <unicode/timezone.h>
-
-#include <memory>
+#include "engine/render/markdown/TimestampFormat.h"
 
 namespace sw::exporter {
-
-namespace {
-
-// Local times in the documents depend on the computer's time zone.
-std::string hostTimeZone() {
-    std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::detectHostTimeZone());
-    icu::UnicodeString id;
-    zone->getID(id);
-    std::string utf8;
-    id.toUTF8String(utf8);
-    return utf8;
-}
-
-}  // namespace
 
 boost::json::object recordedOptions(const ExportOptions& options, const std::string& partitionText) {
     return boost::json::object{
@@ -27,7 +11,7 @@ boost::json::object recordedOptions(const ExportOptions& options, const std::str
         {"formatMarkdown", options.formatMarkdown},
         {"locale", options.locale},
         {"utcNormalization", options.utcNormalization},
-        {"timeZone", hostTimeZone()},
+        {"timeZone", render::hostZone()},
         {"reverseOrder", options.reverseOrder},
         {"partition", partitionText},
         {"downloadAssets", options.downloadAssets},

@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <boost/json.hpp>
 #include <csignal>
@@ -10,58 +7,20 @@
 
 #include "../ExportWorld.h"
 #include "engine/export/state/ExportStateStore.h"
-
-extern char** environ;
+#include "support/ChildProcess.h"
 
 namespace sw::exporter {
 namespace {
 
 namespace fs = std::filesystem;
+using sw::testing::ChildProcess;
 using testing::filesBelow;
 using testing::readFile;
 
-// scrollwise-cli as a child process, its output thrown away.
-class CliProcess {
-  public:
-    explicit CliProcess(std::vector<std::string> arguments) {
-        arguments.insert(arguments.begin(), SCROLLWISE_CLI);
-        std::vector<char*> argv;
-        for (std::string& argument : arguments) {
-            argv.push_back(argument.data());
-        }
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-        const int spawned = posix_spawn(&pid_, SCROLLWISE_CLI, &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (spawned != 0) {
-            throw std::runtime_error("cannot start " SCROLLWISE_CLI);
-        }
-    }
-    ~CliProcess() {
-        if (pid_ > 0) {
-            stop(SIGKILL);
-        }
-    }
-    CliProcess(const CliProcess&) = delete;
-    CliProcess& operator=(const CliProcess&) = delete;
-
-    // Sends the signal (0: none) and answers the exit status, 128 + the signal for a killed one.
-    int stop(int signal) {
-        if (signal != 0) {
-            kill(pid_, signal);
-        }
-        int status = 0;
-        waitpid(pid_, &status, 0);
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-
-  private:
-    pid_t pid_ = -1;
-};
+// scrollwise-cli export with these arguments.
+ChildProcess exportProcess(std::vector<std::string> arguments) {
+    return ChildProcess(SCROLLWISE_CLI, std::move(arguments));
+}
 
 // A synthetic channel of 250 messages exported as text in parts of 100: pages of 100, 100 and 50.
 class ResumeTest : public ::testing::Test {
@@ -142,7 +101,7 @@ class ResumeTest : public ::testing::Test {
 
 TEST_F(ResumeTest, AKilledRunResumedGivesTheFilesOfAnUninterruptedOne) {
     const std::string channel = channelId();
-    ASSERT_EQ(CliProcess(exportCommand(channel, folder_ / "whole")).stop(0), 0);
+    ASSERT_EQ(exportProcess(exportCommand(channel, folder_ / "whole")).stop(0), 0);
     const std::map<std::string, std::string> whole = documents(folder_ / "whole");
     ASSERT_EQ(whole.size(), 3u);
 
@@ -158,7 +117,7 @@ TEST_F(ResumeTest, AKilledRunResumedGivesTheFilesOfAnUninterruptedOne) {
     server_.clearRequests();
     server_.script("/api/v10/channels/" + channel + "/messages", std::move(answers));
     {
-        CliProcess killed(exportCommand(channel, folder_ / "killed"));
+        ChildProcess killed(SCROLLWISE_CLI, exportCommand(channel, folder_ / "killed"));
         for (int i = 0; i < 600 && messageRequests().size() < 4; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
@@ -177,14 +136,14 @@ TEST_F(ResumeTest, AKilledRunResumedGivesTheFilesOfAnUninterruptedOne) {
     server_.clearRequests();
     std::vector<std::string> resume = exportCommand(channel, folder_ / "killed");
     resume.push_back("--resume");
-    ASSERT_EQ(CliProcess(resume).stop(0), 0);
+    ASSERT_EQ(exportProcess(resume).stop(0), 0);
     EXPECT_EQ(documents(folder_ / "killed"), whole);
     // Part 1 was not fetched again: the newest message, then pages from message 101 on.
     EXPECT_EQ(messageRequests().size(), 4u);
 
     // Resuming a finished run writes nothing.
     server_.clearRequests();
-    ASSERT_EQ(CliProcess(resume).stop(0), 0);
+    ASSERT_EQ(exportProcess(resume).stop(0), 0);
     EXPECT_EQ(documents(folder_ / "killed"), whole);
     EXPECT_TRUE(messageRequests().empty());
 }
