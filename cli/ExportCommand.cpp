@@ -46,6 +46,8 @@ struct ExportCommandOptions {
     std::string threads = "none";
     int parallel = 4;
     std::string rateLimit = "optimal";
+    bool sync = false;
+    bool resume = false;
 };
 
 const std::map<std::string, std::string> FORMAT_NAMES = {{"txt", "Text"},
@@ -168,6 +170,8 @@ exporter::ExportOptions runnerOptions(const ExportCommandOptions& o, const Accou
     options.assetsDirPath = o.mediaDir;
     options.threadInclusionMode = lookUp(THREAD_MODES, o.threads, "--threads");
     options.parallelLimit = o.parallel;
+    options.sync = o.sync;
+    options.resume = o.resume;
 
     for (const std::string& id : o.channelIds) {
         if (discord::parseIdList(id) != std::vector<std::string>{id}) {
@@ -264,6 +268,9 @@ int runExportCommand(const ExportCommandOptions& o) {
     for (const std::string& error : result.errors) {
         std::cerr << "error: " << error << "\n";
     }
+    for (const std::string& name : result.upToDate) {
+        std::cerr << "up to date: " << name << " (nothing new to export)\n";
+    }
     if (!result.cancelled.empty()) {
         std::cerr << "cancelled:";
         for (const std::string& name : result.cancelled) {
@@ -318,6 +325,11 @@ void addExportCommand(CLI::App& app, int& status) {
         ->check(CLI::Range(1, exporter::PARALLEL_LIMIT_MAX))
         ->capture_default_str();
     command->add_option("--rate-limit", o->rateLimit, "optimal, burst or disabled")->capture_default_str();
+    CLI::Option* sync = command->add_flag(
+        "--sync", o->sync, "only messages after those already exported into the output folder, as new parts");
+    command
+        ->add_flag("--resume", o->resume, "finish an export that was stopped part-way, with the same options")
+        ->excludes(sync);
     command->callback([o, &status] { status = runExportCommand(*o); });
 }
 

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "engine/discord/ApiContext.h"
+#include "engine/export/state/OutputFolderState.h"
 
 namespace sw::app {
 
@@ -148,6 +149,8 @@ exporter::ExportOptions exportOptionsFromJson(const json::object& options) {
     o.assetsDirPath = text(options, "assetsDirPath");
     o.threadInclusionMode = text(options, "threadInclusionMode", "None");
     o.parallelLimit = parallelLimit(options);
+    o.sync = flag(options, "sync");
+    o.resume = flag(options, "resume");
     if (const json::value* scope = options.if_contains("scope"); scope != nullptr && scope->is_object()) {
         const json::object& s = scope->get_object();
         o.scope.scope = text(s, "scope", "channels");
@@ -183,7 +186,8 @@ json::object toJson(const exporter::ExportResult& result) {
                         {"warnings", strings(result.warnings)},
                         {"errors", strings(result.errors)},
                         {"cancelled", !result.cancelled.empty()},
-                        {"cancelledChannels", strings(result.cancelled)}};
+                        {"cancelledChannels", strings(result.cancelled)},
+                        {"upToDate", strings(result.upToDate)}};
 }
 
 void registerExportCommands(CommandTable& table, const AppServices& services) {
@@ -208,6 +212,13 @@ void registerExportCommands(CommandTable& table, const AppServices& services) {
                       [&progress](const exporter::ExportProgress& p) { progress.report(p); });
                   return CommandResult::success(toJson(result));
               });
+    table.add("export_state", {{"outputPath", ArgType::String}}, [](const json::object& args) {
+        const exporter::OutputFolderState state =
+            exporter::inspectOutputFolder(std::string_view(args.at("outputPath").get_string()));
+        return CommandResult::success(json::object{{"folder", state.folder},
+                                                   {"unfinished", strings(state.unfinished)},
+                                                   {"recorded", state.recorded}});
+    });
     table.add("export_cancel", {}, [session](const json::object&) {
         session->cancel();
         return CommandResult::success();

@@ -45,6 +45,8 @@ class Part final : public DocumentOutput {
 
     std::unique_ptr<StagedFile> file;
     RenderState state;
+    std::size_t number = 1;
+    std::string lastMessageId;
     std::uint64_t messageCount = 0;
     std::uint64_t byteCount = 0;  // UTF-16 code units of the rendered messages
 
@@ -53,10 +55,17 @@ class Part final : public DocumentOutput {
 };
 
 // One format's document: its writer and its parts, each part partitioned on its own rendered text.
+// With an observer, finished parts go to it as they are completed, and the document may continue
+// an earlier export of the channel (see JobContinuation).
 struct Sink {
     int code = 0;
     std::unique_ptr<DocumentWriter> writer;
     std::vector<std::unique_ptr<Part>> parts;
+    std::string baseName;
+    JobOutputObserver* observer = nullptr;
+    JobContinuation continuation;
+    std::size_t partsOpened = 0;
+    std::uint64_t skipThrough = 0;  // the messages up to this one are in the earlier export already
 };
 
 class Job {
@@ -77,7 +86,7 @@ class Job {
             if (format == nullptr || format->create == nullptr) {
                 throw JobFailure(std::string(FORMAT_NOT_AVAILABLE));
             }
-            sinks_.push_back(Sink{code, format->create(), {}});
+            sinks_.push_back(Sink{code, format->create(), {}, {}, nullptr, {}, 0, 0});
         }
         client_ = discord::DiscordApiClient::sharedFor(environment_.api, params_.token, params_.rateLimit,
                                                        params_.tokenKind);
@@ -88,6 +97,21 @@ class Job {
         }
         filter_ = std::move(filter.filter);
         limit_ = parsePartitionLimit(text::trimJsWhitespace(params_.partitionLimit));
+        for (std::size_t i = 0; i < sinks_.size(); ++i) {
+            Sink& sink = sinks_[i];
+            sink.baseName = getOutputFileName(
+                JobFileNameParts{context_.guild ? std::optional(context_.guild->name) : std::nullopt,
+                                 context_.channel.categoryName, context_.channel.name.value_or(""),
+                                 context_.channel.id, sink.code, params_.after, params_.before},
+                limit_ ? PART_MARK_RESERVE : 0);
+            if (i < environment_.observers.size() && environment_.observers[i] != nullptr) {
+                sink.observer = environment_.observers[i];
+                sink.continuation = sink.observer->begin(sink.baseName);
+                if (!sink.continuation.baseName.empty()) {
+                    sink.baseName = sink.continuation.baseName;
+                }
+            }
+        }
         page();
         return finish();
     }
@@ -274,7 +298,14 @@ class Job {
         const std::string end = discord::dateToSnowflake(params_.before);
         const std::uint64_t startValue = snowflakeValue(start);
         const std::uint64_t endValue = snowflakeValue(end);
-        std::string cursor = params_.reverseOrder ? end : start;
+        std::string cursor = continuationCursor().value_or(params_.reverseOrder ? end : start);
+        // A sync knows the newest message at the start: with nothing beyond the cursor it asks for
+        // no page, and it stops once it holds that message rather than asking for an empty page.
+        const bool stopAtNewest = std::any_of(
+            sinks_.begin(), sinks_.end(), [](const Sink& sink) { return sink.continuation.stopAtNewest; });
+        const std::uint64_t newestAtStart = stopAtNewest && !params_.reverseOrder && context_.lastMessage
+                                                ? snowflakeValue(context_.lastMessage->id)
+                                                : 0;
         MessageLookups lookups(context_, *client_, environment_.cancellation);
         // The lookups are the union of what the formats show, each read once for all of them.
         const auto anySink = [this](const auto& test) {
@@ -294,7 +325,7 @@ class Job {
         for (Sink& sink : sinks_) {
             openPart(sink);
         }
-        bool endReached = false;
+        bool endReached = newestAtStart != 0 && newestAtStart <= snowflakeValue(cursor);
         while (!endReached) {
             if (environment_.cancellation != nullptr && environment_.cancellation->cancelled()) {
                 throw discord::OperationCancelled();
@@ -347,6 +378,10 @@ class Job {
                     firstTime_ = render::parseDateValue(message.timestamp);
                     firstTimeKnown_ = true;
                 }
+                if (id > newestId_) {
+                    newestId_ = id;
+                    newestMessageId_ = message.id;
+                }
                 kept.push_back(std::move(message));
             }
 
@@ -357,12 +392,49 @@ class Job {
             }
             reportProgress(kept, lastTime);
             cursor = pageCursor;
+            endReached = endReached || (newestAtStart != 0 && snowflakeValue(cursor) >= newestAtStart);
         }
+    }
+
+    // Where paging starts when the documents continue earlier ones: the earliest of their cursors in
+    // paging order, each document then passing over what it holds already. Nothing when a document
+    // starts from the bound.
+    std::optional<std::string> continuationCursor() {
+        std::optional<std::string> earliest;
+        bool fromBound = false;
+        for (Sink& sink : sinks_) {
+            const std::string& cursor = sink.continuation.cursorMessageId;
+            if (cursor.empty()) {
+                fromBound = true;
+                continue;
+            }
+            sink.skipThrough = snowflakeValue(cursor);
+            const bool earlier =
+                !earliest || (params_.reverseOrder ? snowflakeValue(cursor) > snowflakeValue(*earliest)
+                                                   : snowflakeValue(cursor) < snowflakeValue(*earliest));
+            if (earlier) {
+                earliest = cursor;
+            }
+        }
+        return fromBound ? std::nullopt : earliest;
     }
 
     void openPart(Sink& sink) {
         sink.parts.push_back(std::make_unique<Part>(environment_.stagingDirectory));
+        sink.parts.back()->number = sink.continuation.firstPartNumber + sink.partsOpened++;
+        if (sink.observer != nullptr) {
+            sink.observer->partOpened(sink.parts.back()->file->temporaryPath());
+        }
         sink.writer->preamble(context_, *sink.parts.back());
+    }
+
+    static bool partsNumbered(const Sink& sink) {
+        return sink.continuation.firstPartNumber > 1 || sink.partsOpened > 1;
+    }
+
+    static JobDocument document(const Sink& sink, Part& part) {
+        return {sink.code, partsNumbered(sink) ? partFileName(sink.baseName, part.number) : sink.baseName,
+                part.messageCount, std::move(part.file)};
     }
 
     void closePart(Sink& sink, Part& part) {
@@ -394,15 +466,27 @@ class Job {
     }
 
     void render(Sink& sink, const model::Message& message) {
+        if (sink.skipThrough != 0) {
+            const std::uint64_t id = snowflakeValue(message.id);
+            if (params_.reverseOrder ? id >= sink.skipThrough : id <= sink.skipThrough) {
+                return;
+            }
+        }
         Part* part = sink.parts.back().get();
         if (limit_ && (part->messageCount >= limit_->maxMessages || part->byteCount >= limit_->maxBytes)) {
             closePart(sink, *part);
             openPart(sink);
+            if (sink.observer != nullptr) {
+                std::unique_ptr<Part> finished = std::move(sink.parts[sink.parts.size() - 2]);
+                sink.parts.erase(sink.parts.end() - 2);
+                sink.observer->partFinished(document(sink, *finished), finished->lastMessageId);
+            }
             part = sink.parts.back().get();
         }
         const std::uint64_t before = part->utf16Units();
         sink.writer->message(context_, part->state, message, *part);
         part->byteCount += part->utf16Units() - before;
+        part->lastMessageId = message.id;
         ++part->messageCount;
     }
 
@@ -426,20 +510,15 @@ class Job {
     ChannelJobResult finish() {
         ChannelJobResult result;
         result.totalMessages = totalMessages_;
+        result.newestMessageId = newestMessageId_;
         for (Sink& sink : sinks_) {
             closePart(sink, *sink.parts.back());
-            const bool partitioned = sink.parts.size() > 1;
-            JobFileNameParts naming{context_.guild ? std::optional(context_.guild->name) : std::nullopt,
-                                    context_.channel.categoryName,
-                                    context_.channel.name.value_or(""),
-                                    context_.channel.id,
-                                    sink.code,
-                                    params_.after,
-                                    params_.before};
-            const std::string baseName = getOutputFileName(naming, limit_ ? PART_MARK_RESERVE : 0);
-            for (std::size_t i = 0; i < sink.parts.size(); ++i) {
-                result.documents.push_back({sink.code, partitioned ? partFileName(baseName, i + 1) : baseName,
-                                            sink.parts[i]->messageCount, std::move(sink.parts[i]->file)});
+            // A continuation adds to documents already written: a part without messages adds nothing.
+            if (sink.continuation.firstPartNumber > 1 && sink.parts.back()->messageCount == 0) {
+                sink.parts.pop_back();
+            }
+            for (const std::unique_ptr<Part>& part : sink.parts) {
+                result.documents.push_back(document(sink, *part));
             }
         }
         return result;
@@ -454,6 +533,8 @@ class Job {
     FilterPtr filter_;
     std::optional<PartitionLimit> limit_;
     std::vector<Sink> sinks_;
+    std::uint64_t newestId_ = 0;
+    std::string newestMessageId_;
     std::uint64_t totalMessages_ = 0;
     std::optional<std::int64_t> firstTime_;
     bool firstTimeKnown_ = false;

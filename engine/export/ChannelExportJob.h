@@ -42,14 +42,6 @@ struct ChannelJobParams {
     AssetTextConverter htmlAssetText;
 };
 
-// Where the job runs: the Discord connection, the run's stop signal, and the folder its
-// documents are written into (under temporary names) until the caller publishes them.
-struct JobEnvironment {
-    std::shared_ptr<const discord::ApiContext> api;
-    const discord::Cancellation* cancellation = nullptr;
-    std::filesystem::path stagingDirectory;
-};
-
 // One finished document: its file name and its complete content in a staged file that the
 // caller renames into place (or drops, which deletes it).
 struct JobDocument {
@@ -59,10 +51,44 @@ struct JobDocument {
     std::unique_ptr<StagedFile> file;
 };
 
+// Where a job continues an earlier export of its channel (sync and resume).
+struct JobContinuation {
+    std::string cursorMessageId;      // page on from just beyond this message; "": from the bound
+    std::size_t firstPartNumber = 1;  // above 1 every part is numbered, and an empty one is not kept
+    std::string baseName;             // the document name whose parts are written; "": the job's own
+    bool stopAtNewest =
+        false;  // end at the newest message seen at the start; later ones wait for the next sync
+};
+
+// Follows a job's documents as they are written, so that they can be published part by part and
+// a killed run resumed.
+class JobOutputObserver {
+  public:
+    virtual ~JobOutputObserver() = default;
+    // Once the job knows its own document name, before any message is read.
+    virtual JobContinuation begin(const std::string& ownBaseName) = 0;
+    // A part's staged file was created.
+    virtual void partOpened(const std::filesystem::path& temporary) = 0;
+    // A part that is not the job's last is complete: the observer takes it over. lastMessageId is
+    // the last message it holds, where a resume goes on from.
+    virtual void partFinished(JobDocument document, const std::string& lastMessageId) = 0;
+};
+
+// Where the job runs: the Discord connection, the run's stop signal, and the folder its
+// documents are written into (under temporary names) until the caller publishes them.
+struct JobEnvironment {
+    std::shared_ptr<const discord::ApiContext> api;
+    const discord::Cancellation* cancellation = nullptr;
+    std::filesystem::path stagingDirectory;
+    // One per format, in the order of the formats; none: every part is returned at the end.
+    std::vector<JobOutputObserver*> observers = {};
+};
+
 struct ChannelJobResult {
     // Per format in the order asked for: one document, or every part in order; none after an error.
     std::vector<JobDocument> documents;
     std::uint64_t totalMessages = 0;  // rendered, after filtering
+    std::string newestMessageId;      // the newest message read, filtered out or not
     std::optional<std::string> error;
     bool cancelled = false;
 };

@@ -19,6 +19,8 @@
 #include "engine/export/paths/FormatTemplate.h"
 #include "engine/export/paths/OutputPath.h"
 #include "engine/export/paths/PathArithmetic.h"
+#include "engine/export/state/OutputTracker.h"
+#include "engine/export/state/RecordedOptions.h"
 #include "engine/text/JsWhitespace.h"
 
 namespace sw::exporter {
@@ -92,6 +94,8 @@ class ChannelExport {
         std::optional<ChannelResult> result;
         std::optional<std::string> error;
         bool cancelled = false;
+        bool upToDate = false;
+        std::vector<std::string> warnings;
     };
 
     // `outputs` holds one output per format, in the order of the formats.
@@ -100,16 +104,44 @@ class ChannelExport {
         // The formats' files differ only in their extension, so they share a folder and one media
         // folder, named after the first format's file.
         const std::string documentDir = getDirectoryName(outputs.front().path);
+        Outcome outcome;
+        // One record per format in the folder's state; a format whose output needs nothing more
+        // (a finished one on resume) is left out of the job.
+        std::vector<std::unique_ptr<OutputTracker>> trackers;
+        std::vector<const DocumentFormat*> formats;
+        std::optional<OutputTracker::Plan> bounds;
+        for (std::size_t i = 0; i < formats_.size(); ++i) {
+            const ResolvedOutput& output = outputs[i];
+            auto tracker = makeTracker(channel, *formats_[i], output);
+            OutputTracker::Plan plan = tracker->prepare(options_.after, options_.before);
+            outcome.warnings.insert(outcome.warnings.end(), plan.warnings.begin(), plan.warnings.end());
+            if (plan.kind == OutputTracker::Plan::Kind::Refuse) {
+                outcome.error = plan.refusal;
+                return outcome;
+            }
+            if (plan.kind == OutputTracker::Plan::Kind::UpToDate) {
+                continue;
+            }
+            if (!bounds) {
+                bounds = plan;
+            }
+            trackers.push_back(std::move(tracker));
+            formats.push_back(formats_[i]);
+        }
+        if (trackers.empty()) {
+            outcome.upToDate = true;
+            return outcome;
+        }
         ChannelJobParams params;
         params.token = options_.token;
         params.tokenKind = tokenKindOf(options_.tokenType);
         params.rateLimit = preferenceOf(options_.rateLimit);
         params.channelId = channel.id;
-        params.after = options_.after;
-        params.before = options_.before;
-        params.exportFormat = formats_.front()->code;
-        if (formats_.size() > 1) {
-            for (const DocumentFormat* format : formats_) {
+        params.after = bounds->after;
+        params.before = bounds->before;
+        params.exportFormat = formats.front()->code;
+        if (formats.size() > 1) {
+            for (const DocumentFormat* format : formats) {
                 params.exportFormats.push_back(format->code);
             }
         }
@@ -122,8 +154,8 @@ class ChannelExport {
         params.downloadAssets = options_.downloadAssets;
         if (options_.downloadAssets) {
             const auto isHtml = [](const DocumentFormat* format) { return isHtmlFormat(format->code); };
-            const bool html = std::any_of(formats_.begin(), formats_.end(), isHtml);
-            const bool mixed = html && !std::all_of(formats_.begin(), formats_.end(), isHtml);
+            const bool html = std::any_of(formats.begin(), formats.end(), isHtml);
+            const bool mixed = html && !std::all_of(formats.begin(), formats.end(), isHtml);
             params.resolveAssetUrl = mediaResolver(outputs.front().path, documentDir, html && !mixed);
             if (mixed) {
                 params.htmlAssetText = [](const std::string& url, const std::string& answer) {
@@ -132,31 +164,37 @@ class ChannelExport {
             }
         }
 
+        std::vector<JobOutputObserver*> observers;
+        for (const std::unique_ptr<OutputTracker>& tracker : trackers) {
+            observers.push_back(tracker.get());
+        }
         ChannelJobResult job = startExportJob(
-            params, {environment_.api, environment_.cancellation, documentDir}, onProgress, sharedReads_);
+            params, {environment_.api, environment_.cancellation, documentDir, std::move(observers)},
+            onProgress, sharedReads_);
         if (job.error) {
-            return {std::nullopt, job.error, job.cancelled};
+            for (const std::unique_ptr<OutputTracker>& tracker : trackers) {
+                tracker->abandon();
+            }
+            outcome.error = job.error;
+            outcome.cancelled = job.cancelled;
+            return outcome;
         }
         ChannelResult result{channel.id, channel.name, {}, {}, job.totalMessages, {}};
         for (const DocumentFormat* format : formats_) {
             result.formats.push_back({std::string(format->name), {}});
         }
         try {
-            for (JobDocument& document : job.documents) {
-                const std::size_t index = formatIndex(document.format);
-                const ResolvedOutput& output = outputs[index];
-                const bool partitioned =
-                    std::count_if(job.documents.begin(), job.documents.end(), [&](const JobDocument& other) {
-                        return other.format == document.format;
-                    }) > 1;
-                const std::string directory = getDirectoryName(output.path);
-                const std::string target =
-                    output.isDirectory ? directory + (directory.empty() ? "" : "/") + document.fileName
-                    : partitioned      ? insertPartIndex(output.path, document.fileName)
-                                       : output.path;
-                document.file->publish(target);
-                result.filePaths.push_back(target);
-                result.formats[index].filePaths.push_back(target);
+            for (std::size_t i = 0; i < trackers.size(); ++i) {
+                std::vector<JobDocument> documents;
+                for (JobDocument& document : job.documents) {
+                    if (document.format == formats[i]->code) {
+                        documents.push_back(std::move(document));
+                    }
+                }
+                std::vector<std::string> published = trackers[i]->finish(documents, job.newestMessageId);
+                FormatFiles& files = result.formats[formatIndex(formats[i]->code)];
+                files.filePaths.insert(files.filePaths.end(), published.begin(), published.end());
+                result.filePaths.insert(result.filePaths.end(), published.begin(), published.end());
             }
         } catch (const ExportWriteError& error) {
             // The channel's documents go together: none stays when one cannot be put in place.
@@ -164,13 +202,37 @@ class ChannelExport {
                 std::error_code ignored;
                 std::filesystem::remove(published, ignored);
             }
-            return {std::nullopt, std::string(error.what()), false};
+            for (const std::unique_ptr<OutputTracker>& tracker : trackers) {
+                tracker->abandon();
+            }
+            outcome.error = std::string(error.what());
+            return outcome;
         }
         result.filePath = result.filePaths.empty() ? std::string() : result.filePaths.front();
-        return {std::move(result), std::nullopt, false};
+        outcome.upToDate = result.filePaths.empty() && options_.sync;
+        outcome.result = std::move(result);
+        return outcome;
     }
 
   private:
+    std::unique_ptr<OutputTracker> makeTracker(const discord::ChannelRecord& channel,
+                                               const DocumentFormat& format, const ResolvedOutput& output) {
+        const std::string documentDir = getDirectoryName(output.path);
+        OutputRecord key;
+        key.channelId = channel.id;
+        key.channelName = channel.name;
+        key.format = std::string(format.name);
+        key.target =
+            output.isDirectory ? std::string() : std::filesystem::path(output.path).filename().string();
+        key.options = recordedOptions(options_, partitionLimit_);
+        return std::make_unique<OutputTracker>(
+            stateStore_, documentDir, std::move(key), runMode(),
+            [output, documentDir](const std::string& fileName) {
+                return output.isDirectory ? documentDir + (documentDir.empty() ? "" : "/") + fileName
+                                          : insertPartIndex(output.path, fileName);
+            });
+    }
+
     std::size_t formatIndex(int code) const {
         for (std::size_t i = 0; i < formats_.size(); ++i) {
             if (formats_[i]->code == code) {
@@ -178,6 +240,10 @@ class ChannelExport {
             }
         }
         throw std::logic_error("a document of a format that was not asked for");
+    }
+
+    RunMode runMode() const {
+        return options_.resume ? RunMode::Resume : options_.sync ? RunMode::Sync : RunMode::Plain;
     }
 
     AssetResolver mediaResolver(const std::string& outputPath, const std::string& documentDir,
@@ -204,6 +270,7 @@ class ChannelExport {
     std::vector<const DocumentFormat*> formats_;
     std::string partitionLimit_;
     std::shared_ptr<SharedReads> sharedReads_ = std::make_shared<SharedReads>();
+    ExportStateStore stateStore_;
 };
 
 // Refuses a run in which two channels would write the same file: the last would silently
@@ -275,6 +342,11 @@ class Run {
         }
         if (const std::optional<std::string> shared = formatsSharingAnExtension(formats.formats)) {
             result_.errors.push_back(std::string(FORMATS_SHARE_A_FILE) + *shared);
+            return std::move(result_);
+        }
+        if (options_.sync && (options_.resume || options_.reverseOrder)) {
+            result_.errors.push_back(
+                std::string(options_.resume ? SYNC_OR_RESUME : SYNC_NEEDS_FORWARD_ORDER));
             return std::move(result_);
         }
         if (text::trimJsWhitespace(options_.outputPath).empty()) {
@@ -389,8 +461,14 @@ class Run {
             }
             {
                 std::lock_guard lock(mutex_);
+                for (const std::string& warning : outcome.warnings) {
+                    result_.warnings.push_back(channel.name + std::string(CHANNEL_ERROR_SEPARATOR) + warning);
+                }
+                if (outcome.upToDate) {
+                    result_.upToDate.push_back(channel.name);
+                }
                 if (outcome.result) {
-                    if (outcome.result->count == 0) {
+                    if (outcome.result->count == 0 && !outcome.upToDate) {
                         result_.warnings.push_back(channel.name + std::string(NO_MESSAGES_WARNING));
                     }
                     result_.count += outcome.result->count;
@@ -399,7 +477,7 @@ class Run {
                     result_.results.push_back(std::move(*outcome.result));
                 } else if (outcome.cancelled) {
                     result_.cancelled.push_back(channel.name);
-                } else {
+                } else if (outcome.error) {
                     result_.errors.push_back(channel.name + std::string(CHANNEL_ERROR_SEPARATOR) +
                                              *outcome.error);
                 }

@@ -43,6 +43,11 @@ struct ExportOptions {
     std::string threadInclusionMode = "None";  // "None", "Active" or "All"
     int parallelLimit = 4;                     // 1 to 16 (see normalizeParallelLimit)
     discord::ExportScope scope;
+    // Only the messages after those already exported into the output folder, as new parts.
+    bool sync = false;
+    // Finish a run that was killed: finished channels are skipped, an unfinished one goes on from
+    // its last finished part.
+    bool resume = false;
 };
 
 // The files of one format of a channel, in part order.
@@ -67,6 +72,7 @@ struct ExportResult {
     std::vector<std::string> warnings;
     std::vector<std::string> errors;
     std::vector<std::string> cancelled;  // names of the channels a cancel stopped or never started
+    std::vector<std::string> upToDate;   // names of the channels with nothing new to write (sync, resume)
 };
 
 // Where a run is: the overall percentage and its label (the runner's own words), and the
@@ -110,5 +116,9 @@ inline constexpr std::string_view CHANNEL_ERROR_SEPARATOR = "：";
 inline constexpr std::string_view UNKNOWN_FORMAT = "未知的导出格式：";
 inline constexpr std::string_view FORMATS_SHARE_A_FILE =
     "所选的几种格式会写入同一个文件（扩展名相同），请只保留其中一种：";
+inline constexpr std::string_view SYNC_NEEDS_FORWARD_ORDER =
+    "Sync adds the messages after the newest one exported, so it needs oldest-first order: drop --reverse "
+    "(\"newest first\") or --sync.";
+inline constexpr std::string_view SYNC_OR_RESUME = "Sync and resume cannot be combined: choose one.";
 
 }  // namespace sw::exporter

@@ -60,6 +60,47 @@ describe('Home view', () => {
     wrapper.unmount()
   })
 
+  it('sends the "only new messages" switch and names the channels with nothing new', async () => {
+    const { wrapper, store, invoke } = await mountHome(async (name) =>
+      name === 'export_run'
+        ? { files: ['/out/random [part 2].txt'], count: 3, warnings: [], errors: [], upToDate: ['general'] }
+        : null,
+    )
+    expect(store.settings.syncExports).toBe(false)
+    await wrapper.find('[data-testid="sync-switch"] input').setValue(true)
+    expect(store.settings.syncExports).toBe(true)
+    await wrapper.find('[data-testid="export-button"]').trigger('click')
+    await flushPromises()
+    const [, args] = invoke.mock.calls.find(([name]) => name === 'export_run')!
+    expect(args.options).toMatchObject({ sync: true, resume: false })
+    expect(wrapper.find('[data-testid="up-to-date"]').text()).toBe(
+      'Nothing new since the last export: general',
+    )
+    wrapper.unmount()
+  })
+
+  it('offers to resume an export that stopped part-way, and resumes it', async () => {
+    let stopped = ['general', 'random']
+    const { wrapper, store, invoke } = await mountHome(async (name) => {
+      if (name === 'export_state') return { folder: '/out', unfinished: stopped, recorded: 2 }
+      if (name === 'export_run') {
+        stopped = []
+        return { files: ['/out/general [part 2].txt'], count: 40, warnings: [], errors: [] }
+      }
+      return null
+    })
+    expect(invoke.mock.calls.find(([name]) => name === 'export_state')![1]).toEqual({ outputPath: '/out' })
+    const offer = wrapper.find('[data-testid="resume-offer"]')
+    expect(offer.text()).toContain('An export to this folder stopped before it finished: general、random')
+    store.settings.syncExports = true // a resume is never also a sync
+    await wrapper.find('[data-testid="resume-export"]').trigger('click')
+    await flushPromises()
+    const [, args] = invoke.mock.calls.find(([name]) => name === 'export_run')!
+    expect(args.options).toMatchObject({ resume: true, sync: false })
+    expect(wrapper.find('[data-testid="resume-offer"]').exists()).toBe(false)
+    wrapper.unmount()
+  })
+
   it('refuses an impossible range before exporting', async () => {
     const { wrapper, store, invoke } = await mountHome(async () => null)
     store.rangeStart = '2024/05/02'

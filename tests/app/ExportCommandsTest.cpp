@@ -78,6 +78,36 @@ TEST_F(ExportCommandsTest, SeveralFormatsAnswerTheirFilesByFormat) {
                            json::object{{"format", "JSON"}, {"filePaths", json::array{jsonFile}}}}));
 }
 
+TEST_F(ExportCommandsTest, TheOutputFolderStateOffersResumeAndASyncAddsNothingWhenUpToDate) {
+    const auto folderState = [this] {
+        const CommandResult state =
+            table_.dispatch("export_state", json::object{{"outputPath", (folder_ / "out/%C.csv").string()}});
+        EXPECT_TRUE(state.ok()) << state.error();
+        return state.value().as_object();
+    };
+    EXPECT_EQ(folderState().at("recorded").as_uint64(), 0u);
+
+    ASSERT_TRUE(table_.dispatch("export_run", json::object{{"options", options("out/%C.csv")}}).ok());
+    json::object state = folderState();
+    EXPECT_EQ(state.at("folder").as_string(), (folder_ / "out").string());
+    EXPECT_EQ(state.at("recorded").as_uint64(), 1u);
+    EXPECT_TRUE(state.at("unfinished").as_array().empty());
+
+    json::object sync = options("out/%C.csv");
+    sync["sync"] = true;
+    const CommandResult synced = table_.dispatch("export_run", json::object{{"options", sync}});
+    ASSERT_TRUE(synced.ok()) << synced.error();
+    EXPECT_EQ(synced.value().at("upToDate").as_array(), json::array{"general"});
+    EXPECT_TRUE(synced.value().at("files").as_array().empty());
+
+    // A run stopped part-way is offered for resuming.
+    const std::filesystem::path statePath = folder_ / "out/.scrollwise-state.json";
+    std::string text = readFile(statePath);
+    text.replace(text.find("\"finished\":true"), 15, "\"finished\":false");
+    std::ofstream(statePath) << text;
+    EXPECT_EQ(folderState().at("unfinished").as_array(), json::array{"general"});
+}
+
 TEST_F(ExportCommandsTest, CancelStopsAWaitingExportAndKeepsNoFile) {
     server_.script("/api/v10/channels/301/messages",
                    {fake::ScriptedResponse::answer(200, "[]"),

@@ -56,7 +56,7 @@ run csv 0 "60 messages exported to 2 files" "$cli" export "${account[@]}" --guil
 for csv in "$work"/out2/*general-1*.csv "$work"/out2/*general-2*.csv; do
   [[ $(head -n1 "$csv") == 'AuthorID,Author,Date,Content,Attachments,Reactions' ]] || fail "csv: header of $csv"
 done
-[[ $(ls -A "$work/out2" | wc -l) == 2 ]] || fail "csv: $(ls -A "$work/out2")"
+[[ $(ls -A "$work/out2" | grep -vcx "\.scrollwise-state\.json") == 2 ]] || fail "csv: $(ls -A "$work/out2")"
 
 # Several formats from one download: each file as a run of its own format writes it (the attachment
 # signatures aside, which the server renews every second).
@@ -65,7 +65,7 @@ run txt-csv 0 "30 messages exported to 2 files" "$cli" export "${account[@]}" -c
   -o "$work/out6/%C.txt"
 run csv-alone 0 "30 messages exported to 1 files" "$cli" export "${account[@]}" -c "$channel" -f csv \
   -o "$work/out7/%C.csv"
-[[ $(ls -A "$work/out6" | tr '\n' ' ') == 'general-1.csv general-1.txt ' ]] || fail "txt-csv: $(ls -A "$work/out6")"
+[[ $(ls "$work/out6" | tr '\n' ' ') == 'general-1.csv general-1.txt ' ]] || fail "txt-csv: $(ls "$work/out6")"
 cmp -s <(unsigned "$work/out6/general-1.txt") <(unsigned "$work/out1/general-1.txt") || fail "txt-csv: text differs"
 cmp -s <(unsigned "$work/out6/general-1.csv") <(unsigned "$work/out7/general-1.csv") || fail "txt-csv: CSV differs"
 run format-list 2 "--format must be one of" "$cli" export "${account[@]}" -c "$channel" -f txt,pdf

@@ -48,7 +48,8 @@ TEST_F(ExportRunnerTest, SeveralChannelsNeedSeveralFiles) {
 
     ExportResult perChannel = run(options(two, "out/%C.txt"));
     EXPECT_TRUE(perChannel.errors.empty());
-    EXPECT_EQ(filesBelow(folder_), (std::vector<std::string>{"out/general.txt", "out/quiet.txt"}));
+    EXPECT_EQ(filesBelow(folder_),
+              (std::vector<std::string>{"out/.scrollwise-state.json", "out/general.txt", "out/quiet.txt"}));
     EXPECT_EQ(perChannel.count, 5u);
     EXPECT_EQ(perChannel.warnings, std::vector<std::string>{"quiet：没有消息"});
     ASSERT_FALSE(percents_.empty());
@@ -57,7 +58,8 @@ TEST_F(ExportRunnerTest, SeveralChannelsNeedSeveralFiles) {
     std::filesystem::remove_all(folder_ / "out");
     ExportResult directory = run(options(two, "out/"));
     EXPECT_EQ(filesBelow(folder_),
-              (std::vector<std::string>{"out/Guild - Text - general [301] (2024-01-01 to 2024-01-02).txt",
+              (std::vector<std::string>{"out/.scrollwise-state.json",
+                                        "out/Guild - Text - general [301] (2024-01-01 to 2024-01-02).txt",
                                         "out/Guild - Text - quiet [302] (2024-01-01 to 2024-01-02).txt"}));
 }
 
@@ -87,7 +89,8 @@ TEST_F(ExportRunnerTest, AFailingChannelDoesNotStopTheOthers) {
     EXPECT_EQ(result.errors,
               std::vector<std::string>{"quiet：A channel with the provided ID was not found."});
     EXPECT_EQ(result.files, std::vector<std::string>{(folder_ / "out/general.txt").string()});
-    EXPECT_EQ(filesBelow(folder_), std::vector<std::string>{"out/general.txt"});
+    EXPECT_EQ(filesBelow(folder_),
+              (std::vector<std::string>{"out/.scrollwise-state.json", "out/general.txt"}));
 }
 
 TEST_F(ExportRunnerTest, MediaGoBesideTheDocumentByDefault) {

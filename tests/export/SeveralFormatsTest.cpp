@@ -80,7 +80,8 @@ TEST_F(SeveralFormatsTest, OneFetchWritesWhatSeparateRunsWrite) {
 
         const std::vector<std::string> files = filesBelow(folder_ / "alone");
         EXPECT_EQ(filesBelow(folder_ / "together"), files);
-        EXPECT_EQ(together.files.size(), files.size());
+        // Every file but the folder's export state is a document of the run.
+        EXPECT_EQ(together.files.size() + 1, files.size());
         for (const std::string& file : files) {
             EXPECT_EQ(withoutMoments(readFile(folder_ / "together" / file)),
                       withoutMoments(readFile(folder_ / "alone" / file)))
@@ -107,7 +108,7 @@ TEST_F(SeveralFormatsTest, AFixedFileNameTakesEachFormatsExtension) {
     const ExportResult result = run(o);
     ASSERT_TRUE(result.errors.empty()) << result.errors[0];
     EXPECT_EQ(filesBelow(folder_),
-              (std::vector<std::string>{"out/chat [part 1].csv", "out/chat [part 1].txt",
+              (std::vector<std::string>{"out/.scrollwise-state.json", "out/chat [part 1].csv", "out/chat [part 1].txt",
                                         "out/chat [part 2].csv", "out/chat [part 2].txt"}));
     ASSERT_EQ(result.results.size(), 1u);
     EXPECT_EQ(result.results[0].filePath, (folder_ / "out/chat [part 1].csv").string());

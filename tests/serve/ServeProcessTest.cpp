@@ -1,89 +1,27 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <csignal>
 #include <string>
 #include <vector>
 
 #include "app/AppTestEnvironment.h"
-
-extern char** environ;
+#include "support/ChildProcess.h"
 
 namespace {
 
 // `scrollwise-cli serve` as a child process, its output read through pipes.
-class ServeProcess {
+class ServeProcess : public sw::testing::ChildProcess {
   public:
-    explicit ServeProcess(const std::vector<std::string>& extraArguments = {}) {
-        int out[2];
-        int err[2];
-        if (pipe(out) != 0 || pipe(err) != 0)
-            throw std::runtime_error("pipe failed");
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        posix_spawn_file_actions_addclose(&actions, err[0]);
-        std::vector<std::string> arguments = {SCROLLWISE_CLI, "serve"};
-        arguments.insert(arguments.end(), extraArguments.begin(), extraArguments.end());
-        std::vector<char*> argv;
-        for (std::string& argument : arguments)
-            argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        const int spawned = posix_spawn(&pid_, SCROLLWISE_CLI, &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        close(out[1]);
-        close(err[1]);
-        out_ = out[0];
-        err_ = err[0];
-        if (spawned != 0)
-            throw std::runtime_error("cannot start " SCROLLWISE_CLI);
-    }
-    ~ServeProcess() {
-        if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-        close(out_);
-        close(err_);
-    }
-    ServeProcess(const ServeProcess&) = delete;
-    ServeProcess& operator=(const ServeProcess&) = delete;
-
-    // The standard output up to the line holding the text (or its end).
-    std::string outputUntil(const std::string& text) { return readUntil(out_, text); }
-    std::string errorOutput() { return readUntil(err_, "\x01"); }
-
-    // Stops the process with the signal and answers its exit status.
-    int stop(int signal) {
-        if (signal != 0)
-            kill(pid_, signal);
-        int status = 0;
-        waitpid(pid_, &status, 0);
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
+    explicit ServeProcess(std::vector<std::string> extraArguments = {})
+        : ChildProcess(SCROLLWISE_CLI, withServe(std::move(extraArguments))) {}
 
   private:
-    static std::string readUntil(int fd, const std::string& text) {
-        std::string read;
-        char buffer[1024];
-        while (read.find(text) == std::string::npos) {
-            const ssize_t got = ::read(fd, buffer, sizeof buffer);
-            if (got <= 0)
-                break;
-            read.append(buffer, static_cast<size_t>(got));
-        }
-        return read;
+    static std::vector<std::string> withServe(std::vector<std::string> extra) {
+        std::vector<std::string> arguments{"serve"};
+        arguments.insert(arguments.end(), extra.begin(), extra.end());
+        return arguments;
     }
-
-    pid_t pid_ = -1;
-    int out_ = -1;
-    int err_ = -1;
 };
 
 }  // namespace

@@ -71,7 +71,8 @@ icu::DateFormat* formatterFor(const std::string& tag, char letter, const std::st
     return found->second.get();
 }
 
-// The computer's time zone as it is now (it follows TZ changes while the program runs).
+}  // namespace
+
 std::string hostZone() {
     std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::detectHostTimeZone());
     icu::UnicodeString id;
@@ -80,8 +81,6 @@ std::string hostZone() {
     id.toUTF8String(utf8);
     return utf8;
 }
-
-}  // namespace
 
 std::string isoUtc(std::int64_t instantMs) {
     std::int64_t days = instantMs / 86'400'000;

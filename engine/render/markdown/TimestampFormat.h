@@ -16,6 +16,10 @@ inline constexpr std::int64_t MAX_DATE_MS = 8'640'000'000'000'000;
 std::string formatTimestampDate(std::int64_t instantMs, std::string_view format, std::string_view locale,
                                 bool utcNormalization);
 
+// The computer's time zone id as it is now, e.g. "Europe/Paris" (it follows TZ changes while the
+// program runs).
+std::string hostZone();
+
 // ISO 8601 in UTC with milliseconds, e.g. "2024-01-02T15:04:05.000Z"; years beyond 0-9999 are
 // written with a sign and six digits.
 std::string isoUtc(std::int64_t instantMs);

@@ -30,6 +30,10 @@ export interface ExportOptions {
   threadInclusionMode: string
   parallelLimit: number
   scope: { scope: string; manualChannelIds: string }
+  /** Only the messages after those already exported into the output folder, as new parts. */
+  sync: boolean
+  /** Finish a stopped export: finished channels are skipped, an unfinished one goes on. */
+  resume: boolean
 }
 
 export interface ExportResult {
@@ -39,6 +43,14 @@ export interface ExportResult {
   errors: string[]
   /** Names of the channels a cancel stopped or never started. */
   cancelled: string[]
+  /** Names of the channels with nothing new to write. */
+  upToDate: string[]
+}
+
+/** What earlier runs left in the folder an output path names (`export_state`). */
+export interface OutputFolderState {
+  /** Channel names of an export that stopped before it finished. */
+  unfinished: string[]
 }
 
 interface ProgressEvent {
@@ -76,10 +88,16 @@ export async function runExport(options: ExportOptions, onProgress: ProgressHand
       warnings: textList(answer?.warnings),
       errors: textList(answer?.errors),
       cancelled: textList(answer?.cancelledChannels),
+      upToDate: textList(answer?.upToDate),
     }
   } finally {
     activeHandler = null
   }
+}
+
+export async function inspectOutputFolder(outputPath: string): Promise<OutputFolderState> {
+  const answer = (await invoke('export_state', { outputPath })) as { unfinished?: unknown } | null
+  return { unfinished: textList(answer?.unfinished) }
 }
 
 export async function cancelExport(): Promise<void> {

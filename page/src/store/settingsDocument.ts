@@ -21,6 +21,8 @@ export interface ExportSettings {
   threadInclusionMode: string
   rateLimit: string
   parallelLimit: number
+  /** Home's "only new messages": add to the export already in the output folder. */
+  syncExports: boolean
   /** Members unknown to this version stay in the record and are saved back. */
   [extra: string]: unknown
 }
@@ -42,6 +44,7 @@ export const DEFAULTS: Readonly<ExportSettings> = Object.freeze({
   threadInclusionMode: 'None',
   rateLimit: 'Optimal',
   parallelLimit: 4,
+  syncExports: false,
 })
 
 /** The persisted fields of the store. */

@@ -100,6 +100,9 @@ int main(int argc, char** argv) {
     bool unsignedAttachments = false;
     app.add_flag("--unsigned-attachments", unsignedAttachments,
                  "Serve attachment addresses unsigned and the CDN's attachments without a signature");
+    std::size_t printRequests = 0;
+    app.add_option("--print-requests", printRequests,
+                   "On stopping, print the last N requests received, one \"METHOD path?query\" a line");
     worldOption->excludes(syntheticOption);
     dumpOption->excludes(worldOption)->excludes(syntheticOption);
     CLI11_PARSE(app, argc, argv);
@@ -141,8 +144,8 @@ int main(int argc, char** argv) {
                                   {invalidWindowOption, &RateLimitConfig::invalidRequestWindowSeconds}});
         limits.enabled = realisticLimits || limitOption->count() > 0 || limits.globalLimit > 0;
         server.setRateLimits(limits);
-        // Nobody reads the request log of the program: keep none, so memory stays bounded.
-        server.setRequestLogLimit(0);
+        // Only --print-requests reads the request log: keep no more than it prints.
+        server.setRequestLogLimit(printRequests);
         server.onWarning(
             [](const std::string& warning) { std::cerr << "fake-discord: warning: " << warning << '\n'; });
         server.start(port);
@@ -150,6 +153,10 @@ int main(int argc, char** argv) {
         int received = 0;
         sigwait(&stopSignals, &received);
         server.stop();
+        for (const sw::fake::LoggedRequest& request : server.requests()) {
+            std::cout << request.method << ' ' << request.path << (request.query.empty() ? "" : "?")
+                      << request.query << '\n';
+        }
     } catch (const sw::fake::WorldError& error) {
         std::cerr << "fake-discord: " << error.what() << '\n';
         return 1;

@@ -394,4 +394,9 @@ export default {
 
   'formats.several': 'Formáty z jednoho stažení: {count}. Každý kanál dostane jeden soubor pro každý formát.',
   'formats.keepOne': 'Ponechte zaškrtnutý alespoň jeden formát.',
+  'sync.switch': 'Pouze nové zprávy',
+  'sync.hint': 'Přidá zprávy po těch, které už byly do této složky exportovány, jako nové dílčí soubory',
+  'sync.upToDate': 'Od posledního exportu nic nového: {names}',
+  'sync.unfinished': 'Export do této složky se zastavil před dokončením: {names}',
+  'sync.resume': 'Pokračovat',
 }

@@ -395,4 +395,9 @@ export default {
 
   'formats.several': 'Formater fra én download: {count}. Hver kanal får én fil pr. format.',
   'formats.keepOne': 'Lad mindst ét format være markeret.',
+  'sync.switch': 'Kun nye beskeder',
+  'sync.hint': 'Tilføjer beskederne efter dem, der allerede er eksporteret til denne mappe, som nye delfiler',
+  'sync.upToDate': 'Intet nyt siden sidste eksport: {names}',
+  'sync.unfinished': 'En eksport til denne mappe stoppede, før den blev færdig: {names}',
+  'sync.resume': 'Genoptag',
 }

@@ -399,4 +399,10 @@ export default {
 
   'formats.several': 'Formate aus einem Download: {count}. Jeder Kanal erhält eine Datei pro Format.',
   'formats.keepOne': 'Lass mindestens ein Format ausgewählt.',
+  'sync.switch': 'Nur neue Nachrichten',
+  'sync.hint':
+    'Fügt die Nachrichten nach den bereits in diesen Ordner exportierten als neue Teildateien hinzu',
+  'sync.upToDate': 'Nichts Neues seit dem letzten Export: {names}',
+  'sync.unfinished': 'Ein Export in diesen Ordner wurde vor dem Ende abgebrochen: {names}',
+  'sync.resume': 'Fortsetzen',
 }

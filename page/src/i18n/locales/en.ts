@@ -393,4 +393,9 @@ export default {
 
   'formats.several': 'Formats from one download: {count}. Each channel gets one file per format.',
   'formats.keepOne': 'Keep at least one format checked.',
+  'sync.switch': 'Only new messages',
+  'sync.hint': 'Adds the messages after those already exported to this folder, as new part files',
+  'sync.upToDate': 'Nothing new since the last export: {names}',
+  'sync.unfinished': 'An export to this folder stopped before it finished: {names}',
+  'sync.resume': 'Resume',
 }

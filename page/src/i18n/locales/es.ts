@@ -399,4 +399,10 @@ export default {
   'formats.several':
     'Formatos a partir de una sola descarga: {count}. Cada canal recibe un archivo por formato.',
   'formats.keepOne': 'Deja al menos un formato marcado.',
+  'sync.switch': 'Solo mensajes nuevos',
+  'sync.hint':
+    'Añade los mensajes posteriores a los ya exportados en esta carpeta, como nuevos archivos de parte',
+  'sync.upToDate': 'Nada nuevo desde la última exportación: {names}',
+  'sync.unfinished': 'Una exportación a esta carpeta se detuvo antes de terminar: {names}',
+  'sync.resume': 'Reanudar',
 }

@@ -397,4 +397,9 @@ export default {
   'formats.several':
     'Muotoja yhdestä latauksesta: {count}. Jokainen kanava saa yhden tiedoston muotoa kohden.',
   'formats.keepOne': 'Jätä vähintään yksi muoto valituksi.',
+  'sync.switch': 'Vain uudet viestit',
+  'sync.hint': 'Lisää tähän kansioon jo vietyjen viestien jälkeiset viestit uusina osatiedostoina',
+  'sync.upToDate': 'Ei mitään uutta edellisen viennin jälkeen: {names}',
+  'sync.unfinished': 'Vienti tähän kansioon pysähtyi ennen kuin se valmistui: {names}',
+  'sync.resume': 'Jatka',
 }

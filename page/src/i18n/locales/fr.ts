@@ -401,4 +401,10 @@ export default {
   'formats.several':
     'Formats à partir d’un seul téléchargement : {count}. Chaque salon reçoit un fichier par format.',
   'formats.keepOne': 'Gardez au moins un format coché.',
+  'sync.switch': 'Nouveaux messages uniquement',
+  'sync.hint':
+    'Ajoute les messages postérieurs à ceux déjà exportés dans ce dossier, sous forme de nouveaux fichiers de partie',
+  'sync.upToDate': 'Rien de nouveau depuis le dernier export : {names}',
+  'sync.unfinished': "Un export vers ce dossier s'est arrêté avant la fin : {names}",
+  'sync.resume': 'Reprendre',
 }

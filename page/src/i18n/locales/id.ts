@@ -397,4 +397,9 @@ export default {
 
   'formats.several': 'Format dari satu unduhan: {count}. Setiap saluran mendapat satu berkas per format.',
   'formats.keepOne': 'Biarkan setidaknya satu format tercentang.',
+  'sync.switch': 'Hanya pesan baru',
+  'sync.hint': 'Menambahkan pesan setelah pesan yang sudah diekspor ke folder ini, sebagai file bagian baru',
+  'sync.upToDate': 'Tidak ada yang baru sejak ekspor terakhir: {names}',
+  'sync.unfinished': 'Ekspor ke folder ini berhenti sebelum selesai: {names}',
+  'sync.resume': 'Lanjutkan',
 }

@@ -400,4 +400,10 @@ export default {
 
   'formats.several': 'Formati da un solo download: {count}. Ogni canale riceve un file per formato.',
   'formats.keepOne': 'Lascia selezionato almeno un formato.',
+  'sync.switch': 'Solo messaggi nuovi',
+  'sync.hint':
+    'Aggiunge i messaggi successivi a quelli già esportati in questa cartella, come nuovi file di parte',
+  'sync.upToDate': "Niente di nuovo dall'ultima esportazione: {names}",
+  'sync.unfinished': "Un'esportazione in questa cartella si è interrotta prima di finire: {names}",
+  'sync.resume': 'Riprendi',
 }

@@ -396,4 +396,9 @@ export default {
 
   'formats.several': 'Format saka siji undhuhan: {count}. Saben kanal oleh siji berkas saben format.',
   'formats.keepOne': 'Tetepna paling ora siji format dicenthang.',
+  'sync.switch': 'Mung pesen anyar',
+  'sync.hint': 'Nambahake pesen sawise sing wis diekspor menyang folder iki, dadi berkas bagean anyar',
+  'sync.upToDate': 'Ora ana sing anyar wiwit ekspor pungkasan: {names}',
+  'sync.unfinished': 'Ekspor menyang folder iki mandheg sadurunge rampung: {names}',
+  'sync.resume': 'Terusake',
 }

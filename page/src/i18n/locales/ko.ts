@@ -394,4 +394,9 @@ export default {
   'formats.several':
     '한 번의 다운로드로 {count}개 형식을 내보냅니다. 각 채널은 형식마다 파일 하나가 만들어집니다.',
   'formats.keepOne': '형식을 하나 이상 선택해 두세요.',
+  'sync.switch': '새 메시지만',
+  'sync.hint': '이 폴더에 이미 내보낸 메시지 이후의 메시지를 새 파트 파일로 추가합니다',
+  'sync.upToDate': '마지막 내보내기 이후 새 메시지가 없습니다: {names}',
+  'sync.unfinished': '이 폴더로의 내보내기가 완료되기 전에 중단되었습니다: {names}',
+  'sync.resume': '이어서 내보내기',
 }

@@ -398,4 +398,9 @@ export default {
 
   'formats.several': 'Formaten uit één download: {count}. Elk kanaal krijgt één bestand per formaat.',
   'formats.keepOne': 'Laat ten minste één formaat aangevinkt.',
+  'sync.switch': 'Alleen nieuwe berichten',
+  'sync.hint': 'Voegt de berichten na de al naar deze map geëxporteerde toe, als nieuwe deelbestanden',
+  'sync.upToDate': 'Niets nieuws sinds de vorige export: {names}',
+  'sync.unfinished': 'Een export naar deze map is gestopt voordat hij klaar was: {names}',
+  'sync.resume': 'Hervatten',
 }

@@ -397,4 +397,9 @@ export default {
 
   'formats.several': 'Formaty z jednego pobrania: {count}. Każdy kanał otrzyma po jednym pliku na format.',
   'formats.keepOne': 'Pozostaw zaznaczony co najmniej jeden format.',
+  'sync.switch': 'Tylko nowe wiadomości',
+  'sync.hint': 'Dodaje wiadomości nowsze niż już wyeksportowane do tego folderu, jako nowe pliki części',
+  'sync.upToDate': 'Nic nowego od ostatniego eksportu: {names}',
+  'sync.unfinished': 'Eksport do tego folderu zatrzymał się przed końcem: {names}',
+  'sync.resume': 'Wznów',
 }

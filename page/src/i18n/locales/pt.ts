@@ -398,4 +398,10 @@ export default {
   'formats.several':
     'Formatos a partir de uma única transferência: {count}. Cada canal recebe um ficheiro por formato.',
   'formats.keepOne': 'Mantenha pelo menos um formato selecionado.',
+  'sync.switch': 'Apenas mensagens novas',
+  'sync.hint':
+    'Acrescenta as mensagens posteriores às já exportadas nesta pasta, como novos ficheiros de parte',
+  'sync.upToDate': 'Nada de novo desde a última exportação: {names}',
+  'sync.unfinished': 'Uma exportação para esta pasta parou antes de terminar: {names}',
+  'sync.resume': 'Retomar',
 }

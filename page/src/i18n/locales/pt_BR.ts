@@ -398,4 +398,9 @@ export default {
   'formats.several':
     'Formatos a partir de um único download: {count}. Cada canal recebe um arquivo por formato.',
   'formats.keepOne': 'Mantenha pelo menos um formato marcado.',
+  'sync.switch': 'Somente mensagens novas',
+  'sync.hint': 'Adiciona as mensagens posteriores às já exportadas nesta pasta, como novos arquivos de parte',
+  'sync.upToDate': 'Nada novo desde a última exportação: {names}',
+  'sync.unfinished': 'Uma exportação para esta pasta parou antes de terminar: {names}',
+  'sync.resume': 'Retomar',
 }

@@ -400,4 +400,9 @@ export default {
   'formats.several':
     'Formate dintr-o singură descărcare: {count}. Fiecare canal primește câte un fișier pentru fiecare format.',
   'formats.keepOne': 'Păstrați bifat cel puțin un format.',
+  'sync.switch': 'Doar mesaje noi',
+  'sync.hint': 'Adaugă mesajele de după cele deja exportate în acest dosar, ca fișiere-parte noi',
+  'sync.upToDate': 'Nimic nou de la ultimul export: {names}',
+  'sync.unfinished': 'Un export în acest dosar s-a oprit înainte de final: {names}',
+  'sync.resume': 'Reia',
 }

@@ -393,4 +393,10 @@ export default {
 
   'formats.several': 'Format från en enda nedladdning: {count}. Varje kanal får en fil per format.',
   'formats.keepOne': 'Låt minst ett format vara markerat.',
+  'sync.switch': 'Endast nya meddelanden',
+  'sync.hint':
+    'Lägger till meddelandena efter dem som redan exporterats till den här mappen, som nya delfiler',
+  'sync.upToDate': 'Inget nytt sedan senaste exporten: {names}',
+  'sync.unfinished': 'En export till den här mappen stoppades innan den var klar: {names}',
+  'sync.resume': 'Återuppta',
 }

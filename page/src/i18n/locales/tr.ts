@@ -396,4 +396,9 @@ export default {
   'formats.several':
     'Tek indirmeden biçim sayısı: {count}. Her kanal için biçim başına bir dosya oluşturulur.',
   'formats.keepOne': 'En az bir biçimi işaretli bırakın.',
+  'sync.switch': 'Yalnızca yeni mesajlar',
+  'sync.hint': 'Bu klasöre zaten aktarılanlardan sonraki mesajları yeni parça dosyaları olarak ekler',
+  'sync.upToDate': 'Son dışa aktarımdan bu yana yeni bir şey yok: {names}',
+  'sync.unfinished': 'Bu klasöre yapılan bir dışa aktarım bitmeden durdu: {names}',
+  'sync.resume': 'Devam et',
 }

@@ -395,4 +395,9 @@ export default {
 
   'formats.several': 'Số định dạng từ một lần tải: {count}. Mỗi kênh có một tệp cho mỗi định dạng.',
   'formats.keepOne': 'Hãy giữ ít nhất một định dạng được chọn.',
+  'sync.switch': 'Chỉ tin nhắn mới',
+  'sync.hint': 'Thêm các tin nhắn sau những tin đã xuất vào thư mục này, dưới dạng các tệp phần mới',
+  'sync.upToDate': 'Không có gì mới kể từ lần xuất trước: {names}',
+  'sync.unfinished': 'Một lần xuất vào thư mục này đã dừng trước khi hoàn tất: {names}',
+  'sync.resume': 'Tiếp tục',
 }

@@ -377,4 +377,9 @@ export default {
 
   'formats.several': '一次下载导出 {count} 种格式：每个频道按格式各生成一个文件。',
   'formats.keepOne': '请至少保留一种格式。',
+  'sync.switch': '仅新消息',
+  'sync.hint': '将此文件夹中已导出消息之后的新消息作为新的分卷文件追加',
+  'sync.upToDate': '自上次导出以来没有新消息：{names}',
+  'sync.unfinished': '导出到此文件夹的任务在完成前已停止：{names}',
+  'sync.resume': '继续导出',
 }

@@ -377,4 +377,9 @@ export default {
 
   'formats.several': '一次下載匯出 {count} 種格式：每個頻道依格式各產生一個檔案。',
   'formats.keepOne': '請至少保留一種格式。',
+  'sync.switch': '僅新訊息',
+  'sync.hint': '將此資料夾中已匯出訊息之後的新訊息作為新的分卷檔案加入',
+  'sync.upToDate': '自上次匯出以來沒有新訊息：{names}',
+  'sync.unfinished': '匯出到此資料夾的工作在完成前已停止：{names}',
+  'sync.resume': '繼續匯出',
 }

@@ -1,0 +1,21 @@
+#include "engine/export/state/RecordedOptions.h"
+
+#include "engine/render/markdown/TimestampFormat.h"
+
+namespace sw::exporter {
+
+boost::json::object recordedOptions(const ExportOptions& options, const std::string& partitionText) {
+    return boost::json::object{
+        {"format", options.format},
+        {"messageFilter", options.messageFilter},
+        {"formatMarkdown", options.formatMarkdown},
+        {"locale", options.locale},
+        {"utcNormalization", options.utcNormalization},
+        {"timeZone", render::hostZone()},
+        {"reverseOrder", options.reverseOrder},
+        {"partition", partitionText},
+        {"downloadAssets", options.downloadAssets},
+        {"assetsDirPath", options.downloadAssets ? options.assetsDirPath : std::string()}};
+}
+
+}  // namespace sw::exporter
