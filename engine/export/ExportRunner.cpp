@@ -16,6 +16,7 @@
 #include "engine/export/media/AssetLocalizer.h"
 #include "engine/export/media/DocumentAssetResolver.h"
 #include "engine/export/media/HttpAssetDownload.h"
+#include "engine/export/media/SharedAssetFiles.h"
 #include "engine/export/paths/OutputPath.h"
 #include "engine/export/paths/PathArithmetic.h"
 #include "engine/text/JsWhitespace.h"
@@ -137,6 +138,9 @@ class ChannelExport {
         return {std::move(result), std::nullopt, false};
     }
 
+    // What the run's media could not do for its pages (files that stay on the network).
+    std::vector<std::string> mediaWarnings() const { return sharedAssets_->warnings(); }
+
   private:
     AssetResolver mediaResolver(const std::string& outputPath, const std::string& documentDir) const {
         AssetDownloader::Options media;
@@ -144,6 +148,7 @@ class ChannelExport {
         media.reuse = options_.reuseAssets;
         media.separator = directorySeparator(PLATFORM);
         media.endpoints = environment_.api->endpoints;
+        media.shared = sharedAssets_;
         media.fileExists = [](const std::string& path) {
             std::error_code error;
             return std::filesystem::exists(path, error);
@@ -161,6 +166,7 @@ class ChannelExport {
     const DocumentFormat& format_;
     std::string partitionLimit_;
     std::shared_ptr<SharedReads> sharedReads_ = std::make_shared<SharedReads>();
+    std::shared_ptr<SharedAssetFiles> sharedAssets_ = std::make_shared<SharedAssetFiles>();
 };
 
 // Refuses a run in which two channels would write the same file: the last would silently
@@ -223,6 +229,9 @@ class Run {
         }
         for (std::thread& worker : pool) {
             worker.join();
+        }
+        for (std::string& warning : exporter.mediaWarnings()) {
+            result_.warnings.push_back(std::move(warning));
         }
         return std::move(result_);
     }
