@@ -72,7 +72,7 @@ std::optional<std::string> AssetDownloader::storeShared(const std::string& url) 
     }
     // Without its fonts or libraries the page still opens, but not as it should offline.
     if (library || url.starts_with(PAGE_FONTS_BASE)) {
-        options_.shared->reportUnstored(path, url);
+        options_.shared->reportUnstored(library ? std::string(library->fileName) : tryGetFileName(url));
     }
     return std::nullopt;
 }

@@ -30,17 +30,23 @@ bool SharedAssetFiles::ensure(const std::string& path, const std::function<bool(
     return done;
 }
 
-void SharedAssetFiles::reportUnstored(const std::string& path, const std::string& url) {
+void SharedAssetFiles::reportUnstored(const std::string& fileName) {
     std::lock_guard lock(mutex_);
-    if (unstored_.insert(path).second) {
-        warnings_.push_back("Could not store " + path + " for offline viewing; the page loads it from " +
-                            url + " instead.");
-    }
+    unstored_.insert(fileName);
 }
 
 std::vector<std::string> SharedAssetFiles::warnings() const {
     std::lock_guard lock(mutex_);
-    return warnings_;
+    if (unstored_.empty()) {
+        return {};
+    }
+    std::string names;
+    for (const std::string& name : unstored_) {
+        names += (names.empty() ? "" : ", ") + name;
+    }
+    return {"Offline viewing: " + std::to_string(unstored_.size()) +
+            " page file(s) could not be stored with the media (" + names +
+            "); the pages load them from the network when opened. Check the connection and export again."};
 }
 
 }  // namespace sw::exporter

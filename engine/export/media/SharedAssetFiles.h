@@ -21,9 +21,9 @@ class SharedAssetFiles {
     bool ensure(const std::string& path, const std::function<bool()>& present,
                 const std::function<bool()>& store);
 
-    // A file of the page that could not be stored: the page then loads it from `url`. Each one
-    // is told once in warnings().
-    void reportUnstored(const std::string& path, const std::string& url);
+    // A file of the page that could not be stored: the page then loads it from the network.
+    void reportUnstored(const std::string& fileName);
+    // One warning naming every file reported, or none.
     std::vector<std::string> warnings() const;
 
   private:
@@ -32,7 +32,6 @@ class SharedAssetFiles {
     std::set<std::string> stored_;
     std::set<std::string> storing_;
     std::set<std::string> unstored_;
-    std::vector<std::string> warnings_;
 };
 
 }  // namespace sw::exporter

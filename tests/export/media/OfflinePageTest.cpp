@@ -131,7 +131,10 @@ TEST_F(UnstoredPageFileTest, StaysAtItsPublicAddressWithAWarning) {
     ASSERT_TRUE(result.errors.empty()) << result.errors[0];
     const std::string missing = std::string(PAGE_FONTS_BASE) + "ggsans-italic-800.woff2";
     ASSERT_EQ(result.warnings.size(), 1u);
-    EXPECT_NE(result.warnings[0].find(missing), std::string::npos) << result.warnings[0];
+    EXPECT_NE(result.warnings[0].find(
+                  "1 page file(s) could not be stored with the media (ggsans-italic-800.woff2)"),
+              std::string::npos)
+        << result.warnings[0];
     const std::string page = document("general.html");
     EXPECT_NE(page.find(missing), std::string::npos);
     EXPECT_NE(page.find("media/ggsans-italic-700-"), std::string::npos);
