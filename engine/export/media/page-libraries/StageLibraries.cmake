@@ -3,8 +3,19 @@
 #   cmake -DMODULES=<node_modules> -DOUT=<folder> -P StageLibraries.cmake
 # highlight.js 9.15.6 is published on npm as its core plus one module per language, so the
 # browser script is assembled here the way its index.js registers them: the core defines
-# window.hljs, then every language is registered under its own name.
+# window.hljs, then every language is registered under its own name. Each file starts with its
+# package's licence, which travels with every copy.
 set(hljs ${MODULES}/highlight.js)
+set(lottie ${MODULES}/lottie-web)
+
+# stage(NAME LICENSE CONTENT): writes OUT/NAME as the licence in a comment, then CONTENT.
+function(stage name license content)
+  file(READ ${license} notice)
+  file(WRITE ${OUT}/${name}.tmp "/*\n${notice}\n*/\n${content}")
+  file(COPY_FILE ${OUT}/${name}.tmp ${OUT}/${name} ONLY_IF_DIFFERENT)
+  file(REMOVE ${OUT}/${name}.tmp)
+endfunction()
+
 file(READ ${hljs}/lib/highlight.js script)
 string(APPEND script "\n")
 file(STRINGS ${hljs}/lib/index.js registrations REGEX "^hljs\\.registerLanguage\\(")
@@ -15,10 +26,12 @@ foreach(line IN LISTS registrations)
   file(READ ${hljs}/lib/languages/${CMAKE_MATCH_2}.js language)
   string(APPEND script "hljs.registerLanguage('${CMAKE_MATCH_1}', (function (module) {\n${language}\nreturn module.exports;\n})({}));\n")
 endforeach()
+
 file(MAKE_DIRECTORY ${OUT})
-file(WRITE ${OUT}/highlight.js.tmp "${script}")
-file(COPY_FILE ${OUT}/highlight.js.tmp ${OUT}/highlight.js ONLY_IF_DIFFERENT)
-file(REMOVE ${OUT}/highlight.js.tmp)
-file(COPY_FILE ${hljs}/styles/solarized-dark.css ${OUT}/solarized-dark.css ONLY_IF_DIFFERENT)
-file(COPY_FILE ${hljs}/styles/solarized-light.css ${OUT}/solarized-light.css ONLY_IF_DIFFERENT)
-file(COPY_FILE ${MODULES}/lottie-web/build/player/lottie.min.js ${OUT}/lottie.min.js ONLY_IF_DIFFERENT)
+stage(highlight.js ${hljs}/LICENSE "${script}")
+foreach(theme IN ITEMS dark light)
+  file(READ ${hljs}/styles/solarized-${theme}.css style)
+  stage(solarized-${theme}.css ${hljs}/LICENSE "${style}")
+endforeach()
+file(READ ${lottie}/build/player/lottie.min.js player)
+stage(lottie.min.js ${lottie}/LICENSE.md "${player}")
