@@ -42,6 +42,18 @@ const world = {
         content: 'The fix:\n```js\nconst answer = 42\nfunction ask() { return answer }\n```',
         reactions: [{ emoji: { id: null, name: '👍' }, count: 1 }],
       },
+      {
+        id: '1191169669201920000',
+        type: 20,
+        author: '100',
+        content: 'Pong!',
+        interaction: {
+          id: '1100000000000000999',
+          type: 2,
+          name: 'ping',
+          user: { id: '101', username: 'bob', global_name: 'Bob', discriminator: '0', avatar: 'b0b0' },
+        },
+      },
     ],
   },
   placeholder_media: true,
@@ -108,13 +120,14 @@ test('an offline export shows its messages, highlighted code and emoji without t
   await page.goto(pathToFileURL(documentPath).href)
   await page.waitForLoadState('load')
 
-  await expect(page.locator('.chatlog__message-container')).toHaveCount(2)
+  await expect(page.locator('.chatlog__message-container')).toHaveCount(3)
   const code = page.locator('.chatlog__markdown-pre--multiline')
   await expect(code).toHaveClass(/\bhljs\b/)
   await expect(code.locator('.hljs-keyword').first()).toHaveText('const')
 
-  const images = page.locator('img.chatlog__emoji, img.chatlog__avatar')
-  await expect(images).toHaveCount(4) // two emoji in the text, the reaction, the avatar
+  // Two emoji in the text, the reaction, the author's avatar twice and the slash command user's.
+  const images = page.locator('img.chatlog__emoji, img.chatlog__avatar, img.chatlog__reply-avatar')
+  await expect(images).toHaveCount(6)
   for (const image of await images.all()) {
     await expect(image).toHaveJSProperty('complete', true)
     expect(await image.evaluate((element: HTMLImageElement) => element.naturalWidth)).toBeGreaterThan(0)

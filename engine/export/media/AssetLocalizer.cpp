@@ -36,6 +36,12 @@ class Sweep {
                                          author.discriminator));
             add(render::getDefaultAvatarUrl(endpoints, author.id));
         }
+        // The reply line of a slash command shows who used it.
+        if (message_.interaction && message_.interaction->user) {
+            const model::User& user = *message_.interaction->user;
+            add(render::getUserAvatarUrl(endpoints, user.id, user.avatar, std::nullopt, std::nullopt));
+            add(render::getDefaultAvatarUrl(endpoints, user.id));
+        }
         for (const model::Attachment& attachment : message_.attachments) {
             add(attachment.url);
         }
