@@ -35,7 +35,11 @@ const world = {
   ],
   messages: {
     [CHANNEL]: [
-      { id: '1191169165885440000', author: '100', content: 'Good morning 😀 <:blob:1100000000000000777>' },
+      {
+        id: '1191169165885440000',
+        author: '100',
+        content: 'Good morning 😀 <:blob:1100000000000000777> {origin}/abc',
+      },
       {
         id: '1191169417543680000',
         author: '100',
@@ -56,6 +60,13 @@ const world = {
       },
     ],
   },
+  invites: [
+    {
+      code: 'abc',
+      guild: { id: '1100000000000000200', name: 'Guild', icon: 'g1c0' },
+      channel: { id: CHANNEL, name: 'general', type: 0 },
+    },
+  ],
   placeholder_media: true,
   cdn: [
     { path: `${TWEMOJI}1f600.svg`, content_type: 'image/svg+xml', text: svg('#fc3') },
@@ -125,9 +136,12 @@ test('an offline export shows its messages, highlighted code and emoji without t
   await expect(code).toHaveClass(/\bhljs\b/)
   await expect(code.locator('.hljs-keyword').first()).toHaveText('const')
 
-  // Two emoji in the text, the reaction, the author's avatar twice and the slash command user's.
-  const images = page.locator('img.chatlog__emoji, img.chatlog__avatar, img.chatlog__reply-avatar')
-  await expect(images).toHaveCount(6)
+  // Two emoji in the text, the reaction, the author's avatar twice, the slash command user's and
+  // the invite's guild icon.
+  const images = page.locator(
+    'img.chatlog__emoji, img.chatlog__avatar, img.chatlog__reply-avatar, img.chatlog__embed-invite-guild-icon',
+  )
+  await expect(images).toHaveCount(7)
   for (const image of await images.all()) {
     await expect(image).toHaveJSProperty('complete', true)
     expect(await image.evaluate((element: HTMLImageElement) => element.naturalWidth)).toBeGreaterThan(0)

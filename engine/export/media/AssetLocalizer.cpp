@@ -88,6 +88,13 @@ class Sweep {
                 add(result->winningAnswerEmoji->imageUrl);
             }
         }
+        // Invites read by the lookups show their guild's or group's icon.
+        if (message_.invites) {
+            for (const model::NormalizedInvite& invite : *message_.invites) {
+                add(invite.channel && !invite.channel->iconUrl.empty() ? invite.channel->iconUrl
+                                                                       : invite.guild.iconUrl);
+            }
+        }
         for (const model::Component& row : message_.components) {
             for (const model::Component& component : row.components) {
                 if (component.emoji && component.emoji->name) {

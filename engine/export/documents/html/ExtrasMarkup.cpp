@@ -109,8 +109,8 @@ void writeInvites(std::string& out, const ExportContext& context, const model::M
             R"~(<div class="chatlog__embed-invite-guild-name"><a href="{}/@{}">{}</a></div>)~"
             R"~(<div class="chatlog__embed-invite-channel-name"><svg class="chatlog__embed-invite-channel-icon">)~"
             R"~(<use href="#channel-icon"></use></svg><span> {}</span></div></div></div></div></div>)~",
-            direct ? "Invite to join a group DM" : "Invite to join a server", icon, context.endpoints.invite,
-            invite.code, guildName, channelName);
+            direct ? "Invite to join a group DM" : "Invite to join a server", assetUrl(message, icon),
+            context.endpoints.invite, invite.code, guildName, channelName);
     }
 }
 
