@@ -47,6 +47,12 @@ const world = {
         reactions: [{ emoji: { id: null, name: '👍' }, count: 1 }],
       },
       {
+        id: '1191169543372800000',
+        author: '100',
+        content: '',
+        sticker_items: [{ id: '1100000000000000888', name: 'wave', format_type: 3 }],
+      },
+      {
         id: '1191169669201920000',
         type: 20,
         author: '100',
@@ -117,7 +123,7 @@ test.beforeAll(async () => {
 
 test.afterAll(() => rmSync(work, { recursive: true, force: true }))
 
-test('an offline export shows its messages, highlighted code and emoji without the network', async ({
+test('an offline export shows its messages, highlighted code, emoji and stickers without the network', async ({
   page,
 }) => {
   const requested: string[] = []
@@ -131,7 +137,7 @@ test('an offline export shows its messages, highlighted code and emoji without t
   await page.goto(pathToFileURL(documentPath).href)
   await page.waitForLoadState('load')
 
-  await expect(page.locator('.chatlog__message-container')).toHaveCount(3)
+  await expect(page.locator('.chatlog__message-container')).toHaveCount(4)
   const code = page.locator('.chatlog__markdown-pre--multiline')
   await expect(code).toHaveClass(/\bhljs\b/)
   await expect(code.locator('.hljs-keyword').first()).toHaveText('const')
@@ -146,6 +152,9 @@ test('an offline export shows its messages, highlighted code and emoji without t
     await expect(image).toHaveJSProperty('complete', true)
     expect(await image.evaluate((element: HTMLImageElement) => element.naturalWidth)).toBeGreaterThan(0)
   }
+
+  // The animated sticker plays from its stored file.
+  await expect(page.locator('.chatlog__sticker--media > svg')).toHaveCount(1)
 
   await page.evaluate(() => document.fonts.ready)
   expect(failed).toEqual([])

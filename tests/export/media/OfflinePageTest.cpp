@@ -2,6 +2,7 @@
 
 #include "../ExportWorld.h"
 #include "engine/export/ExportRunner.h"
+#include "engine/export/media/LottieStickerScript.h"
 #include "engine/export/media/PageLibraries.h"
 
 namespace sw::exporter {
@@ -140,6 +141,35 @@ TEST_F(UnstoredPageFileTest, StaysAtItsPublicAddressWithAWarning) {
     EXPECT_NE(page.find("media/ggsans-italic-700-"), std::string::npos);
     for (const std::string& file : filesBelow(folder_ / "out/media")) {
         EXPECT_FALSE(file.starts_with("ggsans-italic-800")) << file;
+    }
+}
+
+// The script beside a stored animation holds only our own lines and the animation as re-written
+// JSON; a download that is not a JSON object gets no script.
+TEST_F(OfflinePageTest, LottieScriptsCarryOnlyData) {
+    struct Case {
+        std::string download;
+        std::optional<std::string> data;
+    };
+    const Case cases[] = {
+        {R"({"v": "5.8.1",  "layers": []})", R"({"v":"5.8.1","layers":[]})"},
+        {R"({"nm": "</script><script>alert(1)</script>"})", R"({"nm":"</script><script>alert(1)</script>"})"},
+        {"alert(document.cookie)", std::nullopt},
+        {R"({"v": 1}); alert(1); ({)", std::nullopt},
+        {"[1, 2]", std::nullopt},
+    };
+    const std::filesystem::path json = folder_ / "sticker.json";
+    for (const Case& c : cases) {
+        std::filesystem::remove(json.string() + ".js");
+        std::ofstream(json, std::ios::trunc) << c.download;
+        EXPECT_EQ(writeLottieStickerScript(json.string()), c.data.has_value()) << c.download;
+        if (c.data) {
+            const std::string script = readFile(json.string() + ".js");
+            EXPECT_TRUE(script.starts_with("(function (element, animation) {")) << script;
+            EXPECT_TRUE(script.ends_with(", " + *c.data + ");\n")) << script;
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(json.string() + ".js")) << c.download;
+        }
     }
 }
 
