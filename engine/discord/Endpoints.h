@@ -12,10 +12,14 @@ struct Endpoints {
     std::string mediaProxy = "https://media.discordapp.net";
     std::string invite = "https://discord.gg";
     std::string web = "https://discord.com";  // message links, channel links
+    // Where the public files of exported pages (the gg sans fonts, Twemoji images) are fetched
+    // from when they are stored with the media: "" for their own hosts, else an origin that
+    // serves the same paths. Documents keep the public addresses either way.
+    std::string pageAssetMirror;
 
     // Every host on one origin such as "http://127.0.0.1:8123" (fake-discord serves them all).
     static Endpoints forOrigin(const std::string& origin) {
-        return Endpoints{origin + "/api/v10", origin, origin, origin, origin};
+        return Endpoints{origin + "/api/v10", origin, origin, origin, origin, origin};
     }
 };
 

@@ -174,6 +174,7 @@ class Job {
         context_.mentions.endpoints = endpoints;
         if (params_.downloadAssets && params_.resolveAssetUrl) {
             context_.resolveAssetUrl = params_.resolveAssetUrl;
+            context_.htmlAssetText = params_.htmlAssetText;
         }
 
         int status = 0;
@@ -210,8 +211,8 @@ class Job {
             if (icon) {
                 context_.guildIconUrl = context_.resolveAssetUrl(*icon);
                 // Only the HTML preamble shows the icon.
-                if (params_.htmlAssetText) {
-                    context_.guildIconUrl = params_.htmlAssetText(*icon, *context_.guildIconUrl);
+                if (context_.htmlAssetText) {
+                    context_.guildIconUrl = context_.htmlAssetText(*icon, *context_.guildIconUrl);
                 }
             }
         }

@@ -80,6 +80,9 @@ struct ExportContext {
 
     // Null unless media are downloaded.
     AssetResolver resolveAssetUrl;
+    // Set when HTML is written together with other formats: resolveAssetUrl then answers the plain
+    // form, which this turns into the HTML form.
+    AssetTextConverter htmlAssetText;
     // The preamble's channel or guild icon as downloaded; absent when not downloaded.
     std::optional<std::string> guildIconUrl;
 

@@ -16,6 +16,7 @@
 #include "engine/export/media/AssetLocalizer.h"
 #include "engine/export/media/DocumentAssetResolver.h"
 #include "engine/export/media/HttpAssetDownload.h"
+#include "engine/export/media/SharedAssetFiles.h"
 #include "engine/export/paths/FormatTemplate.h"
 #include "engine/export/paths/OutputPath.h"
 #include "engine/export/paths/PathArithmetic.h"
@@ -214,6 +215,9 @@ class ChannelExport {
         return outcome;
     }
 
+    // What the run's media could not do for its pages (files that stay on the network).
+    std::vector<std::string> mediaWarnings() const { return sharedAssets_->warnings(); }
+
   private:
     std::unique_ptr<OutputTracker> makeTracker(const discord::ChannelRecord& channel,
                                                const DocumentFormat& format, const ResolvedOutput& output) {
@@ -253,6 +257,7 @@ class ChannelExport {
         media.reuse = options_.reuseAssets;
         media.separator = directorySeparator(PLATFORM);
         media.endpoints = environment_.api->endpoints;
+        media.shared = sharedAssets_;
         media.fileExists = [](const std::string& path) {
             std::error_code error;
             return std::filesystem::exists(path, error);
@@ -271,6 +276,7 @@ class ChannelExport {
     std::string partitionLimit_;
     std::shared_ptr<SharedReads> sharedReads_ = std::make_shared<SharedReads>();
     ExportStateStore stateStore_;
+    std::shared_ptr<SharedAssetFiles> sharedAssets_ = std::make_shared<SharedAssetFiles>();
 };
 
 // Refuses a run in which two channels would write the same file: the last would silently
@@ -387,6 +393,9 @@ class Run {
         }
         for (std::thread& worker : pool) {
             worker.join();
+        }
+        for (std::string& warning : exporter.mediaWarnings()) {
+            result_.warnings.push_back(std::move(warning));
         }
         return std::move(result_);
     }

@@ -108,8 +108,9 @@ TEST_F(SeveralFormatsTest, AFixedFileNameTakesEachFormatsExtension) {
     const ExportResult result = run(o);
     ASSERT_TRUE(result.errors.empty()) << result.errors[0];
     EXPECT_EQ(filesBelow(folder_),
-              (std::vector<std::string>{"out/.scrollwise-state.json", "out/chat [part 1].csv", "out/chat [part 1].txt",
-                                        "out/chat [part 2].csv", "out/chat [part 2].txt"}));
+              (std::vector<std::string>{"out/.scrollwise-state.json", "out/chat [part 1].csv",
+                                        "out/chat [part 1].txt", "out/chat [part 2].csv",
+                                        "out/chat [part 2].txt"}));
     ASSERT_EQ(result.results.size(), 1u);
     EXPECT_EQ(result.results[0].filePath, (folder_ / "out/chat [part 1].csv").string());
     EXPECT_EQ(result.results[0].formats[1].filePaths,

@@ -7,14 +7,20 @@
 
 #include "engine/export/UriComponent.h"
 #include "engine/export/documents/DocumentOutput.h"
+#include "engine/export/media/PageLibraries.h"
 #include "engine/export/paths/FileNames.h"
 #include "engine/export/paths/PathArithmetic.h"
+#include "engine/render/markdown/EmojiImageUrl.h"
 #include "engine/text/Ascii.h"
 #include "engine/text/JsWhitespace.h"
 
 namespace sw::exporter {
 
 namespace {
+
+// The public hosts of the page's fonts, libraries and Twemoji images.
+constexpr std::string_view PUBLIC_PAGE_ASSET_HOSTS[] = {"https://cdn.jsdelivr.net",
+                                                        "https://cdnjs.cloudflare.com"};
 
 // The pieces of an absolute http(s)-like address that the media rules look at.
 struct UrlParts {
@@ -172,6 +178,22 @@ std::string encodeFilePath(std::string_view path, Platform platform) {
         }
     }
     return encoded;
+}
+
+bool isSharedAssetAddress(std::string_view url, const discord::Endpoints& endpoints) {
+    return url.starts_with(render::TWEMOJI_BASE) || url.starts_with(PAGE_FONTS_BASE) ||
+           findBundledLibrary(url).has_value() || url.starts_with(endpoints.cdn + "/emojis/");
+}
+
+std::string assetFetchUrl(std::string_view url, const discord::Endpoints& endpoints) {
+    if (!endpoints.pageAssetMirror.empty()) {
+        for (std::string_view host : PUBLIC_PAGE_ASSET_HOSTS) {
+            if (url.starts_with(host) && url.substr(host.size()).starts_with('/')) {
+                return endpoints.pageAssetMirror + std::string(url.substr(host.size()));
+            }
+        }
+    }
+    return std::string(url);
 }
 
 }  // namespace sw::exporter

@@ -23,6 +23,14 @@ std::string tryGetFileName(std::string_view url);
 // "{stem cut to 42 characters}-{16 hex of the normalized address's hash}{extension}", made safe.
 std::string getAssetFileName(std::string_view url, const discord::Endpoints& endpoints);
 
+// Whether every export into one media folder may share the address's file, because the address
+// names one fixed file: the page's libraries and fonts, Twemoji and custom emoji images.
+bool isSharedAssetAddress(std::string_view url, const discord::Endpoints& endpoints);
+
+// The address a public page file is fetched from: its own, or the same path on the endpoints'
+// page asset mirror.
+std::string assetFetchUrl(std::string_view url, const discord::Endpoints& endpoints);
+
 // A local path as an address for an HTML document: absolute paths become file:// URLs, each
 // piece between separators is percent-encoded, backslashes become "/".
 std::string encodeFilePath(std::string_view path, Platform platform);

@@ -36,6 +36,12 @@ class Sweep {
                                          author.discriminator));
             add(render::getDefaultAvatarUrl(endpoints, author.id));
         }
+        // The reply line of a slash command shows who used it.
+        if (message_.interaction && message_.interaction->user) {
+            const model::User& user = *message_.interaction->user;
+            add(render::getUserAvatarUrl(endpoints, user.id, user.avatar, std::nullopt, std::nullopt));
+            add(render::getDefaultAvatarUrl(endpoints, user.id));
+        }
         for (const model::Attachment& attachment : message_.attachments) {
             add(attachment.url);
         }
@@ -80,6 +86,13 @@ class Sweep {
                 render::getPollResultProjection(embed, endpoints);
             if (result && result->winningAnswerEmoji && !text::isJsBlank(result->winningAnswerEmoji->name)) {
                 add(result->winningAnswerEmoji->imageUrl);
+            }
+        }
+        // Invites read by the lookups show their guild's or group's icon.
+        if (message_.invites) {
+            for (const model::NormalizedInvite& invite : *message_.invites) {
+                add(invite.channel && !invite.channel->iconUrl.empty() ? invite.channel->iconUrl
+                                                                       : invite.guild.iconUrl);
             }
         }
         for (const model::Component& row : message_.components) {

@@ -8,8 +8,10 @@
 
 namespace sw::exporter {
 
-// Downloads every medium the message refers to (author avatar and default avatar, attachments,
-// stickers, embed images and icons, reaction, inline, poll and button emoji, poll-result emoji),
+// Downloads every medium the message refers to (author avatar and default avatar, the avatars of
+// the user of its slash command, attachments,
+// stickers, embed images and icons, reaction, inline, poll and button emoji, poll-result emoji,
+// the icons of invites the lookups read),
 // and those of its quoted and forwarded messages, through the context's resolver, each address
 // once per message. The answers fill each message's `assets`. Nothing happens without a resolver.
 void localizeMessageAssets(model::Message& message, const ExportContext& context);

@@ -7,8 +7,8 @@ namespace sw::exporter::html {
 
 void writeStickers(std::string& out, const ExportContext& context, const model::Message& message) {
     for (const model::StickerItem& sticker : message.sticker_items) {
-        std::string source =
-            assetUrl(message, render::stickerUrl(context.endpoints, sticker.id, sticker.format_type));
+        const std::string remote = render::stickerUrl(context.endpoints, sticker.id, sticker.format_type);
+        std::string source = assetUrl(message, remote);
         appendSafeHtml(out, R"~(<div class="chatlog__sticker" title="{}">)~", sticker.name);
         switch (sticker.format_type.value_or(0)) {
             case 1:
@@ -20,6 +20,10 @@ void writeStickers(std::string& out, const ExportContext& context, const model::
             case 3:
                 appendSafeHtml(out, R"~(<div class="chatlog__sticker--media" data-source="{}"></div>)~",
                                source);
+                // A stored animation comes with the script that plays it from disk.
+                if (source != remote) {
+                    appendSafeHtml(out, R"~(<script src="{}.js"></script>)~", source);
+                }
                 break;
             default:
                 break;
@@ -109,8 +113,8 @@ void writeInvites(std::string& out, const ExportContext& context, const model::M
             R"~(<div class="chatlog__embed-invite-guild-name"><a href="{}/@{}">{}</a></div>)~"
             R"~(<div class="chatlog__embed-invite-channel-name"><svg class="chatlog__embed-invite-channel-icon">)~"
             R"~(<use href="#channel-icon"></use></svg><span> {}</span></div></div></div></div></div>)~",
-            direct ? "Invite to join a group DM" : "Invite to join a server", icon, context.endpoints.invite,
-            invite.code, guildName, channelName);
+            direct ? "Invite to join a group DM" : "Invite to join a server", assetUrl(message, icon),
+            context.endpoints.invite, invite.code, guildName, channelName);
     }
 }
 

@@ -74,8 +74,18 @@ bool startsGroup(RenderState& state, const model::Message& message) {
 }  // namespace
 
 void HtmlDocument::preamble(const ExportContext& context, DocumentOutput& out) {
+    // With media downloaded the page's fonts and libraries are stored beside them too, so the
+    // page opens without the network; what could not be stored stays at its public address.
+    const PageFileAddress fileAddress = [&context](std::string_view publicUrl) {
+        if (!context.resolveAssetUrl) {
+            return std::string(publicUrl);
+        }
+        const std::string url(publicUrl);
+        const std::string local = context.resolveAssetUrl(url);
+        return context.htmlAssetText ? context.htmlAssetText(url, local) : local;
+    };
     if (styleSheet_.empty()) {
-        styleSheet_ = htmlStyleSheet(theme_);
+        styleSheet_ = htmlStyleSheet(theme_, fileAddress);
     }
     std::string guildName;
     if (context.guild && context.guild->name != DIRECT_MESSAGES_GUILD_NAME) {
@@ -92,8 +102,8 @@ void HtmlDocument::preamble(const ExportContext& context, DocumentOutput& out) {
     page += "<meta charset=\"utf-8\">\n<meta name=\"viewport\" content=\"width=device-width\">\n<style>\n";
     page += styleSheet_;
     page += "</style>\n";
-    page += htmlCodeStyleLink(theme_);
-    page += htmlPageScripts();
+    page += htmlCodeStyleLink(theme_, fileAddress);
+    page += htmlPageScripts(fileAddress);
     page += htmlIconSymbols();
     page += "</head>\n<body>\n";
     appendSafeHtml(

@@ -1,23 +1,15 @@
 #include "engine/export/documents/html/HtmlPageParts.h"
 
+#include "engine/export/media/PageLibraries.h"
+#include "engine/render/message/HtmlEscape.h"
+
 namespace sw::exporter {
 
 namespace {
 
-#define SW_CDNJS "https://cdnjs.cloudflare.com/ajax/libs/"
-
-constexpr std::string_view DARK_CODE_STYLE =
-    R"(<link rel="stylesheet" href=")" SW_CDNJS R"(highlight.js/9.15.6/styles/solarized-dark.min.css">)"
-    "\n";
-constexpr std::string_view LIGHT_CODE_STYLE =
-    R"(<link rel="stylesheet" href=")" SW_CDNJS R"(highlight.js/9.15.6/styles/solarized-light.min.css">)"
-    "\n";
-
-// Each library may be missing when the page is opened offline: code then stays plain and
-// stickers say that they cannot be shown.
-constexpr std::string_view SCRIPTS =
-    R"HTML(<script src=")HTML" SW_CDNJS R"HTML(highlight.js/9.15.6/highlight.min.js"></script>
-<script>
+// Each library may be missing when the page is opened without the network: code then stays
+// plain and stickers say that they cannot be shown.
+constexpr std::string_view HIGHLIGHT_RUNNER = R"HTML(<script>
 document.addEventListener('DOMContentLoaded', function () {
   if (!window.hljs) return;
   document.querySelectorAll('.chatlog__markdown-pre--multiline').forEach(function (block) {
@@ -25,8 +17,9 @@ document.addEventListener('DOMContentLoaded', function () {
   });
 });
 </script>
-<script src=")HTML" SW_CDNJS R"HTML(lottie-web/5.8.1/lottie.min.js"></script>
-<script>
+)HTML";
+
+constexpr std::string_view STICKER_RUNNER_AND_PAGE_FUNCTIONS = R"HTML(<script>
 document.addEventListener('DOMContentLoaded', function () {
   document.querySelectorAll('.chatlog__sticker--media[data-source]').forEach(function (element) {
     var fail = function () { element.innerHTML = '<strong>[Sticker cannot be rendered]</strong>'; };
@@ -71,8 +64,6 @@ function showSpoiler(event, element) {
 </script>
 )HTML";
 
-#undef SW_CDNJS
-
 constexpr std::string_view ICONS = R"SVG(<svg xmlns="http://www.w3.org/2000/svg" style="display: none">
 <defs>
 <symbol id="attachment-icon" viewBox="0 0 720 960"><path fill="#f4f5fb" d="M60 0h410l250 250v650a60 60 0 0 1-60 60H60a60 60 0 0 1-60-60V60A60 60 0 0 1 60 0z"/><path fill="#7789c4" d="M470 0v190a60 60 0 0 0 60 60h190zM140 430h440v50H140zm0 130h440v50H140zm0 130h280v50H140z"/></symbol>
@@ -91,12 +82,20 @@ constexpr std::string_view ICONS = R"SVG(<svg xmlns="http://www.w3.org/2000/svg"
 
 }  // namespace
 
-std::string_view htmlCodeStyleLink(HtmlTheme theme) {
-    return theme == HtmlTheme::Dark ? DARK_CODE_STYLE : LIGHT_CODE_STYLE;
+std::string htmlCodeStyleLink(HtmlTheme theme, const PageFileAddress& fileAddress) {
+    return "<link rel=\"stylesheet\" href=\"" +
+           render::escapeHtml(
+               fileAddress(theme == HtmlTheme::Dark ? DARK_CODE_STYLE_URL : LIGHT_CODE_STYLE_URL)) +
+           "\">\n";
 }
 
-std::string_view htmlPageScripts() {
-    return SCRIPTS;
+std::string htmlPageScripts(const PageFileAddress& fileAddress) {
+    std::string scripts;
+    scripts += "<script src=\"" + render::escapeHtml(fileAddress(HIGHLIGHT_SCRIPT_URL)) + "\"></script>\n";
+    scripts += HIGHLIGHT_RUNNER;
+    scripts += "<script src=\"" + render::escapeHtml(fileAddress(LOTTIE_SCRIPT_URL)) + "\"></script>\n";
+    scripts += STICKER_RUNNER_AND_PAGE_FUNCTIONS;
+    return scripts;
 }
 
 std::string_view htmlIconSymbols() {

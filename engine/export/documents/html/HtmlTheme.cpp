@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "engine/export/media/PageLibraries.h"
+
 namespace sw::exporter {
 
 namespace {
@@ -63,9 +65,6 @@ constexpr ThemeValue THEME_VALUES[] = {
     {"spoiler-background", "#202225", "#b9bbbe"},
     {"spoiler-hover-background", "rgba(32, 34, 37, 0.8)", "rgba(185, 187, 190, 0.8)"},
 };
-
-// A public CDN that serves the gg sans files; without it the page falls back to system fonts.
-constexpr std::string_view FONT_BASE = "https://cdn.jsdelivr.net/gh/discord-fonts/gg-sans@1/";
 
 constexpr std::string_view RULES = R"CSS(
 html, body { margin: 0; padding: 0; font-family: "gg sans", "Helvetica Neue", Helvetica, Arial, sans-serif; font-size: 17px; font-weight: var(--page-weight); scroll-behavior: smooth; background-color: var(--page-background); color: var(--page-text); }
@@ -257,17 +256,14 @@ img { object-fit: contain; }
 
 }  // namespace
 
-std::string htmlStyleSheet(HtmlTheme theme) {
+std::string htmlStyleSheet(HtmlTheme theme, const PageFileAddress& fileAddress) {
     std::string css;
     for (std::string_view style : {"normal", "italic"}) {
         for (std::string_view weight : {"400", "500", "600", "700", "800"}) {
             css += "@font-face { font-family: \"gg sans\"; src: url(\"";
-            css += FONT_BASE;
-            css += "ggsans-";
-            css += style;
-            css += '-';
-            css += weight;
-            css += ".woff2\") format(\"woff2\"); font-weight: ";
+            css += fileAddress(std::string(PAGE_FONTS_BASE) + "ggsans-" + std::string(style) + '-' +
+                               std::string(weight) + ".woff2");
+            css += "\") format(\"woff2\"); font-weight: ";
             css += weight;
             css += "; font-style: ";
             css += style;

@@ -1,13 +1,19 @@
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
 
 namespace sw::exporter {
 
 enum class HtmlTheme { Dark, Light };
 
-// The page's style sheet in one theme: the theme's colours as custom properties, then the rules,
-// which are the same for both themes.
-std::string htmlStyleSheet(HtmlTheme theme);
+// Where the page finds one of the files it loads (fonts, libraries): the public address itself
+// for a page that loads them from the network, the stored copy's address for an offline one.
+using PageFileAddress = std::function<std::string(std::string_view publicUrl)>;
+
+// The page's style sheet in one theme: the gg sans fonts, the theme's colours as custom
+// properties, then the rules, which are the same for both themes.
+std::string htmlStyleSheet(HtmlTheme theme, const PageFileAddress& fileAddress);
 
 }  // namespace sw::exporter

@@ -74,7 +74,7 @@ void writeReplyLine(std::string& out, const ExportContext& context, const model:
                        R"~(<img class="chatlog__reply-avatar" src="{}" alt="Avatar" loading="lazy">)~"
                        R"~(<div class="chatlog__reply-author" title="{}">{}</div>)~"
                        R"~(<div class="chatlog__reply-content">used /{}</div>)~",
-                       avatar, name, name, message.interaction->name);
+                       assetUrl(message, avatar), name, name, message.interaction->name);
     } else {
         out +=
             "<div class=\"chatlog__reply-unknown\">Original message was deleted or could not be "

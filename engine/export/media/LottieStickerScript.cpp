@@ -1,0 +1,61 @@
+#include "engine/export/media/LottieStickerScript.h"
+
+#include <boost/json.hpp>
+#include <filesystem>
+#include <fstream>
+
+#include "engine/export/StagedFile.h"
+
+namespace sw::exporter {
+
+namespace {
+
+// Starts the animation in the element before the script tag, as the page's own sticker script
+// would, and keeps that script from trying to fetch the file.
+constexpr std::string_view SCRIPT_START = R"JS((function (element, animation) {
+  if (!element) return;
+  element.removeAttribute('data-source');
+  if (!window.lottie) { element.innerHTML = '<strong>[Sticker cannot be rendered]</strong>'; return; }
+  lottie.loadAnimation({ container: element, renderer: 'svg', loop: true, autoplay: true, animationData: animation });
+})(document.currentScript && document.currentScript.previousElementSibling, )JS";
+constexpr std::string_view SCRIPT_END = ");\n";
+
+}  // namespace
+
+bool writeLottieStickerScript(const std::string& jsonPath) {
+    try {
+        std::error_code error;
+        const std::uintmax_t size = std::filesystem::file_size(jsonPath, error);
+        if (error || size > LOTTIE_SCRIPT_MAX_BYTES) {
+            return false;
+        }
+        std::ifstream in(jsonPath, std::ios::binary);
+        std::string text(static_cast<std::size_t>(size), '\0');
+        if (!in.read(text.data(), static_cast<std::streamsize>(text.size()))) {
+            return false;
+        }
+        boost::system::error_code parseError;
+        const boost::json::value animation = boost::json::parse(text, parseError);
+        if (parseError || !animation.is_object()) {
+            return false;
+        }
+        const std::filesystem::path target(jsonPath + ".js");
+        StagedFile file(target.parent_path());
+        file.write(SCRIPT_START);
+        file.write(boost::json::serialize(animation));
+        file.write(SCRIPT_END);
+        file.finish();
+        file.publish(target);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool isLottieStickerAddress(std::string_view url) {
+    const std::size_t query = url.find('?');
+    const std::string_view path = url.substr(0, query);
+    return path.find("/stickers/") != std::string_view::npos && path.ends_with(".json");
+}
+
+}  // namespace sw::exporter
