@@ -240,10 +240,15 @@ HttpResult runTransfer(CURL* easy, const TransferSettings& settings, const HttpR
     // Only the built-in roots: the system store and libcurl's compiled-in paths stay out of it.
     curl_easy_setopt(easy, CURLOPT_CAINFO, nullptr);
     curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr);
-    curl_easy_setopt(easy, CURLOPT_CAINFO_BLOB, &caBlob);
     curl_easy_setopt(easy, CURLOPT_PROXY_CAINFO, nullptr);
     curl_easy_setopt(easy, CURLOPT_PROXY_CAPATH, nullptr);
-    curl_easy_setopt(easy, CURLOPT_PROXY_CAINFO_BLOB, &caBlob);
+    if (curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, &TrustStore::installInto) != CURLE_OK ||
+        curl_easy_setopt(easy, CURLOPT_SSL_CTX_DATA, settings.trust) != CURLE_OK)
+        return failure(HttpErrorKind::Transport, "libcurl cannot use the built-in root certificates");
+    // libcurl copies a PEM blob into every transfer, so a proxy's roots go that way only when TLS
+    // to the proxy needs them.
+    if (text::equalsIgnoringAsciiCase(std::string_view(proxy).substr(0, 8), "https://"))
+        curl_easy_setopt(easy, CURLOPT_PROXY_CAINFO_BLOB, &caBlob);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
 

@@ -7,13 +7,15 @@
 
 #include "engine/net/HttpClient.h"
 #include "engine/net/ProxySettings.h"
+#include "engine/net/TrustStore.h"
 
 namespace sw::net {
 
 // What every transfer of one client has in common.
 struct TransferSettings {
     CURLSH* share = nullptr;
-    std::string caBundle;  // PEM, built-in roots plus any extra test authorities
+    const TrustStore* trust = nullptr;  // built-in roots plus any extra test authorities
+    std::string caBundle;               // the same roots as PEM, for TLS to a proxy
     curl_slist* resolve = nullptr;
     ProxySettings proxy;
     std::chrono::milliseconds connectTimeout{};
