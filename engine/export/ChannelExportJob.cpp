@@ -299,8 +299,9 @@ class Job {
             }
             const std::string pageCursor = messages.back().id;
 
-            std::vector<model::Message> kept;
-            kept.reserve(messages.size());
+            // The page's messages are enriched where they lie: moving them into a second list
+            // touched fresh memory for every page.
+            std::size_t kept = 0;
             for (model::Message& message : messages) {
                 const std::uint64_t id = snowflakeValue(message.id);
                 if (params_.reverseOrder ? (startValue != 0 && id <= startValue) : id >= endValue) {
@@ -324,15 +325,16 @@ class Job {
                     firstTime_ = render::parseDateValue(message.timestamp);
                     firstTimeKnown_ = true;
                 }
-                kept.push_back(std::move(message));
+                ++kept;
             }
+            messages.erase(messages.begin() + static_cast<std::ptrdiff_t>(kept), messages.end());
 
-            for (const model::Message& message : kept) {
+            for (const model::Message& message : messages) {
                 if (filter_ == nullptr || filter_->isMatch(toFilterableMessage(message))) {
                     render(message);
                 }
             }
-            reportProgress(kept, lastTime);
+            reportProgress(messages, lastTime);
             cursor = pageCursor;
         }
     }
