@@ -25,22 +25,15 @@ std::string buildCaBundle(const std::vector<std::string>& extraCaPem) {
     return bundle;
 }
 
-TransferSettings settingsTrusting(std::string caBundle) {
-    TransferSettings settings;
-    settings.caBundle = std::move(caBundle);
-    return settings;
-}
-
 }  // namespace
 
 struct HttpClient::Impl {
-    TransferSettings settings;
     CurlShare share;
     TrustStore trust;     // outlives every connection of the pool's handles
     EasyHandlePool pool;  // destroyed before the share its handles point to
+    TransferSettings settings;
 
-    explicit Impl(Options options)
-        : settings(settingsTrusting(buildCaBundle(options.extraCaPem))), trust(settings.caBundle) {
+    explicit Impl(Options options) : trust(buildCaBundle(options.extraCaPem)) {
         for (const std::string& entry : options.resolveOverrides) {
             curl_slist* grown = curl_slist_append(settings.resolve, entry.c_str());
             if (grown == nullptr) {

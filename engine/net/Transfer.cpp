@@ -211,7 +211,8 @@ HttpResult runTransfer(CURL* easy, const TransferSettings& settings, const HttpR
     exchange.followRedirects = request.followRedirects;
     exchange.headOnly = request.headOnly;
 
-    curl_blob caBlob{const_cast<char*>(settings.caBundle.data()), settings.caBundle.size(), CURL_BLOB_NOCOPY};
+    curl_blob caBlob{const_cast<char*>(settings.trust->pem().data()), settings.trust->pem().size(),
+                     CURL_BLOB_NOCOPY};
     const std::string proxy = settings.proxy.proxyFor(request.url);
     // A stall limit replaces the total limit: a long download that keeps arriving must finish.
     const auto totalTimeout = request.totalTimeout.value_or(request.stallLimit ? std::chrono::milliseconds(0)

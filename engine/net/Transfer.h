@@ -14,8 +14,7 @@ namespace sw::net {
 // What every transfer of one client has in common.
 struct TransferSettings {
     CURLSH* share = nullptr;
-    const TrustStore* trust = nullptr;  // built-in roots plus any extra test authorities
-    std::string caBundle;               // the same roots as PEM, for TLS to a proxy
+    TrustStore* trust = nullptr;  // built-in roots plus any extra test authorities
     curl_slist* resolve = nullptr;
     ProxySettings proxy;
     std::chrono::milliseconds connectTimeout{};
