@@ -1,6 +1,7 @@
 #include "engine/export/ChannelExportJob.h"
 
 #include <algorithm>
+#include <boost/json/monotonic_resource.hpp>
 #include <charconv>
 
 #include "engine/discord/DiscordApiClient.h"
@@ -286,7 +287,10 @@ class Job {
                                              : std::string(JOB_API_ERROR) + std::to_string(response.status));
             }
             boost::system::error_code error;
-            const boost::json::value body = boost::json::parse(response.body, error);
+            // The page's JSON lives only until its messages are read: one arena for all its
+            // values, given back at once, instead of an allocation and a free for each.
+            boost::json::monotonic_resource pageArena;
+            const boost::json::value body = boost::json::parse(response.body, error, &pageArena);
             if (error || !body.is_array()) {
                 throw JobFailure(std::string(JOB_UNREADABLE_ANSWER));
             }
