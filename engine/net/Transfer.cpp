@@ -244,8 +244,10 @@ HttpResult runTransfer(CURL* easy, const TransferSettings& settings, const HttpR
     curl_easy_setopt(easy, CURLOPT_PROXY_CAINFO, nullptr);
     curl_easy_setopt(easy, CURLOPT_PROXY_CAPATH, nullptr);
     if (curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, &TrustStore::installInto) != CURLE_OK ||
-        curl_easy_setopt(easy, CURLOPT_SSL_CTX_DATA, settings.trust) != CURLE_OK)
+        curl_easy_setopt(easy, CURLOPT_SSL_CTX_DATA, settings.trust) != CURLE_OK) {
+        curl_easy_reset(easy);
         return failure(HttpErrorKind::Transport, "libcurl cannot use the built-in root certificates");
+    }
     // libcurl copies a PEM blob into every transfer, so a proxy's roots go that way only when TLS
     // to the proxy needs them.
     if (text::equalsIgnoringAsciiCase(std::string_view(proxy).substr(0, 8), "https://"))

@@ -42,6 +42,9 @@ X509_STORE* parseBundle(const std::string& pem) {
         X509_STORE_free(store);
         return nullptr;
     }
+    // As libcurl sets up its own stores: a trusted certificate ends a chain even when it is not
+    // a self-signed root.
+    X509_STORE_set_flags(store, X509_V_FLAG_PARTIAL_CHAIN);
     return store;
 }
 
