@@ -1,6 +1,8 @@
 #!/bin/sh
 # Whole-process export of one synthetic channel, served by fake-discord on loopback, to each
-# format: wall time, exporter CPU per message and peak memory of scrollwise-cli.
+# format: wall time, messages per wall second, exporter CPU per message and peak memory of
+# scrollwise-cli. CPU is the exporter's own (user + system), so it holds up better than wall time
+# on a machine that other work keeps busy.
 #   bench/documents/export-process.sh [MESSAGES ...]      (default: 100000 1000000)
 # FORMATS picks the formats (default: json html-dark; also txt, csv, html-light).
 # BUILD_DIR selects the build (default build); both programs must be built.
@@ -14,7 +16,7 @@ trap 'kill $fake_pid 2>/dev/null || true; rm -rf "$work"' EXIT INT TERM
 
 api() { curl -sf -H 'Authorization: user-token' "$origin/api/v10$1"; }
 
-printf '%-10s %-10s %10s %12s %14s %12s\n' messages format wall_s cpu_s us_per_msg peak_rss_mb
+printf '%-10s %-10s %10s %12s %12s %14s %12s\n' messages format wall_s msgs_per_s cpu_s us_per_msg peak_rss_mb
 for count in ${*:-100000 1000000}; do
   rm -f "$work/origin"
   "$fake" --synthetic "$count" >"$work/origin" &
@@ -31,7 +33,7 @@ for count in ${*:-100000 1000000}; do
       -o "$work/out/" --after '2022/01/01 00:00:00' --before '2099/01/01 00:00:00' --utc >/dev/null 2>"$work/log" ||
       { cat "$work/log"; exit 1; }
     read -r wall user system rss <"$work/time"
-    python3 -c "import sys; w,u,s,r,n=map(float,sys.argv[1:]); print('%-10d %-10s %10.1f %12.1f %14.1f %12.1f' % (n, '$format', w, u+s, (u+s)/n*1e6, r/1024))" \
+    python3 -c "import sys; w,u,s,r,n=map(float,sys.argv[1:]); print('%-10d %-10s %10.1f %12.0f %12.1f %14.1f %12.1f' % (n, '$format', w, n/w, u+s, (u+s)/n*1e6, r/1024))" \
       "$wall" "$user" "$system" "$rss" "$count"
   done
   kill "$fake_pid"

@@ -1,6 +1,7 @@
 #include "engine/export/ChannelExportJob.h"
 
 #include <algorithm>
+#include <boost/json/monotonic_resource.hpp>
 #include <charconv>
 
 #include "engine/discord/DiscordApiClient.h"
@@ -341,7 +342,10 @@ class Job {
                                              : std::string(JOB_API_ERROR) + std::to_string(response.status));
             }
             boost::system::error_code error;
-            const boost::json::value body = boost::json::parse(response.body, error);
+            // The page's JSON lives only until its messages are read: one arena for all its
+            // values, given back at once, instead of an allocation and a free for each.
+            boost::json::monotonic_resource pageArena;
+            const boost::json::value body = boost::json::parse(response.body, error, &pageArena);
             if (error || !body.is_array()) {
                 throw JobFailure(std::string(JOB_UNREADABLE_ANSWER));
             }
@@ -354,8 +358,9 @@ class Job {
             }
             const std::string pageCursor = messages.back().id;
 
-            std::vector<model::Message> kept;
-            kept.reserve(messages.size());
+            // The page's messages are enriched where they lie: moving them into a second list
+            // touched fresh memory for every page.
+            std::size_t kept = 0;
             for (model::Message& message : messages) {
                 const std::uint64_t id = snowflakeValue(message.id);
                 if (params_.reverseOrder ? (startValue != 0 && id <= startValue) : id >= endValue) {
@@ -383,15 +388,16 @@ class Job {
                     newestId_ = id;
                     newestMessageId_ = message.id;
                 }
-                kept.push_back(std::move(message));
+                ++kept;
             }
+            messages.erase(messages.begin() + static_cast<std::ptrdiff_t>(kept), messages.end());
 
-            for (model::Message& message : kept) {
+            for (model::Message& message : messages) {
                 if (filter_ == nullptr || filter_->isMatch(toFilterableMessage(message))) {
                     renderToSinks(message);
                 }
             }
-            reportProgress(kept, lastTime);
+            reportProgress(messages, lastTime);
             cursor = pageCursor;
             endReached = endReached || (newestAtStart != 0 && snowflakeValue(cursor) >= newestAtStart);
         }

@@ -10,6 +10,7 @@
 #include "engine/net/EasyHandlePool.h"
 #include "engine/net/RootCertificates.h"
 #include "engine/net/Transfer.h"
+#include "engine/net/TrustStore.h"
 
 namespace sw::net {
 namespace {
@@ -28,10 +29,11 @@ std::string buildCaBundle(const std::vector<std::string>& extraCaPem) {
 
 struct HttpClient::Impl {
     CurlShare share;
+    TrustStore trust;     // outlives every connection of the pool's handles
     EasyHandlePool pool;  // destroyed before the share its handles point to
     TransferSettings settings;
 
-    explicit Impl(Options options) {
+    explicit Impl(Options options) : trust(buildCaBundle(options.extraCaPem)) {
         for (const std::string& entry : options.resolveOverrides) {
             curl_slist* grown = curl_slist_append(settings.resolve, entry.c_str());
             if (grown == nullptr) {
@@ -41,7 +43,7 @@ struct HttpClient::Impl {
             settings.resolve = grown;
         }
         settings.share = share.handle();
-        settings.caBundle = buildCaBundle(options.extraCaPem);
+        settings.trust = &trust;
         settings.proxy = options.proxy ? std::move(*options.proxy) : ProxySettings::fromProcessEnvironment();
         settings.connectTimeout = options.connectTimeout;
         settings.totalTimeout = options.totalTimeout;

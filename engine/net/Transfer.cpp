@@ -211,7 +211,8 @@ HttpResult runTransfer(CURL* easy, const TransferSettings& settings, const HttpR
     exchange.followRedirects = request.followRedirects;
     exchange.headOnly = request.headOnly;
 
-    curl_blob caBlob{const_cast<char*>(settings.caBundle.data()), settings.caBundle.size(), CURL_BLOB_NOCOPY};
+    curl_blob caBlob{const_cast<char*>(settings.trust->pem().data()), settings.trust->pem().size(),
+                     CURL_BLOB_NOCOPY};
     const std::string proxy = settings.proxy.proxyFor(request.url);
     // A stall limit replaces the total limit: a long download that keeps arriving must finish.
     const auto totalTimeout = request.totalTimeout.value_or(request.stallLimit ? std::chrono::milliseconds(0)
@@ -240,10 +241,17 @@ HttpResult runTransfer(CURL* easy, const TransferSettings& settings, const HttpR
     // Only the built-in roots: the system store and libcurl's compiled-in paths stay out of it.
     curl_easy_setopt(easy, CURLOPT_CAINFO, nullptr);
     curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr);
-    curl_easy_setopt(easy, CURLOPT_CAINFO_BLOB, &caBlob);
     curl_easy_setopt(easy, CURLOPT_PROXY_CAINFO, nullptr);
     curl_easy_setopt(easy, CURLOPT_PROXY_CAPATH, nullptr);
-    curl_easy_setopt(easy, CURLOPT_PROXY_CAINFO_BLOB, &caBlob);
+    if (curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, &TrustStore::installInto) != CURLE_OK ||
+        curl_easy_setopt(easy, CURLOPT_SSL_CTX_DATA, settings.trust) != CURLE_OK) {
+        curl_easy_reset(easy);
+        return failure(HttpErrorKind::Transport, "libcurl cannot use the built-in root certificates");
+    }
+    // libcurl copies a PEM blob into every transfer, so a proxy's roots go that way only when TLS
+    // to the proxy needs them.
+    if (text::equalsIgnoringAsciiCase(std::string_view(proxy).substr(0, 8), "https://"))
+        curl_easy_setopt(easy, CURLOPT_PROXY_CAINFO_BLOB, &caBlob);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
 

@@ -7,13 +7,14 @@
 
 #include "engine/net/HttpClient.h"
 #include "engine/net/ProxySettings.h"
+#include "engine/net/TrustStore.h"
 
 namespace sw::net {
 
 // What every transfer of one client has in common.
 struct TransferSettings {
     CURLSH* share = nullptr;
-    std::string caBundle;  // PEM, built-in roots plus any extra test authorities
+    TrustStore* trust = nullptr;  // built-in roots plus any extra test authorities
     curl_slist* resolve = nullptr;
     ProxySettings proxy;
     std::chrono::milliseconds connectTimeout{};

@@ -1,5 +1,12 @@
 #include <gtest/gtest.h>
+#include <unicode/datefmt.h>
+#include <unicode/timezone.h>
 
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/render/message/DateValue.h"
 #include "engine/render/message/IsoDateFormat.h"
 #include "engine/render/message/LocalTimeFormatter.h"
 #include "engine/render/message/PreambleDateRange.h"
@@ -55,6 +62,47 @@ TEST(LocalTimeFormatter, ShortStylesOfTheLocaleInUtcOrLocalTime) {
     EXPECT_EQ(local.formatLocalTime(instant), "02.01.24, 16:04");
     EXPECT_EQ(local.formatLocalTime("2024/07/02 09:30:00"), "02.07.24, 09:30");  // picker text, local
     EXPECT_EQ(local.formatLocalTime("not a date"), "");
+}
+
+TEST(LocalTimeFormatter, ReusedTextsReadExactlyAsIcuWritesThem) {
+    // The formatter reuses the text of a minute and of a day. Instants run across midnight, both
+    // daylight-saving changes of the zone and back again, in locales that put the time first,
+    // last, with day periods or other digits; each must read as ICU formats it on its own.
+    TimeZoneGuard zone("America/New_York");
+    std::vector<std::string> instants;
+    for (const char* day : {"2024-03-09", "2024-03-10", "2024-11-03", "2024-12-31"}) {
+        for (const char* time :
+             {"T00:00:00.000Z", "T04:59:59.999Z", "T05:00:00.000Z", "T06:30:15.000Z", "T06:30:45.000Z",
+              "T11:59:00.000Z", "T12:00:00.000Z", "T16:01:00.000Z", "T23:59:59.000Z"}) {
+            instants.push_back(std::string(day) + time);
+        }
+    }
+    instants.push_back("2025-01-01T00:00:30.000Z");
+    instants.push_back("2024-03-09T06:30:15.000Z");  // a day already left behind
+    auto icuText = [](const char* locale, bool utc, icu::DateFormat::EStyle dateStyle, std::int64_t ms) {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::DateFormat> formatter(icu::DateFormat::createDateTimeInstance(
+            dateStyle, icu::DateFormat::kShort, icu::Locale::forLanguageTag(locale, status)));
+        formatter->adoptTimeZone(icu::TimeZone::createTimeZone(utc ? "UTC" : "America/New_York"));
+        icu::UnicodeString text;
+        formatter->format(static_cast<UDate>(ms), text);
+        std::string out;
+        return text.toUTF8String(out);
+    };
+    for (const char* locale :
+         {"en-US", "de-DE", "ja-JP", "ko-KR", "zh-TW", "ar-EG", "fa-IR", "hu-HU", "fr-CA"}) {
+        for (bool utc : {true, false}) {
+            LocalTimeFormatter formatter(locale, utc);
+            for (const std::string& instant : instants) {
+                const std::int64_t ms = *parseDateValue(instant);
+                EXPECT_EQ(formatter.formatLocalTime(instant),
+                          icuText(locale, utc, icu::DateFormat::kShort, ms))
+                    << locale << " " << utc << " " << instant;
+                EXPECT_EQ(formatter.formatTimeOnly(instant), icuText(locale, utc, icu::DateFormat::kNone, ms))
+                    << locale << " " << utc << " " << instant;
+            }
+        }
+    }
 }
 
 TEST(LocalTimeFormatter, FixedFormsWithoutAFormatterForTheLocale) {

@@ -8,7 +8,8 @@
 
 namespace sw::exporter {
 
-std::optional<boost::json::value> MessageLookups::read(const std::string& endpoint) const {
+std::optional<boost::json::value> MessageLookups::read(const std::string& endpoint,
+                                                       boost::json::storage_ptr storage) const {
     net::HttpResponse response;
     try {
         response = client_.fetch(endpoint, {.headers = {}, .cancellation = cancellation_});
@@ -19,7 +20,7 @@ std::optional<boost::json::value> MessageLookups::read(const std::string& endpoi
         return std::nullopt;
     }
     boost::system::error_code error;
-    boost::json::value body = boost::json::parse(response.body, error);
+    boost::json::value body = boost::json::parse(response.body, error, std::move(storage));
     return error ? std::nullopt : std::optional(std::move(body));
 }
 

@@ -33,7 +33,9 @@ class MessageLookups {
   private:
     // The parsed body of a 2xx answer; nothing for another status, a transport failure or a body
     // that is not JSON.
-    std::optional<boost::json::value> read(const std::string& endpoint) const;
+    // `storage` holds the parsed answer; by default each value is allocated on its own.
+    std::optional<boost::json::value> read(const std::string& endpoint,
+                                           boost::json::storage_ptr storage = {}) const;
     // Several reads side by side, answers in the order of the endpoints.
     std::vector<std::optional<boost::json::value>> readAll(const std::vector<std::string>& endpoints) const;
     static std::string memberEndpoint(const std::string& guildId, const std::string& userId);

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <boost/json/monotonic_resource.hpp>
 #include <cstdio>
 
 #include "engine/export/UriComponent.h"
@@ -47,9 +48,12 @@ void MessageLookups::readReactionUsers(model::Message& message) {
     for (model::Reaction& reaction : message.reactions) {
         const std::string name = reaction.emoji.name.value_or("");
         const std::string key = reaction.emoji.id ? name + ":" + *reaction.emoji.id : name;
+        // The answer lives only until its users are read: one arena, given back whole.
+        boost::json::monotonic_resource arena;
         const std::optional<boost::json::value> body =
             read("/channels/" + context_.channel.id + "/messages/" + message.id + "/reactions/" +
-                 encodeUriComponent(key) + "?limit=100");
+                     encodeUriComponent(key) + "?limit=100",
+                 &arena);
         if (!body || !body->is_array()) {
             continue;
         }

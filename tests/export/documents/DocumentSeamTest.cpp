@@ -16,6 +16,17 @@ TEST(DocumentOutput, CountsUtf16CodeUnitsOfWhatPassesThrough) {
     EXPECT_EQ(out.text(), "abé中\xF0\x9F\x98\x80");
 }
 
+TEST(DocumentOutput, CountsLongTextAtEveryAlignment) {
+    // Long enough to be judged several bytes at a time, shifted so every kind of sequence also
+    // straddles a word boundary.
+    const std::string sample = "plain ascii é 中文 \xF0\x9F\x98\x80 \xF4\x8F\xBF\xBF end";
+    const std::uint64_t sampleUnits = 26;
+    for (std::size_t shift = 0; shift < 8; ++shift) {
+        const std::string text = std::string(shift, 'x') + sample + sample + sample;
+        EXPECT_EQ(DocumentOutput::countUtf16Units(text), shift + 3 * sampleUnits) << shift;
+    }
+}
+
 TEST(DocumentFormats, NamesCodesAndExtensions) {
     struct Case {
         std::string_view name;

@@ -34,6 +34,24 @@ TEST(JsonWriter, EscapesExactlyTheDocumentCharacters) {
     }
 }
 
+TEST(JsonWriter, EscapesAlikeWhereverTheCharacterStandsInALongText) {
+    // Long texts are scanned several bytes at a time; every position in such a word must still
+    // escape exactly like a character on its own.
+    for (std::string_view special :
+         {"\"", "\\", "\n", "\x1f", "\x7f", "~", " ", "é", "\xF0\x9F\x98\x80", "\xFF"}) {
+        std::string alone;
+        text::appendJsonString(alone, special);
+        const std::string escaped = alone.substr(1, alone.size() - 2);
+        for (std::size_t at = 0; at < 17; ++at) {
+            const std::string before(at, 'a');
+            const std::string after(20, 'z');
+            std::string out;
+            text::appendJsonString(out, before + std::string(special) + after);
+            EXPECT_EQ(out, "\"" + before + escaped + after + "\"") << at;
+        }
+    }
+}
+
 TEST(JsonWriter, WritesTheIndentedStyle) {
     std::string out = "    ";
     JsonWriter json(out, 4);
