@@ -1,9 +1,11 @@
 #pragma once
 
 #include <boost/json.hpp>
+#include <memory>
 
 #include "app/AppServices.h"
 #include "app/CommandTable.h"
+#include "engine/discord/ApiContext.h"
 #include "engine/export/ExportRunner.h"
 
 namespace sw::app {
@@ -14,7 +16,9 @@ namespace sw::app {
 // One export runs at a time.
 // export_cancel {}: stops the running export at its next request or wait; the channels already
 // finished stay, unfinished files are removed.
-void registerExportCommands(CommandTable& table, const AppServices& services);
+// `api` is the process's one Discord context, shared with the Discord commands.
+void registerExportCommands(CommandTable& table, const AppServices& services,
+                            std::shared_ptr<const discord::ApiContext> api);
 
 inline constexpr std::string_view EXPORT_PROGRESS_EVENT = "export_progress";
 inline constexpr std::string_view EXPORT_ALREADY_RUNNING = "已有导出正在进行。";
