@@ -5,7 +5,9 @@
 # made, every 429 answered by its scope, and how long the channels were exported side by side.
 #   bench/export/parallel-rate-limits.sh [MESSAGES_PER_CHANNEL]       (default 1000)
 # By default fake-discord's hidden shared-resource and edge 429s are off, so every 429 counted is
-# one the client could have avoided; UNAVOIDABLE_429S=1 keeps them on, to see them handled.
+# one the client could have avoided. UNAVOIDABLE_429S=N turns them on to see them handled: every
+# Nth request to one channel's route gets a shared 429, and every second of those comes from the
+# edge (Discord's own rates, every 100th and every 10th, hardly fire in a run this short).
 # BUILD_DIR selects the build (default build); both programs must be built.
 set -eu
 cd "$(dirname "$0")/../.."
@@ -18,7 +20,7 @@ work=$(mktemp -d)
 trap 'kill $fake_pid 2>/dev/null || true; rm -rf "$work"' EXIT INT TERM
 
 injections="--shared-every 0 --edge-every 0"
-[ "${UNAVOIDABLE_429S:-0}" = 1 ] && injections=""
+[ "${UNAVOIDABLE_429S:-0}" != 0 ] && injections="--shared-every $UNAVOIDABLE_429S --edge-every 2"
 # shellcheck disable=SC2086 # the injections are separate words
 "$fake" --synthetic "$count" --channels "$channels" --realistic-limits $injections \
   --request-log "$work/requests" >"$work/origin" 2>"$work/fake.err" &
@@ -40,7 +42,8 @@ read -r wall user system rss <"$work/time"
 kill "$fake_pid"
 wait "$fake_pid" 2>/dev/null || true
 
-python3 - "$wall" "$user" "$system" "$rss" "$count" "$channels" "$listed" "$work/requests" <<'PY'
+exported=$(tail -n 1 "$work/log")
+python3 - "$wall" "$user" "$system" "$rss" "$count" "$channels" "$listed" "$work/requests" "$exported" <<'PY'
 import collections, math, sys
 wall, user, system, rss = map(float, sys.argv[1:5])
 count, channels, listed = int(sys.argv[5]), int(sys.argv[6]), int(sys.argv[7])
@@ -67,7 +70,8 @@ for at, _, _, path in requests:
 start = min(at for at, *_ in requests)
 together = max(0.0, min(l for _, l in spans.values()) - max(f for f, _ in spans.values()))
 busiest = max(per_bucket.values())
-print(f"channels {channels} x {count} messages: {len(requests)} requests, {busiest} on the busiest bucket")
+print(f"channels {channels} x {count} messages ({sys.argv[9]}): {len(requests)} requests, "
+      f"{busiest} on the busiest bucket")
 print(f"wall {wall:.1f} s, least the limits allow {least} s, ratio {wall / least:.2f}")
 print(f"exporter CPU {user + system:.2f} s, peak RSS {rss / 1024:.1f} MB")
 print("429 answered: " + (", ".join(f"{n} {scope}" for scope, n in sorted(limited.items())) or "none"))

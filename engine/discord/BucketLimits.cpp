@@ -139,7 +139,7 @@ void BucketLimits::learn(const Slot& slot, const net::HttpResponse& response) {
     {
         std::lock_guard lock(mutex_);
         const std::int64_t now = clock_.nowMs();
-        if (!hash || hash->empty() || !std::isfinite(remaining) || !std::isfinite(resetAfter)) {
+        if (!std::isfinite(remaining) || !std::isfinite(resetAfter)) {
             // An answer without limits (not a 429 or a server failure, which may simply lack them):
             // the route's requests need not wait for each other.
             if (slot.probe_ && response.status != 429 && response.status < 500) {
@@ -149,7 +149,9 @@ void BucketLimits::learn(const Slot& slot, const net::HttpResponse& response) {
                 buckets_[slot.bucket_].probing = false;
             }
         } else {
-            std::string key = *hash + ":" + std::string(majorParameter(slot.route_));
+            // Discord names the bucket; without the name the route is its own bucket.
+            std::string key = hash && !hash->empty() ? *hash + ":" + std::string(majorParameter(slot.route_))
+                                                     : "=" + slot.route_;
             Bucket& bucket = buckets_[key];
             if (bucket.known && now >= bucket.resetAtMs) {
                 bucket.known = false;

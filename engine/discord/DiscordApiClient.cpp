@@ -93,10 +93,12 @@ net::HttpResponse DiscordApiClient::fetch(std::string_view endpoint, const Fetch
         }
         net::HttpResponse& response = *result.response;
 
-        // Advisory headers are honoured whatever the status, before the response is judged.
+        // Advisory headers are honoured whatever the status, before the response is judged. With
+        // the token's buckets tracked, the slot has recorded them and the bucket holds the route's
+        // next request until it refills, so this request need not wait with its answer in hand.
         const auto remaining = response.header("x-ratelimit-remaining");
         const auto resetAfter = response.header("x-ratelimit-reset-after");
-        if (remaining && resetAfter) {
+        if (remaining && resetAfter && !rateLimiter_.tracksBuckets()) {
             wait(rateLimiter_.applyAdvisoryLimit(headerInteger(*remaining), headerDecimal(*resetAfter)));
         }
 

@@ -50,7 +50,7 @@ BucketLimits::Slot RateLimiter::acquire(std::string_view route, const Cancellati
     if (cancellation != nullptr && cancellation->cancelled()) {
         throw OperationCancelled();
     }
-    if (buckets_ == nullptr || !respectAdvisory()) {
+    if (!tracksBuckets()) {
         return {};
     }
     return buckets_->acquire(route, cancellation);

@@ -37,6 +37,9 @@ class RateLimiter {
 
     // "Burst" stops honouring advisory headers for bots only; "Disabled" for everyone.
     bool respectAdvisory() const;
+    // Advisory headers are honoured through the token's buckets, before each request, rather
+    // than by a wait after the answer (applyAdvisoryLimit).
+    bool tracksBuckets() const { return buckets_ != nullptr && respectAdvisory(); }
 
     // How long the request in hand waits after a response that carried the advisory headers.
     // Values that are not finite numbers (headers that did not parse) mean no wait.

@@ -164,7 +164,7 @@ int main(int argc, char** argv) {
                                           : request.status == 429     ? "edge"
                                                                       : "-";
                 requestLog << std::chrono::duration<double>(request.at - started).count() << ' '
-                           << request.status << ' ' << scope << ' ' << request.path << '\n';
+                           << request.status << ' ' << scope << ' ' << request.path << std::endl;
             });
         }
         server.start(port);
