@@ -82,7 +82,7 @@ BucketLimits::Slot BucketLimits::acquire(std::string_view route, const Cancellat
         const std::int64_t now = clock_.nowMs();
         forgetFinished(now);
 
-        if (recentStarts_.size() >= GLOBAL_REQUESTS_PER_SECOND &&
+        if (limitsAnnounced_ && recentStarts_.size() >= GLOBAL_REQUESTS_PER_SECOND &&
             now < recentStarts_.front() + GLOBAL_WINDOW.count()) {
             sleepUnlocked(lock, recentStarts_.front() + GLOBAL_WINDOW.count() - now, cancellation);
             continue;
@@ -149,6 +149,7 @@ void BucketLimits::learn(const Slot& slot, const net::HttpResponse& response) {
                 buckets_[slot.bucket_].probing = false;
             }
         } else {
+            limitsAnnounced_ = true;
             // Discord names the bucket; without the name the route is its own bucket.
             std::string key = hash && !hash->empty() ? *hash + ":" + std::string(majorParameter(slot.route_))
                                                      : "=" + slot.route_;

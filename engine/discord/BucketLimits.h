@@ -19,7 +19,7 @@ namespace sw::discord {
 // Discord's limits as one token meets them, learned from the answers and kept so that requests
 // made at the same time by many threads do not run into a 429: the per-route buckets (which
 // route belongs to which bucket, how many requests a bucket has left, when it refills) and the
-// global rate over all routes.
+// global rate over all routes, once the server has shown that it limits at all.
 //
 // Before a request, acquire hands out a slot: while a bucket is unknown only one request probes
 // it and the others wait for its answer; then slots go out up to what the bucket has left, and
@@ -87,6 +87,9 @@ class BucketLimits {
     std::map<std::string, std::string, std::less<>> routes_;  // route → bucket key ("": no limits)
     std::map<std::string, Bucket, std::less<>> buckets_;      // bucket key (hash and major id) → state
     std::deque<std::int64_t> recentStarts_;  // the last GLOBAL_REQUESTS_PER_SECOND grants, oldest first
+    // Set by the first answer that announced limits. A server that never does (a local stand-in
+    // without limits) is not held to Discord's global rate either.
+    bool limitsAnnounced_ = false;
 };
 
 }  // namespace sw::discord

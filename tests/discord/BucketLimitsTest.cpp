@@ -109,14 +109,26 @@ TEST(BucketLimits, CancellationWakesEveryWait) {
     EXPECT_THROW(limits.acquire(MEMBERS, &cancellation), OperationCancelled);
 }
 
-TEST(BucketLimits, GlobalRateHoldsTheRequestAfterFiftyInASecond) {
+TEST(BucketLimits, GlobalRateHoldsTheRequestAfterFiftyInASecondOnceLimitsAreAnnounced) {
     FakeClock clock;
     BucketLimits limits(clock);
-    for (int i = 0; i < 50; ++i) {
+    // A server that announces no limits is not paced.
+    for (int i = 0; i < 60; ++i) {
         limits.acquire("/channels/" + std::to_string(i));
     }
     EXPECT_TRUE(clock.sleeps().empty());
-    limits.acquire("/channels/50");
+
+    // Once one has, the requests of the last 1.1 s count: the fiftieth and later wait.
+    limits.acquire("/users/@me").record(answer("5", "1", "me"));
+    EXPECT_TRUE(clock.sleeps().empty());
+    limits.acquire("/guilds/1");
+    EXPECT_EQ(clock.sleeps(), Sleeps{1100});
+    clock.clearSleeps();
+    for (int i = 0; i < 49; ++i) {
+        limits.acquire("/guilds/" + std::to_string(i + 2));
+    }
+    EXPECT_TRUE(clock.sleeps().empty());
+    limits.acquire("/guilds/99");
     EXPECT_EQ(clock.sleeps(), Sleeps{1100});
 }
 
