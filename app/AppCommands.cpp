@@ -10,6 +10,7 @@
 #include "app/ShellCommands.h"
 #include "app/commands/DiscordCommands.h"
 #include "app/commands/ExportCommands.h"
+#include "engine/discord/ApiContext.h"
 
 namespace sw::app {
 
@@ -23,8 +24,12 @@ CommandTable buildCommandTable(const AppServices& services) {
     registerLogCommands(table, services);
     registerConnectivityCommand(table, services);
     registerAppInfoCommand(table, services);
-    registerDiscordCommands(table, services);
-    registerExportCommands(table, services);
+    // One context for every Discord request: the sign-in and the exports of a token then share
+    // its shared clients and what was learned of its rate limits.
+    const auto discordApi = std::make_shared<const discord::ApiContext>(
+        discord::ApiContext{services.http, services.discordEndpoints});
+    registerDiscordCommands(table, services, discordApi);
+    registerExportCommands(table, services, discordApi);
     return table;
 }
 

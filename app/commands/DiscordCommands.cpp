@@ -62,12 +62,10 @@ json::object accountJson(const discord::Account& account) {
     return object;
 }
 
-// The Discord side of the host: one context for every request, and the token of the last
-// connection, whose shared clients a connection with another token drops.
+// The Discord side of the host: the process's context, and the token of the last connection,
+// whose shared clients a connection with another token drops.
 struct DiscordState {
-    explicit DiscordState(const AppServices& services)
-        : context(std::make_shared<const discord::ApiContext>(
-              discord::ApiContext{services.http, services.discordEndpoints})) {}
+    explicit DiscordState(std::shared_ptr<const discord::ApiContext> api) : context(std::move(api)) {}
 
     std::shared_ptr<const discord::ApiContext> context;
     std::mutex mutex;
@@ -76,8 +74,9 @@ struct DiscordState {
 
 }  // namespace
 
-void registerDiscordCommands(CommandTable& table, const AppServices& services) {
-    auto state = std::make_shared<DiscordState>(services);
+void registerDiscordCommands(CommandTable& table, const AppServices& services,
+                             std::shared_ptr<const discord::ApiContext> api) {
+    auto state = std::make_shared<DiscordState>(std::move(api));
 
     table.add("discord_connect", {{"token", ArgType::String}, {"tokenType", ArgType::String, true}},
               [state, &events = services.events](const json::object& args) {

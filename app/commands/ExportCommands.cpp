@@ -190,9 +190,8 @@ json::object toJson(const exporter::ExportResult& result) {
                         {"upToDate", strings(result.upToDate)}};
 }
 
-void registerExportCommands(CommandTable& table, const AppServices& services) {
-    auto api = std::make_shared<const discord::ApiContext>(
-        discord::ApiContext{services.http, services.discordEndpoints});
+void registerExportCommands(CommandTable& table, const AppServices& services,
+                            std::shared_ptr<const discord::ApiContext> api) {
     auto session = std::make_shared<ExportSession>();
     EventSink& events = services.events;
 

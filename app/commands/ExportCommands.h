@@ -1,9 +1,11 @@
 #pragma once
 
 #include <boost/json.hpp>
+#include <memory>
 
 #include "app/AppServices.h"
 #include "app/CommandTable.h"
+#include "engine/discord/ApiContext.h"
 #include "engine/export/ExportRunner.h"
 
 namespace sw::app {
@@ -20,7 +22,9 @@ namespace sw::app {
 // export_state {outputPath}: what earlier runs left in the folder the path names ({folder,
 // unfinished: channel names of a stopped run, recorded: outputs recorded}), so the page can offer
 // to resume.
-void registerExportCommands(CommandTable& table, const AppServices& services);
+// `api` is the process's one Discord context, shared with the Discord commands.
+void registerExportCommands(CommandTable& table, const AppServices& services,
+                            std::shared_ptr<const discord::ApiContext> api);
 
 inline constexpr std::string_view EXPORT_PROGRESS_EVENT = "export_progress";
 inline constexpr std::string_view EXPORT_ALREADY_RUNNING = "已有导出正在进行。";

@@ -3,6 +3,7 @@
 #include "engine/discord/DiscordApiClient.h"
 #include "engine/discord/DiscordApiError.h"
 #include "engine/discord/RetryAfter.h"
+#include "engine/discord/RouteKey.h"
 #include "engine/discord/Snowflake.h"
 #include "engine/discord/TransportError.h"
 
@@ -53,7 +54,15 @@ json::value apiGet(const ApiContext& context, std::string_view path, const std::
     net::HttpRequest request;
     request.url = context.endpoints.apiBase + std::string(path);
     request.headers.push_back({"Authorization", token});
-    net::HttpResult result = context.http.perform(request);
+    net::HttpResult result;
+    {
+        // One attempt, but in turn with the token's other requests, so it does not meet a 429.
+        BucketLimits::Slot slot = context.limits->forToken(token, context.clock)->acquire(routeKey(path));
+        result = context.http.perform(request);
+        if (result.ok()) {
+            slot.record(*result.response);
+        }
+    }
     if (!result.ok()) {
         throw TransportError(result.error);
     }

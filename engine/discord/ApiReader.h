@@ -10,8 +10,10 @@
 namespace sw::discord {
 
 // One-shot reads of the REST API for sign-in and manual channel lookups: one attempt each, no
-// rate limiting, no retries. A status other than 2xx raises DiscordApiError with its
-// describeStatus text; a request that got no answer raises TransportError.
+// retries; each waits its turn under the token's learned limits (ApiContext::limits), so it does
+// not meet a 429 that requests running beside it could have foreseen. A status other than 2xx
+// raises DiscordApiError with its describeStatus text; a request that got no answer raises
+// TransportError.
 
 // GET on the API base + path with the token as the whole Authorization value; the parsed body.
 boost::json::value apiGet(const ApiContext& context, std::string_view path, const std::string& token);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/discord/RetryAfter.h"
+#include "engine/discord/RouteKey.h"
 #include "engine/discord/TransportError.h"
 #include "engine/text/Ascii.h"
 
@@ -35,7 +36,8 @@ DiscordApiClient::DiscordApiClient(std::shared_ptr<const ApiContext> context, st
                                    RateLimitPreference preference, TokenKind tokenKind)
     : context_(std::move(context)),
       token_(std::move(token)),
-      rateLimiter_(preference, tokenKind, context_->clock) {}
+      rateLimiter_(preference, tokenKind, context_->clock,
+                   context_->limits->forToken(token_, context_->clock)) {}
 
 net::HttpResponse DiscordApiClient::fetch(std::string_view endpoint, const FetchOptions& options) {
     net::HttpRequest request;
@@ -49,6 +51,7 @@ net::HttpResponse DiscordApiClient::fetch(std::string_view endpoint, const Fetch
     }
     request.headers.insert(request.headers.end(), options.headers.begin(), options.headers.end());
 
+    const std::string route = routeKey(endpoint);
     Clock& clock = context_->clock;
     const Cancellation* cancellation = options.cancellation;
     // Every wait of this request wakes when the caller cancels, and the request then stops.
@@ -73,10 +76,14 @@ net::HttpResponse DiscordApiClient::fetch(std::string_view endpoint, const Fetch
 
     for (;;) {
         stopIfCancelled();
-        rateLimiter_.acquire(cancellation);
-        stopIfCancelled();
-
-        net::HttpResult result = context_->http.perform(request);
+        net::HttpResult result;
+        {
+            BucketLimits::Slot slot = rateLimiter_.acquire(route, cancellation);
+            result = context_->http.perform(request);
+            if (result.ok()) {
+                slot.record(*result.response);
+            }
+        }
         if (!result.ok()) {
             if (retries < maxRetries) {
                 backOff();
@@ -86,10 +93,12 @@ net::HttpResponse DiscordApiClient::fetch(std::string_view endpoint, const Fetch
         }
         net::HttpResponse& response = *result.response;
 
-        // Advisory headers are honoured whatever the status, before the response is judged.
+        // Advisory headers are honoured whatever the status, before the response is judged. With
+        // the token's buckets tracked, the slot has recorded them and the bucket holds the route's
+        // next request until it refills, so this request need not wait with its answer in hand.
         const auto remaining = response.header("x-ratelimit-remaining");
         const auto resetAfter = response.header("x-ratelimit-reset-after");
-        if (remaining && resetAfter) {
+        if (remaining && resetAfter && !rateLimiter_.tracksBuckets()) {
             wait(rateLimiter_.applyAdvisoryLimit(headerInteger(*remaining), headerDecimal(*resetAfter)));
         }
 

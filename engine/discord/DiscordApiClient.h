@@ -24,9 +24,10 @@ struct FetchOptions {
 };
 
 // The resilient REST client every bulk request of an export goes through. It honours the
-// advisory rate-limit headers (per its preference), waits out 429 answers (one request, or the
-// whole client when Discord says the limit is global), and retries server and transport
-// failures with a growing back-off. Jobs that use the same token, preference and token kind
+// advisory rate-limit headers (per its preference) by holding each request until the token's
+// bucket for its route and the global rate allow it (see BucketLimits), waits out 429 answers
+// (one request, or the whole client when Discord says the limit is global), and retries server
+// and transport failures with a growing back-off. Jobs that use the same token, preference and token kind
 // share one instance (sharedFor), so a global limit met by one job holds back all of them.
 // Every member is safe to call from many threads at once.
 class DiscordApiClient {

@@ -10,8 +10,9 @@ std::chrono::milliseconds RateLimiter::boundedWait(double seconds) {
     return std::chrono::milliseconds{std::llround(bounded * 1000.0)};
 }
 
-RateLimiter::RateLimiter(RateLimitPreference preference, TokenKind tokenKind, Clock& clock)
-    : preference_(preference), tokenKind_(tokenKind), clock_(clock) {}
+RateLimiter::RateLimiter(RateLimitPreference preference, TokenKind tokenKind, Clock& clock,
+                         std::shared_ptr<BucketLimits> buckets)
+    : preference_(preference), tokenKind_(tokenKind), clock_(clock), buckets_(std::move(buckets)) {}
 
 bool RateLimiter::respectAdvisory() const {
     switch (preference_) {
@@ -42,6 +43,17 @@ void RateLimiter::acquire(const Cancellation* cancellation) {
     if (now < resetAt) {
         clock_.sleepFor(std::chrono::milliseconds{resetAt - now}, cancellation);
     }
+}
+
+BucketLimits::Slot RateLimiter::acquire(std::string_view route, const Cancellation* cancellation) {
+    acquire(cancellation);
+    if (cancellation != nullptr && cancellation->cancelled()) {
+        throw OperationCancelled();
+    }
+    if (!tracksBuckets()) {
+        return {};
+    }
+    return buckets_->acquire(route, cancellation);
 }
 
 void RateLimiter::updateGlobal(double seconds) {

@@ -128,5 +128,28 @@ TEST_F(ExportCommandsTest, CancelStopsAWaitingExportAndKeepsNoFile) {
     EXPECT_TRUE(filesBelow(folder_).empty());
 }
 
+TEST_F(ExportCommandsTest, SignInAndExportShareTheTokensLimits) {
+    // One request per route and window: the sign-in's read of the guild's channels leaves that
+    // bucket empty, and the export of the guild, which is not in its catalogue, reads it again.
+    fake::RateLimitConfig limits;
+    limits.enabled = true;
+    limits.limit = 1;
+    limits.resetAfterSeconds = 0.3;
+    server_.setRateLimits(limits);
+    ASSERT_TRUE(table_.dispatch("discord_connect", json::object{{"token", "user-token"}}).ok());
+    json::object o = options("out/%C.csv");
+    o["allChannels"] = json::array{};
+    o["scope"] = json::object{{"scope", "guild"}, {"guildId", "200"}};
+
+    const CommandResult result = table_.dispatch("export_run", json::object{{"options", o}});
+
+    ASSERT_TRUE(result.ok()) << result.error();
+    EXPECT_EQ(result.value().at("count").as_uint64(), 5u);
+    EXPECT_TRUE(result.value().at("errors").as_array().empty());
+    for (const fake::LoggedRequest& request : server_.requests()) {
+        EXPECT_NE(request.status, 429) << request.path;
+    }
+}
+
 }  // namespace
 }  // namespace sw::app

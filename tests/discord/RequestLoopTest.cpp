@@ -77,37 +77,44 @@ TEST_F(RequestLoop, RateLimitedRequestWaitsRetryAfterPlusOneSecondAlone) {
     }
 }
 
-TEST_F(RequestLoop, AdvisoryHeadersPauseTheResponseUnderEachPreference) {
+TEST_F(RequestLoop, AdvisoryHeadersHoldTheRoutesNextRequestUnderEachPreference) {
     struct Case {
         RateLimitPreference preference;
         TokenKind kind;
         Sleeps expected;
     } cases[] = {
-        {RateLimitPreference::Optimal, TokenKind::User, {1400}},
-        {RateLimitPreference::Optimal, TokenKind::Bot, {1400}},
-        {RateLimitPreference::Burst, TokenKind::User, {1400}},
+        // The bucket refills 0.4 s after the answer; a quarter second of slack follows.
+        {RateLimitPreference::Optimal, TokenKind::User, {650}},
+        {RateLimitPreference::Optimal, TokenKind::Bot, {650}},
+        {RateLimitPreference::Burst, TokenKind::User, {650}},
         {RateLimitPreference::Burst, TokenKind::Bot, {}},
         {RateLimitPreference::Disabled, TokenKind::User, {}},
         {RateLimitPreference::Disabled, TokenKind::Bot, {}},
     };
-    const std::vector<std::pair<std::string, std::string>> exhausted = {{"x-ratelimit-remaining", "0"},
-                                                                        {"x-ratelimit-reset-after", "0.4"}};
+    const std::vector<std::pair<std::string, std::string>> exhausted = {
+        {"x-ratelimit-bucket", "me"}, {"x-ratelimit-remaining", "0"}, {"x-ratelimit-reset-after", "0.4"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(sw::discord::preferenceName(c.preference)) + " " +
                      std::string(sw::discord::tokenKindName(c.kind)));
         clock_.clearSleeps();
         server_.script(ME_PATH, {answer(200, exhausted)});
+        // The answer comes back at once; the route's next request waits for the refill, and a
+        // request to another route does not.
+        EXPECT_EQ(client(c.preference, c.kind)->fetch(ME).status, 200);
+        EXPECT_TRUE(clock_.sleeps().empty());
+        EXPECT_EQ(client(c.preference, c.kind)->fetch(GUILDS).status, 200);
+        EXPECT_TRUE(clock_.sleeps().empty());
         EXPECT_EQ(client(c.preference, c.kind)->fetch(ME).status, 200);
         EXPECT_EQ(clock_.sleeps(), c.expected);
     }
 
-    // The advisory pause comes before the status is judged, so a 429 carrying it waits twice.
+    // A 429 carrying them waits its retry-after, by which time the bucket has refilled.
     clock_.clearSleeps();
     auto limited = exhausted;
     limited.emplace_back("retry-after", "1");
     server_.script(ME_PATH, {answer(429, limited)});
     EXPECT_EQ(client()->fetch(ME).status, 200);
-    EXPECT_EQ(clock_.sleeps(), (Sleeps{1400, 2000}));
+    EXPECT_EQ(clock_.sleeps(), (Sleeps{2000}));
 }
 
 TEST_F(RequestLoop, GlobalRateLimitHoldsBackEveryRequestOfTheSharedClient) {

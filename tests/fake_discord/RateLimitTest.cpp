@@ -111,6 +111,10 @@ TEST_F(RateLimits, HiddenSharedLimitAndEdgeAnswers) {
     config.sharedRetryAfterSeconds = 1.25;
     config.edgeEvery = 2;
     served_.server().setRateLimits(config);
+    std::vector<std::string> followed;  // status and 429 scope of each answer, as a follower sees them
+    served_.server().onRequest([&followed](const sw::fake::LoggedRequest& request) {
+        followed.push_back(std::to_string(request.status) + " " + request.limitScope);
+    });
     const std::string messages = "/api/v10/channels/301/messages";
     // The shared limit counts every token's requests to the channel.
     EXPECT_EQ(served_.get(messages)->status, 200);
@@ -133,6 +137,13 @@ TEST_F(RateLimits, HiddenSharedLimitAndEdgeAnswers) {
     EXPECT_TRUE(edge->body.empty());
     EXPECT_FALSE(edge->has_header("retry-after"));
     EXPECT_FALSE(edge->has_header("x-ratelimit-remaining"));
+
+    served_.server().onRequest({});
+    EXPECT_THAT(followed, ::testing::ElementsAre("200 ", "200 ", "429 shared", "200 ", "200 ", "429 "));
+    const auto logged = served_.server().requests();
+    ASSERT_EQ(logged.size(), 6u);
+    EXPECT_EQ(logged[2].status, 429);
+    EXPECT_EQ(logged[2].limitScope, "shared");
 }
 
 TEST_F(RateLimits, InvalidRequestsPastTheLimitAreWarnedOfInTheLog) {

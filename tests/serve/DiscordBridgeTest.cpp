@@ -36,7 +36,9 @@ TEST(DiscordBridge, ConnectAnswersThroughTheServeBridge) {
     app::AppServices services{http, platform, secrets, events};
     services.discordEndpoints = discord::Endpoints::forOrigin(discord.origin());
     app::CommandTable commands;
-    app::registerDiscordCommands(commands, services);
+    app::registerDiscordCommands(
+        commands, services,
+        std::make_shared<const discord::ApiContext>(discord::ApiContext{http, services.discordEndpoints}));
 
     BridgeServer server(commands, events, SECRET);
     ASSERT_TRUE(server.bind(0));

@@ -92,6 +92,7 @@ struct FakeDiscord::Impl {
     std::deque<LoggedRequest> log;
     std::size_t logLimit = SIZE_MAX;
     std::function<void(const std::string&)> warn;
+    std::function<void(const LoggedRequest&)> requestHandler;
     InvalidRequests invalidRequests;
     RateLimitBuckets rateLimits;
     SearchReadiness searches;
@@ -142,6 +143,9 @@ struct FakeDiscord::Impl {
 
     void record(LoggedRequest entry) {
         std::lock_guard lock(mutex);
+        if (requestHandler) {
+            requestHandler(entry);
+        }
         log.push_back(std::move(entry));
         while (log.size() > logLimit) {
             log.pop_front();
@@ -163,12 +167,19 @@ struct FakeDiscord::Impl {
     void handle(const httplib::Request& req, httplib::Response& res) {
         auto entry = entryFor(req);
         if (auto scripted = nextScripted(rawPath(req))) {
+            entry.status = scripted->dropConnection ? 500 : scripted->status;
             record(std::move(entry));
             answerScripted(req, res, *scripted);
             return;
         }
         const auto reply = answer(req);
         countInvalid(req, reply, entry);
+        entry.status = reply.status;
+        for (const auto& [name, value] : reply.headers) {
+            if (name == "x-ratelimit-scope") {
+                entry.limitScope = value;
+            }
+        }
         record(std::move(entry));
         res.status = reply.status;
         for (const auto& [name, value] : reply.headers) {
@@ -373,6 +384,11 @@ void FakeDiscord::setRequestLogLimit(std::size_t count) {
 void FakeDiscord::onWarning(std::function<void(const std::string&)> handler) {
     std::lock_guard lock(impl_->mutex);
     impl_->warn = std::move(handler);
+}
+
+void FakeDiscord::onRequest(std::function<void(const LoggedRequest&)> handler) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->requestHandler = std::move(handler);
 }
 
 void FakeDiscord::clearRequests() {

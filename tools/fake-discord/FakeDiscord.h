@@ -44,7 +44,9 @@ struct LoggedRequest {
     std::string method, path, query;  // path without query, as sent; query without '?'
     std::vector<std::pair<std::string, std::string>> headers;
     std::chrono::steady_clock::time_point at;
-    std::string warning;  // set past Discord's invalid-request limit (see RateLimitConfig)
+    int status = 0;          // of the answer (500 for a dropped connection)
+    std::string limitScope;  // a 429's x-ratelimit-scope ("user", "global", "shared"); "" from the edge
+    std::string warning;     // set past Discord's invalid-request limit (see RateLimitConfig)
 };
 
 struct RateLimitConfig {  // per-route bucket emulation; off by default
@@ -108,6 +110,8 @@ class FakeDiscord {
     void setRequestLogLimit(std::size_t count);
     // Called with each warning as it first arises (the request log keeps it on every request).
     void onWarning(std::function<void(const std::string&)> handler);
+    // Called with every request once it is answered, from the server's threads, one at a time.
+    void onRequest(std::function<void(const LoggedRequest&)> handler);
 
   private:
     struct Impl;

@@ -1,6 +1,7 @@
 // fake-discord: serves a world file or a synthetic world on 127.0.0.1 until SIGINT or SIGTERM.
 #include <CLI/CLI.hpp>
 #include <csignal>
+#include <fstream>
 #include <iostream>
 #include <optional>
 #include <vector>
@@ -97,6 +98,10 @@ int main(int argc, char** argv) {
     auto* invalidWindowOption = app.add_option("--invalid-window", given.invalidRequestWindowSeconds,
                                                "Window of the invalid-request count in seconds")
                                     ->check(CLI::PositiveNumber);
+    std::string requestLogFile;
+    app.add_option("--request-log", requestLogFile,
+                   "Append one line per request to FILE: seconds since start, status, 429 scope "
+                   "(\"-\" for none, \"edge\" for the edge's), path");
     bool unsignedAttachments = false;
     app.add_flag("--unsigned-attachments", unsignedAttachments,
                  "Serve attachment addresses unsigned and the CDN's attachments without a signature");
@@ -129,6 +134,8 @@ int main(int argc, char** argv) {
         pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
         std::signal(SIGPIPE, SIG_IGN);
 
+        // Outlives the server, whose threads write to it.
+        std::ofstream requestLog;
         sw::fake::FakeDiscord server(std::move(world));
         if (unsignedAttachments) {
             server.setSignedAttachments(false);
@@ -148,11 +155,27 @@ int main(int argc, char** argv) {
         server.setRequestLogLimit(printRequests);
         server.onWarning(
             [](const std::string& warning) { std::cerr << "fake-discord: warning: " << warning << '\n'; });
+        if (!requestLogFile.empty()) {
+            requestLog.open(requestLogFile, std::ios::app);
+            if (!requestLog) {
+                std::cerr << "fake-discord: cannot write the request log " << requestLogFile << '\n';
+                return 1;
+            }
+            const auto started = std::chrono::steady_clock::now();
+            server.onRequest([&requestLog, started](const sw::fake::LoggedRequest& request) {
+                const std::string scope = !request.limitScope.empty() ? request.limitScope
+                                          : request.status == 429     ? "edge"
+                                                                      : "-";
+                requestLog << std::chrono::duration<double>(request.at - started).count() << ' '
+                           << request.status << ' ' << scope << ' ' << request.path << std::endl;
+            });
+        }
         server.start(port);
         std::cout << server.origin() << std::endl;
         int received = 0;
         sigwait(&stopSignals, &received);
         server.stop();
+        requestLog.flush();
         for (const sw::fake::LoggedRequest& request : server.requests()) {
             std::cout << request.method << ' ' << request.path << (request.query.empty() ? "" : "?")
                       << request.query << '\n';
