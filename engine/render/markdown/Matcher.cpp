@@ -8,15 +8,15 @@ namespace {
 
 constexpr std::size_t UNBOUNDED = std::string_view::npos;
 
-// Slot vectors are reused by later walks on the same thread; nested walks hold one each. The
-// pool never grows past its first allocation, so returning a vector cannot throw.
-constexpr std::size_t SLOT_POOL_SIZE = MAX_DEPTH + 8;
+// Storage is reused by later walks on the same thread; nested walks hold one each. The pool
+// never grows past its first allocation, so returning storage cannot throw.
+constexpr std::size_t STORAGE_POOL_SIZE = MAX_DEPTH + 8;
 
-std::vector<std::vector<MatchSearch>>& slotPool() {
-    thread_local std::vector<std::vector<MatchSearch>> pool = [] {
-        std::vector<std::vector<MatchSearch>> vectors;
-        vectors.reserve(SLOT_POOL_SIZE);
-        return vectors;
+std::vector<MatchMemo::Storage>& storagePool() {
+    thread_local std::vector<MatchMemo::Storage> pool = [] {
+        std::vector<MatchMemo::Storage> storages;
+        storages.reserve(STORAGE_POOL_SIZE);
+        return storages;
     }();
     return pool;
 }
@@ -24,56 +24,51 @@ std::vector<std::vector<MatchSearch>>& slotPool() {
 }  // namespace
 
 MatchMemo::MatchMemo() {
-    std::vector<std::vector<MatchSearch>>& pool = slotPool();
+    std::vector<Storage>& pool = storagePool();
     if (!pool.empty()) {
-        slots_ = std::move(pool.back());
+        storage_ = std::move(pool.back());
         pool.pop_back();
     }
 }
 
 MatchMemo::~MatchMemo() {
-    std::vector<std::vector<MatchSearch>>& pool = slotPool();
-    if (pool.size() < SLOT_POOL_SIZE) {
-        pool.push_back(std::move(slots_));
+    std::vector<Storage>& pool = storagePool();
+    if (pool.size() < STORAGE_POOL_SIZE) {
+        pool.push_back(std::move(storage_));
     }
 }
 
-void MatchMemo::prepare(std::size_t members) {
+void MatchMemo::prepare(const std::vector<const Matcher*>& members, const Segment& walked) {
     if (prepared_) {
         return;
     }
     prepared_ = true;
-    if (slots_.size() < members) {
-        slots_.resize(members);
+    if (storage_.slots.size() < members.size()) {
+        storage_.slots.resize(members.size());
     }
-    for (MatchSearch& slot : slots_) {
-        slot.validFrom = 1;
-        slot.validTo = 0;
+    ByteSet present = ByteSet::of(walked.text());
+    storage_.live.clear();
+    for (std::size_t slot = 0; slot < members.size(); ++slot) {
+        const ByteSet* first = members[slot]->firstBytes();
+        if (first == nullptr || first->intersects(present)) {
+            storage_.live.push_back(slot);
+            storage_.slots[slot].validFrom = 1;
+            storage_.slots[slot].validTo = 0;
+        }
     }
 }
 
 MatchSearch& MatchMemo::answer(std::size_t slot, const Matcher& member, const ParseContext& context,
                                const Segment& s) {
-    if (!knowsPresent_) {
-        present_ = ByteSet::of(s.text());
-        knowsPresent_ = true;
-    }
-    MatchSearch& known = slots_[slot];
+    MatchSearch& known = storage_.slots[slot];
     if (known.validFrom > s.start || known.validTo < s.start) {
-        const ByteSet* first = member.firstBytes();
-        if (first != nullptr && !first->intersects(present_)) {
-            known.found.reset();
-            known.validFrom = 0;
-            known.validTo = UNBOUNDED;
-        } else {
-            known = member.search(context, s, nullptr);
-        }
+        known = member.search(context, s, nullptr);
     }
     return known;
 }
 
 Candidate MatchMemo::take(std::size_t slot) {
-    MatchSearch& known = slots_[slot];
+    MatchSearch& known = storage_.slots[slot];
     Candidate found = *known.found;
     known.found.reset();
     known.validFrom = 1;
@@ -148,20 +143,24 @@ MatchSearch AggregateMatcher::search(const ParseContext& context, const Segment&
     std::optional<std::size_t> bestSlot;
     std::size_t bestStart = UNBOUNDED;
     if (memo != nullptr) {
-        memo->prepare(matchers_.size());
-    }
-    for (std::size_t slot = 0; slot < matchers_.size() && bestStart != s.start; ++slot) {
-        const Matcher& member = *matchers_[slot];
-        if (memo != nullptr) {
-            const std::optional<Candidate>& found = memo->answer(slot, member, context, s).found;
+        memo->prepare(matchers_, s);
+        for (std::size_t slot : memo->liveMembers()) {
+            if (bestStart == s.start) {
+                break;
+            }
+            const std::optional<Candidate>& found = memo->answer(slot, *matchers_[slot], context, s).found;
             if (found && found->segment.start < bestStart) {
                 bestStart = found->segment.start;
                 bestSlot = slot;
             }
-        } else if (std::optional<Candidate> found = member.search(context, s, nullptr).found;
-                   found && found->segment.start < bestStart) {
-            bestStart = found->segment.start;
-            best = found;
+        }
+    } else {
+        for (std::size_t slot = 0; slot < matchers_.size() && bestStart != s.start; ++slot) {
+            if (std::optional<Candidate> found = matchers_[slot]->search(context, s, nullptr).found;
+                found && found->segment.start < bestStart) {
+                bestStart = found->segment.start;
+                best = found;
+            }
         }
     }
     if (bestSlot) {

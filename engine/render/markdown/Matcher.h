@@ -57,20 +57,26 @@ class MatchMemo {
     MatchMemo(const MatchMemo&) = delete;
     MatchMemo& operator=(const MatchMemo&) = delete;
 
-    // Makes room for the answers of `members` members, all unknown, on first use.
-    void prepare(std::size_t members);
+    // On first use: every answer unknown, and the members that can start with none of the bytes
+    // of `walked` (the whole walked segment) left out of the walk.
+    void prepare(const std::vector<const Matcher*>& members, const Segment& walked);
+    // The members that can match somewhere in the walked segment, in the order listed.
+    const std::vector<std::size_t>& liveMembers() const { return storage_.live; }
     // The answer of member `slot` for a search from `s.start`, searched again when stale.
     MatchSearch& answer(std::size_t slot, const Matcher& member, const ParseContext& context,
                         const Segment& s);
     // Hands the answer of `slot` out; it then counts as stale.
     Candidate take(std::size_t slot);
 
+    // Reused by later walks on the same thread, so that a walk allocates nothing.
+    struct Storage {
+        std::vector<MatchSearch> slots;
+        std::vector<std::size_t> live;
+    };
+
   private:
-    std::vector<MatchSearch> slots_;
+    Storage storage_;
     bool prepared_ = false;
-    // The bytes of the walked segment: a member that cannot start with any of them is not asked.
-    ByteSet present_;
-    bool knowsPresent_ = false;
 };
 
 class Matcher {
