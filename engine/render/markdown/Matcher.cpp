@@ -38,18 +38,18 @@ MatchMemo::~MatchMemo() {
     }
 }
 
-void MatchMemo::prepare(const std::vector<const Matcher*>& members, const Segment& walked) {
+void MatchMemo::prepare(const std::vector<const ByteSet*>& memberFirstBytes, const Segment& walked) {
     if (prepared_) {
         return;
     }
     prepared_ = true;
-    if (storage_.slots.size() < members.size()) {
-        storage_.slots.resize(members.size());
+    if (storage_.slots.size() < memberFirstBytes.size()) {
+        storage_.slots.resize(memberFirstBytes.size());
     }
     ByteSet present = ByteSet::of(walked.text());
     storage_.live.clear();
-    for (std::size_t slot = 0; slot < members.size(); ++slot) {
-        const ByteSet* first = members[slot]->firstBytes();
+    for (std::size_t slot = 0; slot < memberFirstBytes.size(); ++slot) {
+        const ByteSet* first = memberFirstBytes[slot];
         if (first == nullptr || first->intersects(present)) {
             storage_.live.push_back(slot);
             storage_.slots[slot].validFrom = 1;
@@ -136,14 +136,18 @@ Node StringMatcher::build(const ParseContext& context, const Candidate& candidat
     return transform_(context, candidate.segment);
 }
 
-AggregateMatcher::AggregateMatcher(std::vector<const Matcher*> matchers) : matchers_(std::move(matchers)) {}
+AggregateMatcher::AggregateMatcher(std::vector<const Matcher*> matchers) : matchers_(std::move(matchers)) {
+    for (const Matcher* member : matchers_) {
+        firstBytes_.push_back(member->firstBytes());
+    }
+}
 
 MatchSearch AggregateMatcher::search(const ParseContext& context, const Segment& s, MatchMemo* memo) const {
     std::optional<Candidate> best;
     std::optional<std::size_t> bestSlot;
     std::size_t bestStart = UNBOUNDED;
     if (memo != nullptr) {
-        memo->prepare(matchers_, s);
+        memo->prepare(firstBytes_, s);
         for (std::size_t slot : memo->liveMembers()) {
             if (bestStart == s.start) {
                 break;

@@ -58,8 +58,9 @@ class MatchMemo {
     MatchMemo& operator=(const MatchMemo&) = delete;
 
     // On first use: every answer unknown, and the members that can start with none of the bytes
-    // of `walked` (the whole walked segment) left out of the walk.
-    void prepare(const std::vector<const Matcher*>& members, const Segment& walked);
+    // of `walked` (the whole walked segment) left out of the walk. `memberFirstBytes` holds each
+    // member's firstBytes().
+    void prepare(const std::vector<const ByteSet*>& memberFirstBytes, const Segment& walked);
     // The members that can match somewhere in the walked segment, in the order listed.
     const std::vector<std::size_t>& liveMembers() const { return storage_.live; }
     // The answer of member `slot` for a search from `s.start`, searched again when stale.
@@ -137,6 +138,8 @@ class AggregateMatcher : public Matcher {
 
   private:
     std::vector<const Matcher*> matchers_;
+    // Each member's firstBytes(), asked once rather than at every walk.
+    std::vector<const ByteSet*> firstBytes_;
 };
 
 using Fallback = std::function<Node(const Segment&)>;
