@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "engine/render/DefaultLocale.h"
 #include "engine/render/markdown/EmojiImageUrl.h"
 #include "engine/render/markdown/HtmlEncode.h"
 #include "engine/render/markdown/JsPattern.h"
@@ -24,9 +23,8 @@ const JsPattern& messageLinkPattern() {
 
 class HtmlWriter {
   public:
-    HtmlWriter(const RenderOptions& options, bool jumbo) : options_(options), jumbo_(jumbo) {
-        locale_ = options.locale.empty() ? std::string(DEFAULT_LOCALE) : options.locale;
-    }
+    HtmlWriter(const RenderOptions& options, std::string_view locale, bool jumbo)
+        : options_(options), jumbo_(jumbo), locale_(chosenLocale(options, locale)) {}
 
     void write(const NodeList& nodes) {
         for (const Node& node : nodes) {
@@ -180,7 +178,7 @@ class HtmlWriter {
 
     const RenderOptions& options_;
     bool jumbo_;
-    std::string locale_;
+    std::string_view locale_;
     std::string out_;
 };
 
@@ -221,9 +219,10 @@ FormattingTags formattingTags(FormattingKind kind) {
     return {"", ""};
 }
 
-std::string renderMarkdownToHtml(std::string_view markdown, const RenderOptions& options) {
+std::string renderMarkdownToHtml(std::string_view markdown, const RenderOptions& options,
+                                 std::string_view locale) {
     NodeList nodes = parseMarkdown(markdown);
-    HtmlWriter writer(options, isJumbo(nodes));
+    HtmlWriter writer(options, locale, isJumbo(nodes));
     writer.write(nodes);
     return writer.take();
 }
