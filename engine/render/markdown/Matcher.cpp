@@ -1,5 +1,7 @@
 #include "engine/render/markdown/Matcher.h"
 
+#include <bit>
+
 #include "engine/text/Utf8.h"
 
 namespace sw::render {
@@ -8,59 +10,63 @@ namespace {
 
 constexpr std::size_t UNBOUNDED = std::string_view::npos;
 
-// Storage is reused by later walks on the same thread; nested walks hold one each. The pool
-// never grows past its first allocation, so returning storage cannot throw.
-constexpr std::size_t STORAGE_POOL_SIZE = MAX_DEPTH + 8;
+// Slot vectors are reused by later walks on the same thread; nested walks hold one each. The
+// pool never grows past its first allocation, so returning a vector cannot throw.
+constexpr std::size_t SLOT_POOL_SIZE = MAX_DEPTH + 8;
 
-std::vector<MatchMemo::Storage>& storagePool() {
-    thread_local std::vector<MatchMemo::Storage> pool = [] {
-        std::vector<MatchMemo::Storage> storages;
-        storages.reserve(STORAGE_POOL_SIZE);
-        return storages;
+std::vector<std::vector<MatchSearch>>& slotPool() {
+    thread_local std::vector<std::vector<MatchSearch>> pool = [] {
+        std::vector<std::vector<MatchSearch>> vectors;
+        vectors.reserve(SLOT_POOL_SIZE);
+        return vectors;
     }();
     return pool;
+}
+
+std::vector<const ByteSet*> firstBytesOf(const std::vector<const Matcher*>& members) {
+    std::vector<const ByteSet*> firstBytes;
+    for (const Matcher* member : members) {
+        firstBytes.push_back(member->firstBytes());
+    }
+    return firstBytes;
 }
 
 }  // namespace
 
 MatchMemo::MatchMemo() {
-    std::vector<Storage>& pool = storagePool();
+    std::vector<std::vector<MatchSearch>>& pool = slotPool();
     if (!pool.empty()) {
-        storage_ = std::move(pool.back());
+        slots_ = std::move(pool.back());
         pool.pop_back();
     }
 }
 
 MatchMemo::~MatchMemo() {
-    std::vector<Storage>& pool = storagePool();
-    if (pool.size() < STORAGE_POOL_SIZE) {
-        pool.push_back(std::move(storage_));
+    std::vector<std::vector<MatchSearch>>& pool = slotPool();
+    if (pool.size() < SLOT_POOL_SIZE) {
+        pool.push_back(std::move(slots_));
     }
 }
 
-void MatchMemo::prepare(const std::vector<const ByteSet*>& memberFirstBytes, const Segment& walked) {
+void MatchMemo::prepare(std::size_t members, const StartingMembers& starting, const Segment& walked) {
     if (prepared_) {
         return;
     }
     prepared_ = true;
-    if (storage_.slots.size() < memberFirstBytes.size()) {
-        storage_.slots.resize(memberFirstBytes.size());
+    if (slots_.size() < members) {
+        slots_.resize(members);
     }
-    ByteSet present = ByteSet::of(walked.text());
-    storage_.live.clear();
-    for (std::size_t slot = 0; slot < memberFirstBytes.size(); ++slot) {
-        const ByteSet* first = memberFirstBytes[slot];
-        if (first == nullptr || first->intersects(present)) {
-            storage_.live.push_back(slot);
-            storage_.slots[slot].validFrom = 1;
-            storage_.slots[slot].validTo = 0;
-        }
+    live_ = starting.in(walked.text());
+    for (std::uint64_t rest = live_; rest != 0; rest &= rest - 1) {
+        MatchSearch& slot = slots_[static_cast<std::size_t>(std::countr_zero(rest))];
+        slot.validFrom = 1;
+        slot.validTo = 0;
     }
 }
 
 MatchSearch& MatchMemo::answer(std::size_t slot, const Matcher& member, const ParseContext& context,
                                const Segment& s) {
-    MatchSearch& known = storage_.slots[slot];
+    MatchSearch& known = slots_[slot];
     if (known.validFrom > s.start || known.validTo < s.start) {
         known = member.search(context, s, nullptr);
     }
@@ -68,7 +74,7 @@ MatchSearch& MatchMemo::answer(std::size_t slot, const Matcher& member, const Pa
 }
 
 Candidate MatchMemo::take(std::size_t slot) {
-    MatchSearch& known = storage_.slots[slot];
+    MatchSearch& known = slots_[slot];
     Candidate found = *known.found;
     known.found.reset();
     known.validFrom = 1;
@@ -136,22 +142,17 @@ Node StringMatcher::build(const ParseContext& context, const Candidate& candidat
     return transform_(context, candidate.segment);
 }
 
-AggregateMatcher::AggregateMatcher(std::vector<const Matcher*> matchers) : matchers_(std::move(matchers)) {
-    for (const Matcher* member : matchers_) {
-        firstBytes_.push_back(member->firstBytes());
-    }
-}
+AggregateMatcher::AggregateMatcher(std::vector<const Matcher*> matchers)
+    : matchers_(std::move(matchers)), starting_(firstBytesOf(matchers_)) {}
 
 MatchSearch AggregateMatcher::search(const ParseContext& context, const Segment& s, MatchMemo* memo) const {
     std::optional<Candidate> best;
     std::optional<std::size_t> bestSlot;
     std::size_t bestStart = UNBOUNDED;
     if (memo != nullptr) {
-        memo->prepare(firstBytes_, s);
-        for (std::size_t slot : memo->liveMembers()) {
-            if (bestStart == s.start) {
-                break;
-            }
+        memo->prepare(matchers_.size(), starting_, s);
+        for (std::uint64_t rest = memo->liveMembers(); rest != 0 && bestStart != s.start; rest &= rest - 1) {
+            const auto slot = static_cast<std::size_t>(std::countr_zero(rest));
             const std::optional<Candidate>& found = memo->answer(slot, *matchers_[slot], context, s).found;
             if (found && found->segment.start < bestStart) {
                 bestStart = found->segment.start;

@@ -13,6 +13,7 @@
 #include "engine/render/markdown/JsPattern.h"
 #include "engine/render/markdown/MarkdownNode.h"
 #include "engine/render/markdown/Segment.h"
+#include "engine/render/markdown/StartingMembers.h"
 
 namespace sw::render {
 
@@ -57,26 +58,20 @@ class MatchMemo {
     MatchMemo(const MatchMemo&) = delete;
     MatchMemo& operator=(const MatchMemo&) = delete;
 
-    // On first use: every answer unknown, and the members that can start with none of the bytes
-    // of `walked` (the whole walked segment) left out of the walk. `memberFirstBytes` holds each
-    // member's firstBytes().
-    void prepare(const std::vector<const ByteSet*>& memberFirstBytes, const Segment& walked);
-    // The members that can match somewhere in the walked segment, in the order listed.
-    const std::vector<std::size_t>& liveMembers() const { return storage_.live; }
+    // On first use: every answer unknown, and the members that cannot start anywhere in `walked`
+    // (the whole walked segment) left out of the walk.
+    void prepare(std::size_t members, const StartingMembers& starting, const Segment& walked);
+    // The members that can match somewhere in the walked segment, one bit each by slot.
+    std::uint64_t liveMembers() const { return live_; }
     // The answer of member `slot` for a search from `s.start`, searched again when stale.
     MatchSearch& answer(std::size_t slot, const Matcher& member, const ParseContext& context,
                         const Segment& s);
     // Hands the answer of `slot` out; it then counts as stale.
     Candidate take(std::size_t slot);
 
-    // Reused by later walks on the same thread, so that a walk allocates nothing.
-    struct Storage {
-        std::vector<MatchSearch> slots;
-        std::vector<std::size_t> live;
-    };
-
   private:
-    Storage storage_;
+    std::vector<MatchSearch> slots_;
+    std::uint64_t live_ = 0;
     bool prepared_ = false;
 };
 
@@ -138,8 +133,7 @@ class AggregateMatcher : public Matcher {
 
   private:
     std::vector<const Matcher*> matchers_;
-    // Each member's firstBytes(), asked once rather than at every walk.
-    std::vector<const ByteSet*> firstBytes_;
+    StartingMembers starting_;
 };
 
 using Fallback = std::function<Node(const Segment&)>;
