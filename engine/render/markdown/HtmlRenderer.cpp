@@ -23,8 +23,12 @@ const JsPattern& messageLinkPattern() {
 
 class HtmlWriter {
   public:
-    HtmlWriter(const RenderOptions& options, std::string_view locale, bool jumbo)
-        : options_(options), jumbo_(jumbo), locale_(chosenLocale(options, locale)) {}
+    // `sourceSize` is the markdown's length: the HTML is seldom much shorter, so room for it is
+    // made at once rather than by repeated growth.
+    HtmlWriter(const RenderOptions& options, std::string_view locale, bool jumbo, std::size_t sourceSize)
+        : options_(options), jumbo_(jumbo), locale_(chosenLocale(options, locale)) {
+        out_.reserve(sourceSize + sourceSize / 2);
+    }
 
     void write(const NodeList& nodes) {
         for (const Node& node : nodes) {
@@ -222,7 +226,7 @@ FormattingTags formattingTags(FormattingKind kind) {
 std::string renderMarkdownToHtml(std::string_view markdown, const RenderOptions& options,
                                  std::string_view locale) {
     NodeList nodes = parseMarkdown(markdown);
-    HtmlWriter writer(options, locale, isJumbo(nodes));
+    HtmlWriter writer(options, locale, isJumbo(nodes), markdown.size());
     writer.write(nodes);
     return writer.take();
 }
