@@ -2,84 +2,27 @@
 // hostile inputs of 1k, 2k and 4k characters (which must grow close to linearly).
 #include <benchmark/benchmark.h>
 
-#include <boost/json.hpp>
-#include <fstream>
-#include <sstream>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "engine/render/markdown/FormatMarkdown.h"
 #include "engine/render/markdown/MentionResolvers.h"
+#include "tests/corpus/MessageCorpus.h"
 
 namespace {
 
 using namespace sw::render;
 
-void addText(std::vector<std::string>& out, const boost::json::value* text) {
-    if (text != nullptr && text->is_string() && !text->as_string().empty()) {
-        out.emplace_back(text->as_string());
-    }
-}
-
-struct Corpus {
-    std::vector<std::string> texts;
-    std::int64_t messages = 0;
-};
-
-// Every text of the fixture's messages that the HTML export renders as markdown: contents, and
-// embed titles, descriptions and fields.
-const Corpus& corpus() {
-    static const Corpus texts = [] {
-        std::string path = std::string(SCROLLWISE_SOURCE_DIR) + "/bench/fixtures/message-corpus.json";
-        std::ifstream in(path, std::ios::binary);
-        if (!in) {
-            throw std::runtime_error("cannot read the message corpus " + path);
-        }
-        std::stringstream buffer;
-        buffer << in.rdbuf();
-        boost::json::value document = boost::json::parse(buffer.str());
-        Corpus loaded;
-        std::vector<std::string>& out = loaded.texts;
-        for (const boost::json::value& message : document.as_array()) {
-            ++loaded.messages;
-            const boost::json::object& fields = message.as_object();
-            addText(out, fields.if_contains("content"));
-            const boost::json::value* embeds = fields.if_contains("embeds");
-            if (embeds == nullptr || !embeds->is_array()) {
-                continue;
-            }
-            for (const boost::json::value& embed : embeds->as_array()) {
-                addText(out, embed.as_object().if_contains("title"));
-                addText(out, embed.as_object().if_contains("description"));
-                const boost::json::value* embedFields = embed.as_object().if_contains("fields");
-                if (embedFields != nullptr && embedFields->is_array()) {
-                    for (const boost::json::value& field : embedFields->as_array()) {
-                        addText(out, field.as_object().if_contains("name"));
-                        addText(out, field.as_object().if_contains("value"));
-                    }
-                }
-            }
-        }
-        return loaded;
-    }();
-    return texts;
-}
-
-MentionContext benchContext() {
-    MentionContext context;
-    context.utcNormalization = true;
-    context.mentionedMembers["123456789012345678"] =
-        MentionMember{"Nick", MentionUser{"Global", "user"}, {}, {}};
-    context.mentionedChannels["223456789012345678"] = MentionChannel{"general", 0};
-    context.mentionedRoles["323456789012345678"] = MentionRole{"Mods", 0x3498DB};
-    return context;
+// Every text of the fixture's messages that the HTML export renders as markdown.
+const sw::corpus::MessageCorpus& corpus() {
+    static const sw::corpus::MessageCorpus loaded = sw::corpus::loadMessageCorpus(SCROLLWISE_SOURCE_DIR);
+    return loaded;
 }
 
 template <typename Render>
 void renderCorpus(benchmark::State& state, Render render) {
     const std::vector<std::string>& texts = corpus().texts;
-    MentionContext context = benchContext();
+    MentionContext context = sw::corpus::corpusMentionContext();
     RenderOptions options = buildMentionResolvers(context);
     std::int64_t bytes = 0;
     for (const std::string& text : texts) {

@@ -68,7 +68,12 @@ std::string_view trimJsWhitespace(std::string_view text) {
 }
 
 bool isJsBlank(std::string_view text) {
-    return trimJsWhitespace(text).empty();
+    // The first character that is not white space decides; no need to trim the whole text.
+    std::size_t pos = 0;
+    while (std::size_t n = jsWhitespaceLengthAt(text, pos)) {
+        pos += n;
+    }
+    return pos >= text.size();
 }
 
 }  // namespace sw::text

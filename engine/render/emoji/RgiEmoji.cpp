@@ -18,6 +18,19 @@ struct TextHash {
     std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
 };
 
+std::size_t utf8LeadByte(UChar32 c) {
+    if (c < 0x80) {
+        return static_cast<std::size_t>(c);
+    }
+    if (c < 0x800) {
+        return 0xC0 | static_cast<std::size_t>(c >> 6);
+    }
+    if (c < 0x10000) {
+        return 0xE0 | static_cast<std::size_t>(c >> 12);
+    }
+    return 0xF0 | static_cast<std::size_t>(c >> 18);
+}
+
 // ICU's RGI_Emoji property split for quick lookups: the single code points, the multi-code-point
 // sequences with their prefixes, and the code points any of them can start with.
 class RgiEmojiSet {
@@ -39,7 +52,9 @@ class RgiEmojiSet {
             std::string utf8;
             sequence.toUTF8String(utf8);
             starts_.add(sequence.char32At(0));
-            seconds_.add(sequence.char32At(sequence.moveIndex32(0, 1)));
+            const UChar32 secondCodePoint = sequence.char32At(sequence.moveIndex32(0, 1));
+            seconds_.add(secondCodePoint);
+            secondLeadBytes_[utf8LeadByte(secondCodePoint)] = true;
             // Every proper prefix of two or more code points, so a search can stop early.
             for (std::int32_t end = sequence.moveIndex32(0, 2); end < sequence.length();
                  end = sequence.moveIndex32(end, 1)) {
@@ -54,12 +69,20 @@ class RgiEmojiSet {
         seconds_.freeze();
         for (UChar32 c = 0; c < 0x80; ++c) {
             asciiStarts_[static_cast<std::size_t>(c)] = starts_.contains(c);
+            asciiSingles_[static_cast<std::size_t>(c)] = singles_.contains(c);
         }
     }
 
     std::size_t lengthAt(std::string_view text, std::size_t at) const {
         unsigned char lead = static_cast<unsigned char>(text[at]);
         if (lead < 0x80 && !asciiStarts_[lead]) {
+            return 0;
+        }
+        // Digits start keycap sequences and are common in text: one that is no emoji alone and
+        // is not followed by a possible second code point starts nothing, and the sets need not
+        // be asked.
+        if (lead < 0x80 && !asciiSingles_[lead] &&
+            (at + 1 >= text.size() || !secondLeadBytes_[static_cast<unsigned char>(text[at + 1])])) {
             return 0;
         }
         const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
@@ -98,6 +121,8 @@ class RgiEmojiSet {
     std::unordered_set<std::string, TextHash, std::equal_to<>> sequences_;
     std::unordered_set<std::string, TextHash, std::equal_to<>> prefixes_;
     std::array<bool, 0x80> asciiStarts_{};
+    std::array<bool, 0x80> asciiSingles_{};
+    std::array<bool, 0x100> secondLeadBytes_{};  // the first UTF-8 byte of each of seconds_
 };
 
 }  // namespace

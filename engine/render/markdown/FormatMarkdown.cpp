@@ -7,10 +7,9 @@ namespace sw::render {
 
 namespace {
 
-RenderOptions withLocale(const RenderOptions& options, std::string_view locale) {
-    RenderOptions localized = options;
-    localized.locale = std::string(locale);
-    return localized;
+// The locale given replaces the options' own, and an empty one means the default.
+std::string_view replacingLocale(std::string_view locale) {
+    return locale.empty() ? DEFAULT_LOCALE : locale;
 }
 
 }  // namespace
@@ -19,7 +18,7 @@ std::string formatMarkdown(std::string_view text, std::string_view locale, const
     if (text.empty()) {
         return "";
     }
-    return renderMarkdownToHtml(text, withLocale(options, locale));
+    return renderMarkdownToHtml(text, options, replacingLocale(locale));
 }
 
 std::string formatMarkdownPlainText(std::string_view text, std::string_view locale,
@@ -27,7 +26,7 @@ std::string formatMarkdownPlainText(std::string_view text, std::string_view loca
     if (text.empty()) {
         return "";
     }
-    return renderMarkdownToPlainText(text, withLocale(options, locale));
+    return renderMarkdownToPlainText(text, options, replacingLocale(locale));
 }
 
 }  // namespace sw::render

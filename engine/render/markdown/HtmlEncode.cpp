@@ -1,10 +1,28 @@
 #include "engine/render/markdown/HtmlEncode.h"
 
+#include <array>
+
 namespace sw::render {
+
+namespace {
+
+// The bytes that need an entity, so that runs of plain text are skipped with one look-up a byte.
+constexpr std::array<bool, 256> NEEDS_ENTITY = [] {
+    std::array<bool, 256> needs{};
+    for (unsigned char c : std::string_view("&<>\"'")) {
+        needs[c] = true;
+    }
+    return needs;
+}();
+
+}  // namespace
 
 void appendHtmlEncoded(std::string& out, std::string_view text) {
     std::size_t plain = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
+        if (!NEEDS_ENTITY[static_cast<unsigned char>(text[i])]) {
+            continue;
+        }
         const char* entity = nullptr;
         switch (text[i]) {
             case '&':

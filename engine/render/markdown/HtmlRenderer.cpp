@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "engine/render/DefaultLocale.h"
 #include "engine/render/markdown/EmojiImageUrl.h"
 #include "engine/render/markdown/HtmlEncode.h"
 #include "engine/render/markdown/JsPattern.h"
@@ -24,8 +23,11 @@ const JsPattern& messageLinkPattern() {
 
 class HtmlWriter {
   public:
-    HtmlWriter(const RenderOptions& options, bool jumbo) : options_(options), jumbo_(jumbo) {
-        locale_ = options.locale.empty() ? std::string(DEFAULT_LOCALE) : options.locale;
+    // `sourceSize` is the markdown's length: the HTML is seldom much shorter, so room for it is
+    // made at once rather than by repeated growth.
+    HtmlWriter(const RenderOptions& options, std::string_view locale, bool jumbo, std::size_t sourceSize)
+        : options_(options), jumbo_(jumbo), locale_(chosenLocale(options, locale)) {
+        out_.reserve(sourceSize + sourceSize / 2);
     }
 
     void write(const NodeList& nodes) {
@@ -180,7 +182,7 @@ class HtmlWriter {
 
     const RenderOptions& options_;
     bool jumbo_;
-    std::string locale_;
+    std::string_view locale_;
     std::string out_;
 };
 
@@ -221,9 +223,10 @@ FormattingTags formattingTags(FormattingKind kind) {
     return {"", ""};
 }
 
-std::string renderMarkdownToHtml(std::string_view markdown, const RenderOptions& options) {
+std::string renderMarkdownToHtml(std::string_view markdown, const RenderOptions& options,
+                                 std::string_view locale) {
     NodeList nodes = parseMarkdown(markdown);
-    HtmlWriter writer(options, isJumbo(nodes));
+    HtmlWriter writer(options, locale, isJumbo(nodes), markdown.size());
     writer.write(nodes);
     return writer.take();
 }

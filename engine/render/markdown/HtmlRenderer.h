@@ -16,7 +16,9 @@ struct FormattingTags {
 // The markup around each formatting kind, as the HTML export's style sheet and scripts expect it.
 FormattingTags formattingTags(FormattingKind kind);
 
-// Discord markdown to HTML for the HTML export. Never fails.
-std::string renderMarkdownToHtml(std::string_view markdown, const RenderOptions& options);
+// Discord markdown to HTML for the HTML export, dates in `locale` (the options' own when empty,
+// and DEFAULT_LOCALE when both are). Never fails.
+std::string renderMarkdownToHtml(std::string_view markdown, const RenderOptions& options,
+                                 std::string_view locale = {});
 
 }  // namespace sw::render

@@ -73,6 +73,10 @@ JsPattern::JsPattern(std::string_view pattern, std::uint32_t flags) {
         }
         knowsFirstBytes_ = true;
     }
+    for (std::size_t byte = 0; byte < 256; ++byte) {
+        auto value = static_cast<unsigned char>(byte);
+        startsMatch_[byte] = firstBytes_.contains(value) && !text::isUtf8Continuation(value);
+    }
 }
 
 JsPattern::~JsPattern() {
@@ -86,11 +90,7 @@ bool JsPattern::search(std::string_view subject, std::size_t from, std::size_t l
     }
     if (knowsFirstBytes_) {
         const std::size_t limit = std::min(lastStart + 1, subject.size());
-        // Continuation bytes never start a character, whatever the bitmap says.
-        auto startsMatch = [&](unsigned char byte) {
-            return firstBytes_.contains(byte) && !text::isUtf8Continuation(byte);
-        };
-        while (from < limit && !startsMatch(static_cast<unsigned char>(subject[from]))) {
+        while (from < limit && !startsMatch_[static_cast<unsigned char>(subject[from])]) {
             ++from;
         }
         if (from >= limit) {

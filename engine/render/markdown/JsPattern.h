@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -56,6 +57,9 @@ class JsPattern {
     // before calling the matcher saves most calls on ordinary text.
     ByteSet firstBytes_;
     bool knowsFirstBytes_ = false;
+    // The first bytes less UTF-8 continuation bytes (which never start a character), one entry
+    // per byte value so that the skip costs one look-up a byte.
+    std::array<bool, 256> startsMatch_{};
 };
 
 }  // namespace sw::render

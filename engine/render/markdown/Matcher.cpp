@@ -1,5 +1,7 @@
 #include "engine/render/markdown/Matcher.h"
 
+#include <bit>
+
 #include "engine/text/Utf8.h"
 
 namespace sw::render {
@@ -21,6 +23,14 @@ std::vector<std::vector<MatchSearch>>& slotPool() {
     return pool;
 }
 
+std::vector<const ByteSet*> firstBytesOf(const std::vector<const Matcher*>& members) {
+    std::vector<const ByteSet*> firstBytes;
+    for (const Matcher* member : members) {
+        firstBytes.push_back(member->firstBytes());
+    }
+    return firstBytes;
+}
+
 }  // namespace
 
 MatchMemo::MatchMemo() {
@@ -38,7 +48,7 @@ MatchMemo::~MatchMemo() {
     }
 }
 
-void MatchMemo::prepare(std::size_t members) {
+void MatchMemo::prepare(std::size_t members, const StartingMembers& starting, const Segment& walked) {
     if (prepared_) {
         return;
     }
@@ -46,7 +56,9 @@ void MatchMemo::prepare(std::size_t members) {
     if (slots_.size() < members) {
         slots_.resize(members);
     }
-    for (MatchSearch& slot : slots_) {
+    live_ = starting.in(walked.text());
+    for (std::uint64_t rest = live_; rest != 0; rest &= rest - 1) {
+        MatchSearch& slot = slots_[static_cast<std::size_t>(std::countr_zero(rest))];
         slot.validFrom = 1;
         slot.validTo = 0;
     }
@@ -54,20 +66,9 @@ void MatchMemo::prepare(std::size_t members) {
 
 MatchSearch& MatchMemo::answer(std::size_t slot, const Matcher& member, const ParseContext& context,
                                const Segment& s) {
-    if (!knowsPresent_) {
-        present_ = ByteSet::of(s.text());
-        knowsPresent_ = true;
-    }
     MatchSearch& known = slots_[slot];
     if (known.validFrom > s.start || known.validTo < s.start) {
-        const ByteSet* first = member.firstBytes();
-        if (first != nullptr && !first->intersects(present_)) {
-            known.found.reset();
-            known.validFrom = 0;
-            known.validTo = UNBOUNDED;
-        } else {
-            known = member.search(context, s, nullptr);
-        }
+        known = member.search(context, s, nullptr);
     }
     return known;
 }
@@ -141,27 +142,30 @@ Node StringMatcher::build(const ParseContext& context, const Candidate& candidat
     return transform_(context, candidate.segment);
 }
 
-AggregateMatcher::AggregateMatcher(std::vector<const Matcher*> matchers) : matchers_(std::move(matchers)) {}
+AggregateMatcher::AggregateMatcher(std::vector<const Matcher*> matchers)
+    : matchers_(std::move(matchers)), starting_(firstBytesOf(matchers_)) {}
 
 MatchSearch AggregateMatcher::search(const ParseContext& context, const Segment& s, MatchMemo* memo) const {
     std::optional<Candidate> best;
     std::optional<std::size_t> bestSlot;
     std::size_t bestStart = UNBOUNDED;
     if (memo != nullptr) {
-        memo->prepare(matchers_.size());
-    }
-    for (std::size_t slot = 0; slot < matchers_.size() && bestStart != s.start; ++slot) {
-        const Matcher& member = *matchers_[slot];
-        if (memo != nullptr) {
-            const std::optional<Candidate>& found = memo->answer(slot, member, context, s).found;
+        memo->prepare(matchers_.size(), starting_, s);
+        for (std::uint64_t rest = memo->liveMembers(); rest != 0 && bestStart != s.start; rest &= rest - 1) {
+            const auto slot = static_cast<std::size_t>(std::countr_zero(rest));
+            const std::optional<Candidate>& found = memo->answer(slot, *matchers_[slot], context, s).found;
             if (found && found->segment.start < bestStart) {
                 bestStart = found->segment.start;
                 bestSlot = slot;
             }
-        } else if (std::optional<Candidate> found = member.search(context, s, nullptr).found;
-                   found && found->segment.start < bestStart) {
-            bestStart = found->segment.start;
-            best = found;
+        }
+    } else {
+        for (std::size_t slot = 0; slot < matchers_.size() && bestStart != s.start; ++slot) {
+            if (std::optional<Candidate> found = matchers_[slot]->search(context, s, nullptr).found;
+                found && found->segment.start < bestStart) {
+                bestStart = found->segment.start;
+                best = found;
+            }
         }
     }
     if (bestSlot) {

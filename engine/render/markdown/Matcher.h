@@ -13,6 +13,7 @@
 #include "engine/render/markdown/JsPattern.h"
 #include "engine/render/markdown/MarkdownNode.h"
 #include "engine/render/markdown/Segment.h"
+#include "engine/render/markdown/StartingMembers.h"
 
 namespace sw::render {
 
@@ -57,8 +58,11 @@ class MatchMemo {
     MatchMemo(const MatchMemo&) = delete;
     MatchMemo& operator=(const MatchMemo&) = delete;
 
-    // Makes room for the answers of `members` members, all unknown, on first use.
-    void prepare(std::size_t members);
+    // On first use: every answer unknown, and the members that cannot start anywhere in `walked`
+    // (the whole walked segment) left out of the walk.
+    void prepare(std::size_t members, const StartingMembers& starting, const Segment& walked);
+    // The members that can match somewhere in the walked segment, one bit each by slot.
+    std::uint64_t liveMembers() const { return live_; }
     // The answer of member `slot` for a search from `s.start`, searched again when stale.
     MatchSearch& answer(std::size_t slot, const Matcher& member, const ParseContext& context,
                         const Segment& s);
@@ -67,10 +71,8 @@ class MatchMemo {
 
   private:
     std::vector<MatchSearch> slots_;
+    std::uint64_t live_ = 0;
     bool prepared_ = false;
-    // The bytes of the walked segment: a member that cannot start with any of them is not asked.
-    ByteSet present_;
-    bool knowsPresent_ = false;
 };
 
 class Matcher {
@@ -131,6 +133,7 @@ class AggregateMatcher : public Matcher {
 
   private:
     std::vector<const Matcher*> matchers_;
+    StartingMembers starting_;
 };
 
 using Fallback = std::function<Node(const Segment&)>;

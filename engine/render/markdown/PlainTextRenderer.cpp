@@ -1,6 +1,5 @@
 #include "engine/render/markdown/PlainTextRenderer.h"
 
-#include "engine/render/DefaultLocale.h"
 #include "engine/render/markdown/MarkdownParser.h"
 #include "engine/render/markdown/TimestampFormat.h"
 
@@ -10,9 +9,8 @@ namespace {
 
 class PlainTextWriter {
   public:
-    explicit PlainTextWriter(const RenderOptions& options) : options_(options) {
-        locale_ = options.locale.empty() ? std::string(DEFAULT_LOCALE) : options.locale;
-    }
+    PlainTextWriter(const RenderOptions& options, std::string_view locale)
+        : options_(options), locale_(chosenLocale(options, locale)) {}
 
     void write(const NodeList& nodes) {
         for (const Node& node : nodes) {
@@ -88,14 +86,15 @@ class PlainTextWriter {
     void write(const MultiLineCodeNode& node) { out_ += node.code; }
 
     const RenderOptions& options_;
-    std::string locale_;
+    std::string_view locale_;
     std::string out_;
 };
 
 }  // namespace
 
-std::string renderMarkdownToPlainText(std::string_view markdown, const RenderOptions& options) {
-    PlainTextWriter writer(options);
+std::string renderMarkdownToPlainText(std::string_view markdown, const RenderOptions& options,
+                                      std::string_view locale) {
+    PlainTextWriter writer(options, locale);
     writer.write(parseMinimalMarkdown(markdown));
     return writer.take();
 }

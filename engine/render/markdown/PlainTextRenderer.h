@@ -9,6 +9,8 @@ namespace sw::render {
 
 // Discord markdown to plain text for the text and CSV exports: mentions, custom emoji and
 // timestamps are resolved, everything else stays as written. Nothing is escaped. Never fails.
-std::string renderMarkdownToPlainText(std::string_view markdown, const RenderOptions& options);
+// Dates are in `locale`, as for renderMarkdownToHtml.
+std::string renderMarkdownToPlainText(std::string_view markdown, const RenderOptions& options,
+                                      std::string_view locale = {});
 
 }  // namespace sw::render

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "engine/discord/Endpoints.h"
+#include "engine/render/DefaultLocale.h"
 
 namespace sw::render {
 
@@ -36,5 +37,13 @@ struct RenderOptions {
     std::function<std::optional<std::string>(std::string_view url)> resolveAssetUrl;
     std::string cdnBase = discord::Endpoints{}.cdn;  // custom emoji images
 };
+
+// The locale for dates: `override` when given, else the options' own, else DEFAULT_LOCALE.
+inline std::string_view chosenLocale(const RenderOptions& options, std::string_view override) {
+    if (!override.empty()) {
+        return override;
+    }
+    return options.locale.empty() ? DEFAULT_LOCALE : std::string_view(options.locale);
+}
 
 }  // namespace sw::render

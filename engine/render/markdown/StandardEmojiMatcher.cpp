@@ -11,7 +11,14 @@ MatchSearch StandardEmojiMatcher::search(const ParseContext&, const Segment& s, 
     const std::size_t end = s.end();
     std::size_t validFrom = s.start;
     std::size_t at = s.start;
+    const ByteSet& starts = *firstBytes();
     while (at < end) {
+        // Most text is ASCII that no emoji starts with: skip it without asking the emoji set.
+        auto byte = static_cast<unsigned char>(s.source[at]);
+        if (byte < 0x80 && !starts.contains(byte)) {
+            ++at;
+            continue;
+        }
         std::size_t length = rgiEmojiLengthAt(s.source, at);
         if (length == 0 || at + length > end) {
             at = text::nextUtf8Character(s.source, at);

@@ -3,6 +3,7 @@
 #include <unicode/utf8.h>
 
 #include <cstdint>
+#include <cstring>
 
 namespace sw::render {
 
@@ -14,6 +15,12 @@ std::size_t firstIllFormed(std::string_view text) {
     auto length = static_cast<std::int32_t>(text.size());
     std::int32_t i = 0;
     while (i < length) {
+        // Most text is ASCII: eight bytes at a time while none has its high bit set.
+        std::uint64_t word = 0;
+        if (i + 8 <= length && (std::memcpy(&word, bytes + i, 8), (word & 0x8080808080808080ull) == 0)) {
+            i += 8;
+            continue;
+        }
         if (bytes[i] < 0x80) {
             ++i;
             continue;
