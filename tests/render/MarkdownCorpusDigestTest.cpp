@@ -43,7 +43,9 @@ TEST(MarkdownCorpusDigest, OutputOverTheBenchmarkCorpusIsUnchanged) {
     std::vector<std::string> texts = corpusTexts();
     ASSERT_GT(texts.size(), 1000u);
 
-    RenderOptions options = buildMentionResolvers(sw::corpus::corpusMentionContext());
+    // The resolvers refer to the context, so it lives as long as they do.
+    const MentionContext context = sw::corpus::corpusMentionContext();
+    RenderOptions options = buildMentionResolvers(context);
 
     std::uint64_t html =
         digestOf(texts, [&](const std::string& text) { return formatMarkdown(text, "en-US", options); });
