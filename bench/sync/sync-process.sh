@@ -18,10 +18,10 @@ export TZ=UTC
 
 api() { curl -sf -H 'Authorization: user-token' "$origin/api/v10$1"; }
 
-# start_fake: serves the synthetic world (the same every time) and keeps its last requests.
+# start_fake: serves the synthetic world (the same every time) and logs its requests.
 start_fake() {
-  rm -f "$work/fake.out"
-  "$fake" --synthetic "$count" --print-requests 100000 >"$work/fake.out" &
+  rm -f "$work/fake.out" "$work/requests"
+  "$fake" --synthetic "$count" --request-log "$work/requests" >"$work/fake.out" &
   fake_pid=$!
   while [ ! -s "$work/fake.out" ]; do sleep 0.1; done
   origin=$(head -n 1 "$work/fake.out")
@@ -56,8 +56,8 @@ stop_fake
 start_fake
 run sync --sync --before '2099/01/01 00:00:00'
 stop_fake
-requests=$(tail -n +2 "$work/fake.out" | wc -l)
-message_requests=$(grep -c "/channels/$channel/messages" "$work/fake.out" || true)
+requests=$(wc -l <"$work/requests")
+message_requests=$(grep -c "/channels/$channel/messages" "$work/requests" || true)
 
 printf '%-10s %14s %10s %15s %18s  %s\n' messages full_export_s sync_s sync_requests message_requests sync_result
 printf '%-10s %14s %10s %15s %18s  %s\n' "$count" "$(cat "$work/full.time")" "$(cat "$work/sync.time")" \

@@ -105,9 +105,6 @@ int main(int argc, char** argv) {
     bool unsignedAttachments = false;
     app.add_flag("--unsigned-attachments", unsignedAttachments,
                  "Serve attachment addresses unsigned and the CDN's attachments without a signature");
-    std::size_t printRequests = 0;
-    app.add_option("--print-requests", printRequests,
-                   "On stopping, print the last N requests received, one \"METHOD path?query\" a line");
     worldOption->excludes(syntheticOption);
     dumpOption->excludes(worldOption)->excludes(syntheticOption);
     CLI11_PARSE(app, argc, argv);
@@ -151,8 +148,8 @@ int main(int argc, char** argv) {
                                   {invalidWindowOption, &RateLimitConfig::invalidRequestWindowSeconds}});
         limits.enabled = realisticLimits || limitOption->count() > 0 || limits.globalLimit > 0;
         server.setRateLimits(limits);
-        // Only --print-requests reads the request log: keep no more than it prints.
-        server.setRequestLogLimit(printRequests);
+        // Nothing here reads the in-memory request log (--request-log writes requests out): keep none.
+        server.setRequestLogLimit(0);
         server.onWarning(
             [](const std::string& warning) { std::cerr << "fake-discord: warning: " << warning << '\n'; });
         if (!requestLogFile.empty()) {
@@ -176,10 +173,6 @@ int main(int argc, char** argv) {
         sigwait(&stopSignals, &received);
         server.stop();
         requestLog.flush();
-        for (const sw::fake::LoggedRequest& request : server.requests()) {
-            std::cout << request.method << ' ' << request.path << (request.query.empty() ? "" : "?")
-                      << request.query << '\n';
-        }
     } catch (const sw::fake::WorldError& error) {
         std::cerr << "fake-discord: " << error.what() << '\n';
         return 1;
