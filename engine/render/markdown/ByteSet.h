@@ -4,7 +4,7 @@
 
 namespace sw::render {
 
-// A set of byte values: those a match can start with.
+// A set of byte values, such as those a match can start with.
 struct ByteSet {
     std::uint64_t words[4] = {0, 0, 0, 0};
 

@@ -73,6 +73,14 @@ JsPattern::JsPattern(std::string_view pattern, std::uint32_t flags) {
         }
         knowsFirstBytes_ = true;
     }
+    std::uint32_t requiredType = 0;
+    pcre2_pattern_info(code_, PCRE2_INFO_LASTCODETYPE, &requiredType);
+    if (requiredType == 1) {
+        std::uint32_t unit = 0;
+        pcre2_pattern_info(code_, PCRE2_INFO_LASTCODEUNIT, &unit);
+        requiredByte_.set(static_cast<unsigned char>(unit & 0xFF));
+        knowsRequiredByte_ = true;
+    }
     for (std::size_t byte = 0; byte < 256; ++byte) {
         auto value = static_cast<unsigned char>(byte);
         startsMatch_[byte] = firstBytes_.contains(value) && !text::isUtf8Continuation(value);

@@ -50,6 +50,9 @@ class JsPattern {
 
     // The bytes a match can start with, or none when PCRE2 cannot tell.
     const ByteSet* firstBytes() const { return knowsFirstBytes_ ? &firstBytes_ : nullptr; }
+    // A byte that every match consumes past its first one, or none when PCRE2 knows no such byte.
+    // (The patterns are case-sensitive and assert nothing ahead that they require.)
+    const ByteSet* requiredBytes() const { return knowsRequiredByte_ ? &requiredByte_ : nullptr; }
 
   private:
     pcre2_real_code_8* code_;
@@ -57,6 +60,8 @@ class JsPattern {
     // before calling the matcher saves most calls on ordinary text.
     ByteSet firstBytes_;
     bool knowsFirstBytes_ = false;
+    ByteSet requiredByte_;
+    bool knowsRequiredByte_ = false;
     // The first bytes less UTF-8 continuation bytes (which never start a character), one entry
     // per byte value so that the skip costs one look-up a byte.
     std::array<bool, 256> startsMatch_{};

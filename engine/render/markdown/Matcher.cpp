@@ -23,12 +23,12 @@ std::vector<std::vector<MatchSearch>>& slotPool() {
     return pool;
 }
 
-std::vector<const ByteSet*> firstBytesOf(const std::vector<const Matcher*>& members) {
-    std::vector<const ByteSet*> firstBytes;
+std::vector<StartingMembers::Member> bytesOf(const std::vector<const Matcher*>& members) {
+    std::vector<StartingMembers::Member> bytes;
     for (const Matcher* member : members) {
-        firstBytes.push_back(member->firstBytes());
+        bytes.push_back({member->firstBytes(), member->requiredBytes()});
     }
-    return firstBytes;
+    return bytes;
 }
 
 }  // namespace
@@ -83,11 +83,22 @@ Candidate MatchMemo::take(std::size_t slot) {
 }
 
 RegexMatcher::RegexMatcher(std::string_view pattern, std::uint32_t flags, RegexTransform transform,
-                           RegexAccept accept)
+                           RegexAccept accept, std::string_view requiredAnyOf)
     : pattern_(pattern, flags & ~FIRST_CLOSER_DECIDES),
       firstCloserDecides_((flags & FIRST_CLOSER_DECIDES) != 0),
       transform_(std::move(transform)),
-      accept_(std::move(accept)) {}
+      accept_(std::move(accept)) {
+    if (!requiredAnyOf.empty()) {
+        requiredAnyOf_.emplace();
+        for (char c : requiredAnyOf) {
+            requiredAnyOf_->set(static_cast<unsigned char>(c));
+        }
+    }
+}
+
+const ByteSet* RegexMatcher::requiredBytes() const {
+    return requiredAnyOf_ ? &*requiredAnyOf_ : pattern_.requiredBytes();
+}
 
 MatchSearch RegexMatcher::search(const ParseContext&, const Segment& s, MatchMemo*) const {
     const std::size_t end = s.end();
@@ -126,6 +137,7 @@ Node RegexMatcher::build(const ParseContext& context, const Candidate& candidate
 StringMatcher::StringMatcher(std::string needle, StringTransform transform)
     : needle_(std::move(needle)), transform_(std::move(transform)) {
     firstBytes_.set(static_cast<unsigned char>(needle_.front()));
+    lastBytes_.set(static_cast<unsigned char>(needle_.back()));
 }
 
 MatchSearch StringMatcher::search(const ParseContext&, const Segment& s, MatchMemo*) const {
@@ -143,7 +155,7 @@ Node StringMatcher::build(const ParseContext& context, const Candidate& candidat
 }
 
 AggregateMatcher::AggregateMatcher(std::vector<const Matcher*> matchers)
-    : matchers_(std::move(matchers)), starting_(firstBytesOf(matchers_)) {}
+    : matchers_(std::move(matchers)), starting_(bytesOf(matchers_)) {}
 
 MatchSearch AggregateMatcher::search(const ParseContext& context, const Segment& s, MatchMemo* memo) const {
     std::optional<Candidate> best;

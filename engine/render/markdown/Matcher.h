@@ -82,6 +82,9 @@ class Matcher {
     virtual Node build(const ParseContext& context, const Candidate& candidate) const = 0;
     // The bytes a match can start with, when the matcher knows them.
     virtual const ByteSet* firstBytes() const { return nullptr; }
+    // Bytes of which every match holds at least one, when the matcher knows them: a text without
+    // any of them holds no match.
+    virtual const ByteSet* requiredBytes() const { return nullptr; }
 };
 
 using RegexTransform = std::function<Node(const ParseContext&, const Segment& matched, const PatternMatch&)>;
@@ -97,15 +100,18 @@ class RegexMatcher : public Matcher {
     // segment can match either, so the search stops instead of retrying one character on.
     static constexpr std::uint32_t FIRST_CLOSER_DECIDES = 1u << 16;
 
-    // `flags` holds JsPattern flags and FIRST_CLOSER_DECIDES.
+    // `flags` holds JsPattern flags and FIRST_CLOSER_DECIDES. `requiredAnyOf` names bytes of which
+    // every match holds one, for a pattern whose own analysis cannot tell (empty: ask the pattern).
     RegexMatcher(std::string_view pattern, std::uint32_t flags, RegexTransform transform,
-                 RegexAccept accept = {});
+                 RegexAccept accept = {}, std::string_view requiredAnyOf = {});
     MatchSearch search(const ParseContext& context, const Segment& s, MatchMemo* memo) const override;
     Node build(const ParseContext& context, const Candidate& candidate) const override;
     const ByteSet* firstBytes() const override { return pattern_.firstBytes(); }
+    const ByteSet* requiredBytes() const override;
 
   private:
     JsPattern pattern_;
+    std::optional<ByteSet> requiredAnyOf_;
     bool firstCloserDecides_;
     RegexTransform transform_;
     RegexAccept accept_;
@@ -117,10 +123,12 @@ class StringMatcher : public Matcher {
     MatchSearch search(const ParseContext& context, const Segment& s, MatchMemo* memo) const override;
     Node build(const ParseContext& context, const Candidate& candidate) const override;
     const ByteSet* firstBytes() const override { return &firstBytes_; }
+    const ByteSet* requiredBytes() const override { return &lastBytes_; }
 
   private:
     std::string needle_;
     ByteSet firstBytes_;
+    ByteSet lastBytes_;
     StringTransform transform_;
 };
 

@@ -203,10 +203,13 @@ Grammar::Grammar()
                              int level = static_cast<int>(g.group(m.source, 1).size());
                              return Node(HeadingNode{level, children(c, m, g, 2, full)});
                          }),
-      listNodeMatcher(LINE_START "(" S "*)(?:[\\-*]" S "(" DOT "+(?:\\n" S "\\1" DOT "*)*)?\\n?)+", PLAIN,
-                      [this](const ParseContext& c, const Segment& m, const PatternMatch& g) {
-                          return listItems(c, m, g);
-                      }),
+      // The pattern may start with white space, so its first bytes say little; every list holds a marker.
+      listNodeMatcher(
+          LINE_START "(" S "*)(?:[\\-*]" S "(" DOT "+(?:\\n" S "\\1" DOT "*)*)?\\n?)+", PLAIN,
+          [this](const ParseContext& c, const Segment& m, const PatternMatch& g) {
+              return listItems(c, m, g);
+          },
+          {}, "-*"),
       multiLineCodeBlockNodeMatcher(
           "```(*COMMIT)(?:(\\w*)\\n)?(.+?)```", DOT_ALL,
           [](const ParseContext&, const Segment& m, const PatternMatch& g) {

@@ -52,6 +52,18 @@ const ByteSet* StandardEmojiMatcher::firstBytes() const {
     return &bytes;
 }
 
+const ByteSet* StandardEmojiMatcher::requiredBytes() const {
+    // Every emoji, keycaps included, holds a character beyond ASCII.
+    static const ByteSet bytes = [] {
+        ByteSet set;
+        for (std::size_t byte = 0x80; byte < 0x100; ++byte) {
+            set.set(static_cast<unsigned char>(byte));
+        }
+        return set;
+    }();
+    return &bytes;
+}
+
 Node StandardEmojiMatcher::build(const ParseContext&, const Candidate& candidate) const {
     std::string_view sequence = candidate.segment.text();
     return EmojiNode{"", std::string(sequence), std::string(emojiIndexMap().at(sequence)), false};

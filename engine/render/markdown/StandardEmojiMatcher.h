@@ -12,6 +12,7 @@ class StandardEmojiMatcher : public Matcher {
     MatchSearch search(const ParseContext& context, const Segment& s, MatchMemo* memo) const override;
     Node build(const ParseContext& context, const Candidate& candidate) const override;
     const ByteSet* firstBytes() const override;
+    const ByteSet* requiredBytes() const override;
 };
 
 }  // namespace sw::render

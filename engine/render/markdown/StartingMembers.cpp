@@ -4,15 +4,25 @@
 
 namespace sw::render {
 
-StartingMembers::StartingMembers(const std::vector<const ByteSet*>& memberFirstBytes) {
-    if (memberFirstBytes.size() > MAX_MEMBERS) {
+StartingMembers::StartingMembers(const std::vector<Member>& members) {
+    if (members.size() > MAX_MEMBERS) {
         throw std::logic_error("an aggregate matcher has more members than a walk can track");
     }
-    for (std::size_t member = 0; member < memberFirstBytes.size(); ++member) {
+    for (std::size_t member = 0; member < members.size(); ++member) {
         const std::uint64_t bit = std::uint64_t{1} << member;
-        const ByteSet* first = memberFirstBytes[member];
+        const ByteSet* first = members[member].firstBytes;
+        const ByteSet* required = members[member].requiredBytes;
+        if (required == nullptr) {
+            requireNothing_ |= bit;
+        } else {
+            for (std::size_t byte = 0; byte < 256; ++byte) {
+                if (required->contains(static_cast<unsigned char>(byte))) {
+                    satisfiedBy_[byte] |= bit;
+                }
+            }
+        }
         if (first == nullptr) {
-            anywhere_ |= bit;
+            startAnywhere_ |= bit;
             continue;
         }
         bool startsBeyondAscii = false;
@@ -21,7 +31,7 @@ StartingMembers::StartingMembers(const std::vector<const ByteSet*>& memberFirstB
                 continue;
             }
             if (byte < 0x80) {
-                byByte_[byte] |= bit;
+                startingWith_[byte] |= bit;
             } else {
                 startsBeyondAscii = true;
             }
@@ -30,7 +40,7 @@ StartingMembers::StartingMembers(const std::vector<const ByteSet*>& memberFirstB
         // telling lead bytes apart here would save little.
         if (startsBeyondAscii) {
             for (std::size_t byte = 0x80; byte < 256; ++byte) {
-                byByte_[byte] |= bit;
+                startingWith_[byte] |= bit;
             }
         }
     }
