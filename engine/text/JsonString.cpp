@@ -1,8 +1,8 @@
 #include "engine/text/JsonString.h"
 
 #include <cstdint>
-#include <cstring>
 
+#include "engine/text/ByteWords.h"
 #include "engine/text/Utf8.h"
 
 namespace sw::text {
@@ -27,20 +27,11 @@ bool isEncodedSurrogate(std::string_view text, std::size_t pos) {
            isUtf8Continuation(static_cast<unsigned char>(text[pos + 2]));
 }
 
-constexpr std::uint64_t EVERY_BYTE = 0x0101010101010101ULL;
-constexpr std::uint64_t TOP_BITS = 0x8080808080808080ULL;
-
 // True when none of the eight bytes needs a look of its own: all ASCII, no control character,
-// no quote and no backslash. (With every byte below 0x80, `(w - n) & ~w` sets a top bit exactly
-// when some byte is below n.)
+// no quote and no backslash.
 bool isPlainWord(std::uint64_t word) {
-    if ((word & TOP_BITS) != 0)
-        return false;
-    const auto hasByteBelow = [](std::uint64_t w, std::uint64_t n) {
-        return ((w - EVERY_BYTE * n) & ~w & TOP_BITS) != 0;
-    };
-    return !hasByteBelow(word, 0x20) && !hasByteBelow(word ^ (EVERY_BYTE * '"'), 1) &&
-           !hasByteBelow(word ^ (EVERY_BYTE * '\\'), 1);
+    return (word & TOP_BITS) == 0 && !hasAsciiByteBelow(word, 0x20) && !hasByte(word, '"') &&
+           !hasByte(word, '\\');
 }
 
 }  // namespace
@@ -51,10 +42,8 @@ void appendJsonString(std::string& out, std::string_view text) {
     std::size_t i = 0;
     auto flushPlain = [&] { out.append(text.data() + plainFrom, i - plainFrom); };
     while (i < text.size()) {
-        for (std::uint64_t word = 0; i + 8 <= text.size(); i += 8) {
-            std::memcpy(&word, text.data() + i, sizeof word);
-            if (!isPlainWord(word))
-                break;
+        while (i + 8 <= text.size() && isPlainWord(wordAt(text, i))) {
+            i += 8;
         }
         if (i == text.size())
             break;

@@ -2,41 +2,37 @@
 
 #include <unicode/utf8.h>
 
+#include <charconv>
 #include <cstdint>
-#include <cstdio>
-#include <vector>
 
 namespace sw::render {
 
 std::string getTwemojiUrl(std::string_view emoji) {
-    std::vector<UChar32> codePoints;
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(emoji.data());
     auto length = static_cast<std::int32_t>(emoji.size());
+    // The presentation selector is dropped from the name unless the sequence is joined.
+    const bool joined = emoji.find("\u200D") != std::string_view::npos;
+    std::string url;
+    url.reserve(TWEMOJI_BASE.size() + 2 * emoji.size() + 8);
+    url += TWEMOJI_BASE;
+    bool first = true;
     std::int32_t i = 0;
-    bool joined = false;
     while (i < length) {
         UChar32 c = 0;
         U8_NEXT(bytes, i, length, c);
-        if (c >= 0) {
-            codePoints.push_back(c);
-            joined = joined || c == 0x200D;
-        }
-    }
-    std::string url(TWEMOJI_BASE);
-    bool first = true;
-    for (UChar32 c : codePoints) {
-        if (c == 0xFE0F && !joined) {
+        if (c < 0 || (c == 0xFE0F && !joined)) {
             continue;
         }
         if (!first) {
             url += '-';
         }
-        char hex[9];
-        std::snprintf(hex, sizeof hex, "%x", static_cast<unsigned>(c));
-        url += hex;
+        char hex[8];
+        auto written = std::to_chars(hex, hex + sizeof hex, static_cast<std::uint32_t>(c), 16);
+        url.append(hex, written.ptr);
         first = false;
     }
-    return url + ".svg";
+    url += ".svg";
+    return url;
 }
 
 std::string defaultEmojiImageUrl(const EmojiNode& emoji, std::string_view cdnBase) {

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "engine/text/ByteWords.h"
+
 namespace sw::render {
 
 namespace {
@@ -15,12 +17,23 @@ constexpr std::array<bool, 256> NEEDS_ENTITY = [] {
     return needs;
 }();
 
+// True when one of the eight bytes needs an entity.
+bool needsEntity(std::uint64_t word) {
+    using text::hasByte;
+    return hasByte(word, '&') || hasByte(word, '<') || hasByte(word, '>') || hasByte(word, '"') ||
+           hasByte(word, '\'');
+}
+
 }  // namespace
 
 void appendHtmlEncoded(std::string& out, std::string_view text) {
     std::size_t plain = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (!NEEDS_ENTITY[static_cast<unsigned char>(text[i])]) {
+        // Long runs without special bytes are skipped eight bytes at a time.
+        while (i + 8 <= text.size() && !needsEntity(text::wordAt(text, i))) {
+            i += 8;
+        }
+        if (i == text.size() || !NEEDS_ENTITY[static_cast<unsigned char>(text[i])]) {
             continue;
         }
         const char* entity = nullptr;

@@ -93,7 +93,9 @@ class HtmlWriter {
         appendHtmlEncoded(out_, node.url);
         out_ += "\"";
         PatternMatch match;
-        if (messageLinkPattern().search(node.url, 0, 0, match)) {
+        // Most links are not message links: the pattern runs only on those that could be one.
+        if (node.url.find(".com/channels/") != std::string::npos &&
+            messageLinkPattern().search(node.url, 0, 0, match)) {
             out_ += " onclick=\"scrollToMessage(event, '";
             out_ += match.group(node.url, 1);
             out_ += "')\"";

@@ -8,6 +8,7 @@
 #include <pcre2.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 
@@ -37,11 +38,23 @@ MatchResources& resources() {
     return r;
 }
 
+// Whether `at` begins a line: the subject's start, or just after \n, \r, U+2028 or U+2029.
+bool isLineStart(std::string_view subject, std::size_t at) {
+    if (at == 0) {
+        return true;
+    }
+    const char before = subject[at - 1];
+    if (before == '\n' || before == '\r') {
+        return true;
+    }
+    return at >= 3 && subject.compare(at - 3, 2, "\xE2\x80") == 0 && (before == '\xA8' || before == '\xA9');
+}
+
 }  // namespace
 
 JsPattern::JsPattern(std::string_view pattern, std::uint32_t flags) {
     std::uint32_t options = PCRE2_UTF | PCRE2_USE_OFFSET_LIMIT;
-    if (flags & DOT_ALL) {
+    if ((flags & DOT_ALL) != 0) {
         options |= PCRE2_DOTALL;
     }
     int error = 0;
@@ -54,7 +67,8 @@ JsPattern::JsPattern(std::string_view pattern, std::uint32_t flags) {
         throw std::logic_error("pattern does not compile at " + std::to_string(errorOffset) + ": " +
                                reinterpret_cast<const char*>(message));
     }
-    pcre2_jit_compile(code_, PCRE2_JIT_COMPLETE);
+    jitted_ = pcre2_jit_compile(code_, PCRE2_JIT_COMPLETE) == 0;
+    lineStarts_ = (flags & LINE_STARTS) != 0;
 
     std::uint32_t firstType = 0;
     pcre2_pattern_info(code_, PCRE2_INFO_FIRSTCODETYPE, &firstType);
@@ -65,6 +79,7 @@ JsPattern::JsPattern(std::string_view pattern, std::uint32_t flags) {
         pcre2_pattern_info(code_, PCRE2_INFO_FIRSTCODEUNIT, &unit);
         firstBytes_.set(static_cast<unsigned char>(unit & 0xFF));
         knowsFirstBytes_ = true;
+        singleFirstByte_ = static_cast<char>(unit & 0xFF);
     } else if (firstType == 0 && bitmap != nullptr) {
         for (std::size_t byte = 0; byte < 256; ++byte) {
             if ((bitmap[byte / 8] >> (byte % 8)) & 1) {
@@ -87,6 +102,29 @@ JsPattern::JsPattern(std::string_view pattern, std::uint32_t flags) {
     }
 }
 
+std::size_t JsPattern::firstStart(std::string_view subject, std::size_t from, std::size_t limit) const {
+    if (!knowsFirstBytes_ && !lineStarts_) {
+        return from < limit ? from : std::string_view::npos;
+    }
+    while (from < limit) {
+        if (singleFirstByte_) {
+            const void* found = std::memchr(subject.data() + from, *singleFirstByte_, limit - from);
+            if (found == nullptr) {
+                return std::string_view::npos;
+            }
+            from = static_cast<std::size_t>(static_cast<const char*>(found) - subject.data());
+        } else if (knowsFirstBytes_ && !startsMatch_[static_cast<unsigned char>(subject[from])]) {
+            ++from;
+            continue;
+        }
+        if (!lineStarts_ || isLineStart(subject, from)) {
+            return from;
+        }
+        ++from;
+    }
+    return std::string_view::npos;
+}
+
 JsPattern::~JsPattern() {
     pcre2_code_free(code_);
 }
@@ -96,19 +134,16 @@ bool JsPattern::search(std::string_view subject, std::size_t from, std::size_t l
     if (from > subject.size() || from > lastStart) {
         return false;
     }
-    if (knowsFirstBytes_) {
-        const std::size_t limit = std::min(lastStart + 1, subject.size());
-        while (from < limit && !startsMatch_[static_cast<unsigned char>(subject[from])]) {
-            ++from;
-        }
-        if (from >= limit) {
-            return false;
-        }
+    from = firstStart(subject, from, std::min(lastStart + 1, subject.size()));
+    if (from == std::string_view::npos) {
+        return false;
     }
     MatchResources& r = resources();
     pcre2_set_offset_limit(r.context, lastStart);
-    int rc = pcre2_match(code_, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), from,
-                         PCRE2_NO_UTF_CHECK, r.data, r.context);
+    const auto* bytes = reinterpret_cast<PCRE2_SPTR>(subject.data());
+    // The JIT entry point skips the argument checks that pcre2_match repeats on every call.
+    int rc = jitted_ ? pcre2_jit_match(code_, bytes, subject.size(), from, 0, r.data, r.context)
+                     : pcre2_match(code_, bytes, subject.size(), from, PCRE2_NO_UTF_CHECK, r.data, r.context);
     if (rc <= 0) {
         return false;
     }

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -35,7 +36,9 @@ struct PatternMatch {
 // every thread.
 class JsPattern {
   public:
-    enum Flags : std::uint32_t { NONE = 0, DOT_ALL = 1 };
+    // LINE_STARTS: every match starts at the start of a line (the pattern asserts it), so other
+    // places are not tried.
+    enum Flags : std::uint32_t { NONE = 0, DOT_ALL = 1, LINE_STARTS = 2 };
 
     // The pattern is the program's own text; a pattern that does not compile is a programming
     // error and throws std::logic_error.
@@ -55,11 +58,17 @@ class JsPattern {
     const ByteSet* requiredBytes() const { return knowsRequiredByte_ ? &requiredByte_ : nullptr; }
 
   private:
+    // The first place from `from` on, before `limit`, where a match could start; npos if none.
+    std::size_t firstStart(std::string_view subject, std::size_t from, std::size_t limit) const;
+
     pcre2_real_code_8* code_;
+    bool jitted_ = false;
+    bool lineStarts_ = false;
     // Bytes a match can start with, when PCRE2 knows them: skipping to the next such byte
     // before calling the matcher saves most calls on ordinary text.
     ByteSet firstBytes_;
     bool knowsFirstBytes_ = false;
+    std::optional<char> singleFirstByte_;  // when a match always starts with the same byte
     ByteSet requiredByte_;
     bool knowsRequiredByte_ = false;
     // The first bytes less UTF-8 continuation bytes (which never start a character), one entry

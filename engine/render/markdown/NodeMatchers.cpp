@@ -31,6 +31,8 @@ constexpr std::uint32_t DOT_ALL = JsPattern::DOT_ALL;
 // match is found.
 constexpr std::uint32_t FORMATTING = DOT_ALL | RegexMatcher::FIRST_CLOSER_DECIDES;
 constexpr std::uint32_t PLAIN = JsPattern::NONE;
+// Patterns that begin with LINE_START.
+constexpr std::uint32_t AT_LINE_START = JsPattern::LINE_STARTS;
 
 Node text(std::string_view value) {
     return TextNode{std::string(value)};
@@ -187,25 +189,25 @@ Grammar::Grammar()
                                    [this](const ParseContext& c, const Segment& m, const PatternMatch& g) {
                                        return formatting(FormattingKind::Spoiler, c, m, g, 1, full);
                                    }),
-      multiLineQuoteNodeMatcher(LINE_START ">>>" S "(.+)", DOT_ALL,
+      multiLineQuoteNodeMatcher(LINE_START ">>>" S "(.+)", DOT_ALL | AT_LINE_START,
                                 [this](const ParseContext& c, const Segment& m, const PatternMatch& g) {
                                     return formatting(FormattingKind::Quote, c, m, g, 1, full);
                                 }),
       repeatedSingleLineQuoteNodeMatcher(
-          "(?:" LINE_START ">" S "(" DOT "*\\n?)){2,}", PLAIN,
+          "(?:" LINE_START ">" S "(" DOT "*\\n?)){2,}", AT_LINE_START,
           [this](const ParseContext& c, const Segment& m, const PatternMatch&) { return quoteLines(c, m); }),
-      singleLineQuoteNodeMatcher(LINE_START ">" S "(" DOT "+\\n?)", PLAIN,
+      singleLineQuoteNodeMatcher(LINE_START ">" S "(" DOT "+\\n?)", AT_LINE_START,
                                  [this](const ParseContext& c, const Segment& m, const PatternMatch& g) {
                                      return formatting(FormattingKind::Quote, c, m, g, 1, full);
                                  }),
-      headingNodeMatcher(LINE_START "(#{1,3})" S "(" DOT "+)\\n", PLAIN,
+      headingNodeMatcher(LINE_START "(#{1,3})" S "(" DOT "+)\\n", AT_LINE_START,
                          [this](const ParseContext& c, const Segment& m, const PatternMatch& g) {
                              int level = static_cast<int>(g.group(m.source, 1).size());
                              return Node(HeadingNode{level, children(c, m, g, 2, full)});
                          }),
       // The pattern may start with white space, so its first bytes say little; every list holds a marker.
       listNodeMatcher(
-          LINE_START "(" S "*)(?:[\\-*]" S "(" DOT "+(?:\\n" S "\\1" DOT "*)*)?\\n?)+", PLAIN,
+          LINE_START "(" S "*)(?:[\\-*]" S "(" DOT "+(?:\\n" S "\\1" DOT "*)*)?\\n?)+", AT_LINE_START,
           [this](const ParseContext& c, const Segment& m, const PatternMatch& g) {
               return listItems(c, m, g);
           },
@@ -316,7 +318,7 @@ Grammar::Grammar()
       minimal({&everyoneMentionNodeMatcher, &hereMentionNodeMatcher, &userMentionNodeMatcher,
                &channelMentionNodeMatcher, &roleMentionNodeMatcher, &customEmojiNodeMatcher,
                &timestampNodeMatcher}),
-      quoteLine(LINE_START ">" S "(" DOT "*\\n?)"),
+      quoteLine(LINE_START ">" S "(" DOT "*\\n?)", AT_LINE_START),
       listMarker("^[ \\t]*[\\-*][ \\t]+") {}
 
 // Each quoted line's content is parsed on its own, and the nodes are joined in order.

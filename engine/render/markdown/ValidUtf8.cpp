@@ -3,7 +3,8 @@
 #include <unicode/utf8.h>
 
 #include <cstdint>
-#include <cstring>
+
+#include "engine/text/ByteWords.h"
 
 namespace sw::render {
 
@@ -16,8 +17,7 @@ std::size_t firstIllFormed(std::string_view text) {
     std::int32_t i = 0;
     while (i < length) {
         // Most text is ASCII: eight bytes at a time while none has its high bit set.
-        std::uint64_t word = 0;
-        if (i + 8 <= length && (std::memcpy(&word, bytes + i, 8), (word & 0x8080808080808080ull) == 0)) {
+        if (i + 8 <= length && (text::wordAt(text, static_cast<std::size_t>(i)) & text::TOP_BITS) == 0) {
             i += 8;
             continue;
         }
