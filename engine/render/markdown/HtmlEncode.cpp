@@ -8,13 +8,15 @@ namespace sw::render {
 
 namespace {
 
-// The bytes that need an entity, so that runs of plain text are skipped with one look-up a byte.
-constexpr std::array<bool, 256> NEEDS_ENTITY = [] {
-    std::array<bool, 256> needs{};
-    for (unsigned char c : std::string_view("&<>\"'")) {
-        needs[c] = true;
-    }
-    return needs;
+// The entity of each byte that needs one; empty for the others.
+constexpr std::array<std::string_view, 256> ENTITIES = [] {
+    std::array<std::string_view, 256> entities{};
+    entities['&'] = "&amp;";
+    entities['<'] = "&lt;";
+    entities['>'] = "&gt;";
+    entities['"'] = "&quot;";
+    entities['\''] = "&#39;";
+    return entities;
 }();
 
 // True when one of the eight bytes needs an entity.
@@ -27,40 +29,26 @@ bool needsEntity(std::uint64_t word) {
 }  // namespace
 
 void appendHtmlEncoded(std::string& out, std::string_view text) {
+    const std::size_t size = text.size();
     std::size_t plain = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        // Long runs without special bytes are skipped eight bytes at a time.
-        while (i + 8 <= text.size() && !needsEntity(text::wordAt(text, i))) {
+    std::size_t i = 0;
+    while (true) {
+        // Runs without special bytes are skipped eight bytes at a time, then the byte is found
+        // within the next eight (or the last few).
+        while (i + 8 <= size && !needsEntity(text::wordAt(text, i))) {
             i += 8;
         }
-        if (i == text.size() || !NEEDS_ENTITY[static_cast<unsigned char>(text[i])]) {
-            continue;
+        while (i < size && ENTITIES[static_cast<unsigned char>(text[i])].empty()) {
+            ++i;
         }
-        const char* entity = nullptr;
-        switch (text[i]) {
-            case '&':
-                entity = "&amp;";
-                break;
-            case '<':
-                entity = "&lt;";
-                break;
-            case '>':
-                entity = "&gt;";
-                break;
-            case '"':
-                entity = "&quot;";
-                break;
-            case '\'':
-                entity = "&#39;";
-                break;
-            default:
-                continue;
+        if (i == size) {
+            break;
         }
-        out.append(text.substr(plain, i - plain));
-        out.append(entity);
-        plain = i + 1;
+        out.append(text.data() + plain, i - plain);
+        out.append(ENTITIES[static_cast<unsigned char>(text[i])]);
+        plain = ++i;
     }
-    out.append(text.substr(plain));
+    out.append(text.data() + plain, size - plain);
 }
 
 std::string htmlEncode(std::string_view text) {

@@ -7,6 +7,7 @@
 #include "engine/render/markdown/JsPattern.h"
 #include "engine/render/markdown/MarkdownParser.h"
 #include "engine/render/markdown/TimestampFormat.h"
+#include "engine/render/markdown/ValidUtf8.h"
 #include "engine/text/JsWhitespace.h"
 
 namespace sw::render {
@@ -23,11 +24,12 @@ const JsPattern& messageLinkPattern() {
 
 class HtmlWriter {
   public:
-    // `sourceSize` is the markdown's length: the HTML is seldom much shorter, so room for it is
-    // made at once rather than by repeated growth.
+    // `sourceSize` is the markdown's length. Markup makes the HTML longer, often by a hundred bytes
+    // or more for a short text (an emoji's image, a mention's title), so room for that is made at
+    // once rather than by repeated growth.
     HtmlWriter(const RenderOptions& options, std::string_view locale, bool jumbo, std::size_t sourceSize)
         : options_(options), jumbo_(jumbo), locale_(chosenLocale(options, locale)) {
-        out_.reserve(sourceSize + sourceSize / 2);
+        out_.reserve(2 * sourceSize + 256);
     }
 
     void write(const NodeList& nodes) {
@@ -227,8 +229,13 @@ FormattingTags formattingTags(FormattingKind kind) {
 
 std::string renderMarkdownToHtml(std::string_view markdown, const RenderOptions& options,
                                  std::string_view locale) {
-    NodeList nodes = parseMarkdown(markdown);
-    HtmlWriter writer(options, locale, isJumbo(nodes), markdown.size());
+    std::string repaired;
+    std::string_view valid = validUtf8(markdown, repaired);
+    if (!mayHoldMarkdown(valid)) {
+        return htmlEncode(valid);
+    }
+    NodeList nodes = parseMarkdown(valid);
+    HtmlWriter writer(options, locale, isJumbo(nodes), valid.size());
     writer.write(nodes);
     return writer.take();
 }

@@ -24,4 +24,12 @@ NodeList parseMinimalMarkdown(std::string_view markdown) {
     return parseWith(markdown, minimalNodeMatcher());
 }
 
+bool mayHoldMarkdown(std::string_view validMarkdown) {
+    return nodeMatcher().mayMatchIn(validMarkdown);
+}
+
+bool mayHoldMinimalMarkdown(std::string_view validMarkdown) {
+    return minimalNodeMatcher().mayMatchIn(validMarkdown);
+}
+
 }  // namespace sw::render

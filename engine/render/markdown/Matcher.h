@@ -138,6 +138,8 @@ class AggregateMatcher : public Matcher {
     explicit AggregateMatcher(std::vector<const Matcher*> matchers);
     MatchSearch search(const ParseContext& context, const Segment& s, MatchMemo* memo) const override;
     Node build(const ParseContext& context, const Candidate& candidate) const override;
+    // False when no member can match anywhere in `text`.
+    bool mayMatchIn(std::string_view text) const { return starting_.in(text) != 0; }
 
   private:
     std::vector<const Matcher*> matchers_;

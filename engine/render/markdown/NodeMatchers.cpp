@@ -392,11 +392,11 @@ const Grammar& grammar() {
 
 }  // namespace
 
-const Matcher& nodeMatcher() {
+const AggregateMatcher& nodeMatcher() {
     return grammar().full;
 }
 
-const Matcher& minimalNodeMatcher() {
+const AggregateMatcher& minimalNodeMatcher() {
     return grammar().minimal;
 }
 

@@ -5,9 +5,9 @@
 namespace sw::render {
 
 // Every construct of Discord's markdown, in priority order.
-const Matcher& nodeMatcher();
+const AggregateMatcher& nodeMatcher();
 
 // Mentions, custom emoji and timestamps only; markdown punctuation stays as written.
-const Matcher& minimalNodeMatcher();
+const AggregateMatcher& minimalNodeMatcher();
 
 }  // namespace sw::render

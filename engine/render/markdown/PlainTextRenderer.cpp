@@ -2,6 +2,7 @@
 
 #include "engine/render/markdown/MarkdownParser.h"
 #include "engine/render/markdown/TimestampFormat.h"
+#include "engine/render/markdown/ValidUtf8.h"
 
 namespace sw::render {
 
@@ -94,8 +95,13 @@ class PlainTextWriter {
 
 std::string renderMarkdownToPlainText(std::string_view markdown, const RenderOptions& options,
                                       std::string_view locale) {
+    std::string repaired;
+    std::string_view valid = validUtf8(markdown, repaired);
+    if (!mayHoldMinimalMarkdown(valid)) {
+        return std::string(valid);
+    }
     PlainTextWriter writer(options, locale);
-    writer.write(parseMinimalMarkdown(markdown));
+    writer.write(parseMinimalMarkdown(valid));
     return writer.take();
 }
 
