@@ -231,12 +231,12 @@ std::string renderMarkdownToHtml(std::string_view markdown, const RenderOptions&
                                  std::string_view locale) {
     std::string repaired;
     std::string_view valid = validUtf8(markdown, repaired);
-    if (!mayHoldMarkdown(valid)) {
+    std::optional<NodeList> nodes = parseValidMarkdown(valid);
+    if (!nodes) {
         return htmlEncode(valid);
     }
-    NodeList nodes = parseMarkdown(valid);
-    HtmlWriter writer(options, locale, isJumbo(nodes), valid.size());
-    writer.write(nodes);
+    HtmlWriter writer(options, locale, isJumbo(*nodes), valid.size());
+    writer.write(*nodes);
     return writer.take();
 }
 

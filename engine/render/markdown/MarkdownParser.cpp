@@ -14,6 +14,14 @@ NodeList parseWith(std::string_view markdown, const Matcher& matcher) {
     return parseSegment(ParseContext{}, seg(validUtf8(markdown, repaired)), matcher);
 }
 
+std::optional<NodeList> parseValidWith(std::string_view validMarkdown, const AggregateMatcher& matcher) {
+    const std::uint64_t live = matcher.membersIn(validMarkdown);
+    if (live == 0) {
+        return std::nullopt;
+    }
+    return parseSegment(ParseContext{}, seg(validMarkdown), matcher, live);
+}
+
 }  // namespace
 
 NodeList parseMarkdown(std::string_view markdown) {
@@ -24,12 +32,12 @@ NodeList parseMinimalMarkdown(std::string_view markdown) {
     return parseWith(markdown, minimalNodeMatcher());
 }
 
-bool mayHoldMarkdown(std::string_view validMarkdown) {
-    return nodeMatcher().mayMatchIn(validMarkdown);
+std::optional<NodeList> parseValidMarkdown(std::string_view validMarkdown) {
+    return parseValidWith(validMarkdown, nodeMatcher());
 }
 
-bool mayHoldMinimalMarkdown(std::string_view validMarkdown) {
-    return minimalNodeMatcher().mayMatchIn(validMarkdown);
+std::optional<NodeList> parseValidMinimalMarkdown(std::string_view validMarkdown) {
+    return parseValidWith(validMarkdown, minimalNodeMatcher());
 }
 
 }  // namespace sw::render

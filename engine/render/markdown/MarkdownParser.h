@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 #include "engine/render/markdown/MarkdownNode.h"
@@ -13,9 +14,11 @@ NodeList parseMarkdown(std::string_view markdown);
 // Only mentions, custom emoji and timestamps; everything else stays text as written.
 NodeList parseMinimalMarkdown(std::string_view markdown);
 
-// False when no construct can occur in `validMarkdown` (valid UTF-8, see validUtf8), which then
-// parses to one text node of all of it, so renderers may skip the parse.
-bool mayHoldMarkdown(std::string_view validMarkdown);
-bool mayHoldMinimalMarkdown(std::string_view validMarkdown);
+// `validMarkdown` (valid UTF-8, see validUtf8) parsed as by parseMarkdown, or nothing when no
+// construct can occur in it: it is then one text node of all of it, which renderers can write
+// without building a tree.
+std::optional<NodeList> parseValidMarkdown(std::string_view validMarkdown);
+// The same for parseMinimalMarkdown.
+std::optional<NodeList> parseValidMinimalMarkdown(std::string_view validMarkdown);
 
 }  // namespace sw::render

@@ -33,7 +33,7 @@ std::vector<StartingMembers::Member> bytesOf(const std::vector<const Matcher*>& 
 
 }  // namespace
 
-MatchMemo::MatchMemo() {
+MatchMemo::MatchMemo(std::optional<std::uint64_t> knownLive) : knownLive_(knownLive) {
     std::vector<std::vector<MatchSearch>>& pool = slotPool();
     if (!pool.empty()) {
         slots_ = std::move(pool.back());
@@ -56,7 +56,7 @@ void MatchMemo::prepare(std::size_t members, const StartingMembers& starting, co
     if (slots_.size() < members) {
         slots_.resize(members);
     }
-    live_ = starting.in(walked.text());
+    live_ = knownLive_ ? *knownLive_ : starting.in(walked.text());
     for (std::uint64_t rest = live_; rest != 0; rest &= rest - 1) {
         MatchSearch& slot = slots_[static_cast<std::size_t>(std::countr_zero(rest))];
         slot.validFrom = 1;
@@ -190,10 +190,13 @@ Node AggregateMatcher::build(const ParseContext& context, const Candidate& candi
     return candidate.by->build(context, candidate);
 }
 
-NodeList matchAll(const Matcher& matcher, const ParseContext& context, const Segment& s,
-                  const Fallback& fallback) {
+NodeList matchAll(const Matcher& matcher, const ParseContext& context, const Segment& s, Fallback fallback,
+                  std::optional<std::uint64_t> knownLive) {
     NodeList nodes;
-    MatchMemo memo;
+    // Most walks give a few nodes (text, a construct, text): room for them at once saves the
+    // repeated growth of a vector of large elements.
+    nodes.reserve(4);
+    MatchMemo memo(knownLive);
     std::size_t position = s.start;
     const std::size_t end = s.end();
     while (position < end) {
@@ -214,13 +217,15 @@ NodeList matchAll(const Matcher& matcher, const ParseContext& context, const Seg
     return nodes;
 }
 
-NodeList parseSegment(const ParseContext& context, const Segment& s, const Matcher& matcher) {
+NodeList parseSegment(const ParseContext& context, const Segment& s, const Matcher& matcher,
+                      std::optional<std::uint64_t> knownLive) {
     if (context.depth >= MAX_DEPTH) {
         return NodeList{TextNode{std::string(s.text())}};
     }
     ParseContext deeper{context.depth + 1};
-    return matchAll(matcher, deeper, s,
-                    [](const Segment& gap) { return Node{TextNode{std::string(gap.text())}}; });
+    return matchAll(
+        matcher, deeper, s, [](const Segment& gap) { return Node{TextNode{std::string(gap.text())}}; },
+        knownLive);
 }
 
 Segment childSegment(const Segment& matched, const PatternMatch& match, int group) {

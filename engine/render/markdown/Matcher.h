@@ -53,7 +53,9 @@ struct MatchSearch {
 // The members' answers during one matchAll walk (fixed context and segment end), by member.
 class MatchMemo {
   public:
-    MatchMemo();
+    // `knownLive`: the members that can match in the walked segment, when the caller has already
+    // found them (AggregateMatcher::membersIn).
+    explicit MatchMemo(std::optional<std::uint64_t> knownLive = std::nullopt);
     ~MatchMemo();
     MatchMemo(const MatchMemo&) = delete;
     MatchMemo& operator=(const MatchMemo&) = delete;
@@ -71,6 +73,7 @@ class MatchMemo {
 
   private:
     std::vector<MatchSearch> slots_;
+    std::optional<std::uint64_t> knownLive_;
     std::uint64_t live_ = 0;
     bool prepared_ = false;
 };
@@ -138,21 +141,25 @@ class AggregateMatcher : public Matcher {
     explicit AggregateMatcher(std::vector<const Matcher*> matchers);
     MatchSearch search(const ParseContext& context, const Segment& s, MatchMemo* memo) const override;
     Node build(const ParseContext& context, const Candidate& candidate) const override;
-    // False when no member can match anywhere in `text`.
-    bool mayMatchIn(std::string_view text) const { return starting_.in(text) != 0; }
+    // The members that can match somewhere in `text`, one bit each in the order listed; none means
+    // that the whole text is one fallback node.
+    std::uint64_t membersIn(std::string_view text) const { return starting_.in(text); }
 
   private:
     std::vector<const Matcher*> matchers_;
     StartingMembers starting_;
 };
 
-using Fallback = std::function<Node(const Segment&)>;
+using Fallback = Node (*)(const Segment&);
 
-NodeList matchAll(const Matcher& matcher, const ParseContext& context, const Segment& s,
-                  const Fallback& fallback);
+// `knownLive` as for MatchMemo, for an aggregate `matcher` and segment `s`.
+NodeList matchAll(const Matcher& matcher, const ParseContext& context, const Segment& s, Fallback fallback,
+                  std::optional<std::uint64_t> knownLive = std::nullopt);
 
 // Parses `s` one level deeper than `context`; at MAX_DEPTH the whole segment is one text node.
-NodeList parseSegment(const ParseContext& context, const Segment& s, const Matcher& matcher);
+// `knownLive` as for matchAll.
+NodeList parseSegment(const ParseContext& context, const Segment& s, const Matcher& matcher,
+                      std::optional<std::uint64_t> knownLive = std::nullopt);
 
 // The segment a transform parses for capture group `group`: as long as the group's text, at the
 // last occurrence of that text inside the whole match. A group that did not take part gives an

@@ -97,11 +97,12 @@ std::string renderMarkdownToPlainText(std::string_view markdown, const RenderOpt
                                       std::string_view locale) {
     std::string repaired;
     std::string_view valid = validUtf8(markdown, repaired);
-    if (!mayHoldMinimalMarkdown(valid)) {
+    std::optional<NodeList> nodes = parseValidMinimalMarkdown(valid);
+    if (!nodes) {
         return std::string(valid);
     }
     PlainTextWriter writer(options, locale);
-    writer.write(parseMinimalMarkdown(valid));
+    writer.write(*nodes);
     return writer.take();
 }
 
