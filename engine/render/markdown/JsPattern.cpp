@@ -8,6 +8,7 @@
 #include <pcre2.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
@@ -36,6 +37,37 @@ struct MatchResources {
 MatchResources& resources() {
     thread_local MatchResources r;
     return r;
+}
+
+// The text every match starts with, read from the pattern's leading literal characters (plain
+// ASCII and escaped punctuation) up to the first other syntax; a character that a quantifier
+// follows does not count. The patterns are case-sensitive and never use extended syntax.
+std::string leadingLiteral(std::string_view pattern) {
+    constexpr std::string_view SYNTAX = "^$.|?*+()[]{}";
+    constexpr std::string_view QUANTIFIERS = "?*+{";
+    std::string literal;
+    std::size_t i = 0;
+    while (i < pattern.size()) {
+        char value = pattern[i];
+        std::size_t next = i + 1;
+        if (value == '\\') {
+            if (next == pattern.size() || std::isalnum(static_cast<unsigned char>(pattern[next])) != 0 ||
+                static_cast<unsigned char>(pattern[next]) >= 0x80) {
+                break;
+            }
+            value = pattern[next];
+            next += 1;
+        } else if (SYNTAX.find(value) != std::string_view::npos ||
+                   static_cast<unsigned char>(value) >= 0x80) {
+            break;
+        }
+        if (next < pattern.size() && QUANTIFIERS.find(pattern[next]) != std::string_view::npos) {
+            break;
+        }
+        literal += value;
+        i = next;
+    }
+    return literal;
 }
 
 // Whether `at` begins a line: the subject's start, or just after \n, \r, U+2028 or U+2029.
@@ -67,6 +99,7 @@ JsPattern::JsPattern(std::string_view pattern, std::uint32_t flags) {
         throw std::logic_error("pattern does not compile at " + std::to_string(errorOffset) + ": " +
                                reinterpret_cast<const char*>(message));
     }
+    leadingLiteral_ = leadingLiteral(pattern);
     jitted_ = pcre2_jit_compile(code_, PCRE2_JIT_COMPLETE) == 0;
     lineStarts_ = (flags & LINE_STARTS) != 0;
 
@@ -117,7 +150,9 @@ std::size_t JsPattern::firstStart(std::string_view subject, std::size_t from, st
             ++from;
             continue;
         }
-        if (!lineStarts_ || isLineStart(subject, from)) {
+        if ((!lineStarts_ || isLineStart(subject, from)) &&
+            (leadingLiteral_.size() < 2 ||
+             subject.compare(from, leadingLiteral_.size(), leadingLiteral_) == 0)) {
             return from;
         }
         ++from;

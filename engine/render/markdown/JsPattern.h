@@ -64,6 +64,8 @@ class JsPattern {
     pcre2_real_code_8* code_;
     bool jitted_ = false;
     bool lineStarts_ = false;
+    // What every match starts with, as far as the pattern's text shows it.
+    std::string leadingLiteral_;
     // Bytes a match can start with, when PCRE2 knows them: skipping to the next such byte
     // before calling the matcher saves most calls on ordinary text.
     ByteSet firstBytes_;
