@@ -13,9 +13,12 @@ MatchSearch StandardEmojiMatcher::search(const ParseContext&, const Segment& s, 
     std::size_t at = s.start;
     const ByteSet& starts = *firstBytes();
     while (at < end) {
-        // Most text is ASCII that no emoji starts with: skip it without asking the emoji set.
+        // Most text is ASCII that no emoji starts with: skip it without asking the emoji set. An
+        // ASCII keycap base (a digit, "#" or "*") starts an emoji only before a character beyond
+        // ASCII, so runs of digits are skipped too.
         auto byte = static_cast<unsigned char>(s.source[at]);
-        if (byte < 0x80 && !starts.contains(byte)) {
+        if (byte < 0x80 && (!starts.contains(byte) || at + 1 >= end ||
+                            static_cast<unsigned char>(s.source[at + 1]) < 0x80)) {
             ++at;
             continue;
         }

@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "engine/text/Utf8.h"
+
 namespace sw::render {
 
 StartingMembers::StartingMembers(const std::vector<Member>& members) {
@@ -25,21 +27,10 @@ StartingMembers::StartingMembers(const std::vector<Member>& members) {
             startAnywhere_ |= bit;
             continue;
         }
-        bool startsBeyondAscii = false;
         for (std::size_t byte = 0; byte < 256; ++byte) {
-            if (!first->contains(static_cast<unsigned char>(byte))) {
-                continue;
-            }
-            if (byte < 0x80) {
-                startingWith_[byte] |= bit;
-            } else {
-                startsBeyondAscii = true;
-            }
-        }
-        // A member that starts with some multi-byte character is asked on any text beyond ASCII:
-        // telling lead bytes apart here would save little.
-        if (startsBeyondAscii) {
-            for (std::size_t byte = 0x80; byte < 256; ++byte) {
+            const auto value = static_cast<unsigned char>(byte);
+            // A continuation byte never starts a character, so it starts no match either.
+            if (first->contains(value) && !text::isUtf8Continuation(value)) {
                 startingWith_[byte] |= bit;
             }
         }
