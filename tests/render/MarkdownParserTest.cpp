@@ -97,6 +97,21 @@ INSTANTIATE_TEST_SUITE_P(Timestamps, FullParse,
                                            ParseCase{"<t:8640000000001>", "time[invalid]"},
                                            ParseCase{"<t:99999999999999999999999>", "time[invalid]"}));
 
+// Constructs are looked for only where they can start: after any line terminator for line
+// constructs, at their opening text, in texts holding the bytes they need.
+INSTANTIATE_TEST_SUITE_P(
+    WhereConstructsStart, FullParse,
+    ::testing::Values(ParseCase{"x\r> a", "\"x\\r\" quote(\"a\")"},
+                      ParseCase{"x\u2028# T\n", "\"x\u2028\" h1(\"T\")"},
+                      ParseCase{"x\u2029- item", "\"x\u2029\" list[(\"item\")]"},
+                      ParseCase{"a > b # c - d", "\"a > b # c - d\""}, ParseCase{"a\n  b", "\"a\\n  b\""},
+                      ParseCase{"<@x> <@&1> <#2> <t:3>",
+                                "\"<@x> \" @role:1 \" \" @channel:2 \" \" time[3000]"},
+                      ParseCase{"*a* **b** * c", "italic(\"a\") \" \" bold(\"b\") \" * c\""},
+                      ParseCase{"http:x http://", "\"http:x http://\""},
+                      ParseCase{"1\uFE0F\u20E3 123 #", "emoji[|1\uFE0F\u20E3|one] \" 123 #\""},
+                      ParseCase{"\U0001F525\u00AE", "emoji[|\U0001F525|fire] \"\u00AE\""}));
+
 TEST(MarkdownParser, MinimalSetLeavesMarkdownAsWritten) {
     EXPECT_EQ(dump(parseMinimalMarkdown("**bold** <@1>")), "\"**bold** \" @user:1");
     EXPECT_EQ(dump(parseMinimalMarkdown("# h\n<a:x:2> <t:5:t> :grinning:")),
