@@ -150,14 +150,25 @@ std::size_t JsPattern::firstStart(std::string_view subject, std::size_t from, st
             ++from;
             continue;
         }
-        if ((!lineStarts_ || isLineStart(subject, from)) &&
-            (leadingLiteral_.size() < 2 ||
-             subject.compare(from, leadingLiteral_.size(), leadingLiteral_) == 0)) {
+        if ((!lineStarts_ || isLineStart(subject, from)) && startsWithLiteral(subject, from)) {
             return from;
         }
         ++from;
     }
     return std::string_view::npos;
+}
+
+bool JsPattern::startsWithLiteral(std::string_view subject, std::size_t at) const {
+    // The literals are a few bytes long: comparing them here costs less than a call.
+    if (subject.size() - at < leadingLiteral_.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < leadingLiteral_.size(); ++i) {
+        if (subject[at + i] != leadingLiteral_[i]) {
+            return false;
+        }
+    }
+    return true;
 }
 
 JsPattern::~JsPattern() {

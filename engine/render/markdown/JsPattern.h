@@ -60,6 +60,8 @@ class JsPattern {
   private:
     // The first place from `from` on, before `limit`, where a match could start; npos if none.
     std::size_t firstStart(std::string_view subject, std::size_t from, std::size_t limit) const;
+    // Whether the leading literal stands at `at`.
+    bool startsWithLiteral(std::string_view subject, std::size_t at) const;
 
     pcre2_real_code_8* code_;
     bool jitted_ = false;

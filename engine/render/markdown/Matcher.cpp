@@ -104,8 +104,7 @@ MatchSearch RegexMatcher::search(const ParseContext&, const Segment& s, MatchMem
     const std::size_t end = s.end();
     std::size_t p = s.start;
     std::size_t validFrom = s.start;
-    Candidate candidate{{}, {}, this};
-    PatternMatch& match = candidate.groups;
+    PatternMatch match;
     // No pattern matches empty text, so a match starting at the segment's end would run past
     // it: the last start worth trying is the one before.
     while (p < end && pattern_.search(s.source, p, end - 1, match)) {
@@ -117,9 +116,9 @@ MatchSearch RegexMatcher::search(const ParseContext&, const Segment& s, MatchMem
             p = text::nextUtf8Character(s.source, match.start);
             continue;
         }
-        candidate.segment = Segment{s.source, match.start, match.end - match.start};
-        if (!accept_ || accept_(candidate.segment, match)) {
-            return MatchSearch{candidate, validFrom, match.start};
+        Segment matched{s.source, match.start, match.end - match.start};
+        if (!accept_ || accept_(matched, match)) {
+            return MatchSearch{Candidate{matched, match, this}, validFrom, match.start};
         }
         // The search goes on after the declined match. A later search that starts inside it could
         // find a match this one skipped (one that begins at its closing mark, say), so the answer
