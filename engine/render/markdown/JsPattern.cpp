@@ -39,12 +39,45 @@ MatchResources& resources() {
     return r;
 }
 
+// Whether the pattern has an alternative at its top level ("a|b"), outside groups and classes.
+bool hasTopLevelAlternative(std::string_view pattern) {
+    int depth = 0;
+    bool inClass = false;
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        const char c = pattern[i];
+        if (c == '\\') {
+            ++i;
+        } else if (inClass) {
+            inClass = c != ']';
+        } else if (c == '[') {
+            inClass = true;
+            // A "]" first in a class (also after "^") stands for itself.
+            if (i + 1 < pattern.size() && pattern[i + 1] == '^') {
+                ++i;
+            }
+            if (i + 1 < pattern.size() && pattern[i + 1] == ']') {
+                ++i;
+            }
+        } else if (c == '(') {
+            ++depth;
+        } else if (c == ')') {
+            --depth;
+        } else if (c == '|' && depth == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // The text every match starts with, read from the pattern's leading literal characters (plain
 // ASCII and escaped punctuation) up to the first other syntax; a character that a quantifier
 // follows does not count. The patterns are case-sensitive and never use extended syntax.
 std::string leadingLiteral(std::string_view pattern) {
     constexpr std::string_view SYNTAX = "^$.|?*+()[]{}";
     constexpr std::string_view QUANTIFIERS = "?*+{";
+    if (hasTopLevelAlternative(pattern)) {
+        return {};
+    }
     std::string literal;
     std::size_t i = 0;
     while (i < pattern.size()) {
@@ -79,7 +112,8 @@ bool isLineStart(std::string_view subject, std::size_t at) {
     if (before == '\n' || before == '\r') {
         return true;
     }
-    return at >= 3 && subject.compare(at - 3, 2, "\xE2\x80") == 0 && (before == '\xA8' || before == '\xA9');
+    return at >= 3 && subject[at - 3] == '\xE2' && subject[at - 2] == '\x80' &&
+           (before == '\xA8' || before == '\xA9');
 }
 
 }  // namespace
