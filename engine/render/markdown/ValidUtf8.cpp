@@ -21,6 +21,11 @@ std::size_t firstIllFormed(std::string_view text) {
             i += 8;
             continue;
         }
+        // The last few bytes are read together with some already passed.
+        if (i + 8 > length && length >= 8 &&
+            (text::wordAt(text, static_cast<std::size_t>(length - 8)) & text::TOP_BITS) == 0) {
+            break;
+        }
         if (bytes[i] < 0x80) {
             ++i;
             continue;
