@@ -1,0 +1,70 @@
+#pragma once
+
+#include <unicode/datefmt.h>
+#include <unicode/locid.h>
+#include <unicode/timezone.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+namespace sw::render {
+
+// One of a locale's date and time styles, with ICU's texts reused wherever its pattern allows.
+//
+// ICU formatting costs more than the rest of a message's markup, and a document shows many
+// instants of the same few days. So a time of day without seconds is formatted once per minute of
+// the day, a date alone once per day, and a date with such a time once per day: the day's text
+// around the time is kept and the time put in between. Each shortcut is taken only after the
+// pattern has been checked to allow it; anything else (seconds, zone names) is formatted every time.
+// Results are keyed by the local day or minute and by the zone's offset at the instant, so a
+// change of offset (daylight saving time, another zone) never reuses a text it does not match.
+//
+// Not safe for concurrent use.
+class ReusableDateFormat {
+  public:
+    // `dateStyle` or `timeStyle` may be kNone, not both. Null when ICU has no formatter for the locale.
+    static std::unique_ptr<ReusableDateFormat> create(const icu::Locale& locale,
+                                                      icu::DateFormat::EStyle dateStyle,
+                                                      icu::DateFormat::EStyle timeStyle,
+                                                      const icu::TimeZone& zone);
+    ~ReusableDateFormat();
+    ReusableDateFormat(const ReusableDateFormat&) = delete;
+    ReusableDateFormat& operator=(const ReusableDateFormat&) = delete;
+
+    // The instant, in milliseconds since 1970 UTC, as the locale's style reads it in the zone.
+    std::string format(std::int64_t epochMs);
+    // Shows the following instants in `zone`.
+    void setTimeZone(const icu::TimeZone& zone);
+
+  private:
+    enum class Reuse { None, PerMinute, PerDay, DayAroundTime };
+
+    // The text before and after the time in one local day's date-and-time text.
+    struct DayFrame {
+        bool usable = false;  // false when the time could not be told apart from the date
+        std::string before;
+        std::string after;
+    };
+
+    ReusableDateFormat(std::unique_ptr<icu::DateFormat> formatter,
+                       std::unique_ptr<ReusableDateFormat> timeOfDay);
+
+    // `offsetMs` is the zone's offset at the instant.
+    std::string formatAt(std::int64_t epochMs, std::int32_t offsetMs);
+    // The text kept under `key`, formatted by ICU when there is none yet.
+    const std::string& remembered(std::unordered_map<std::int64_t, std::string>& texts, std::int64_t key,
+                                  std::size_t limit, std::int64_t epochMs);
+    DayFrame frameOf(std::int64_t epochMs, std::int32_t offsetMs);
+    icu::UnicodeString icuText(std::int64_t epochMs, icu::FieldPositionIterator* fields = nullptr);
+
+    std::unique_ptr<icu::DateFormat> formatter_;
+    // The time of day alone, for a date-and-time text made of its day's frame and the time.
+    std::unique_ptr<ReusableDateFormat> timeOfDay_;
+    Reuse reuse_ = Reuse::None;
+    std::unordered_map<std::int64_t, std::string> texts_;  // PerMinute and PerDay
+    std::unordered_map<std::int64_t, DayFrame> frames_;    // DayAroundTime
+};
+
+}  // namespace sw::render
