@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -31,8 +32,10 @@ std::int64_t keyOf(std::int64_t unit, std::int32_t offsetMs) {
 // What a pattern shows, told by its unquoted letters.
 struct PatternFields {
     bool date = false;       // era, year, quarter, month, week, day or weekday
-    bool timeOfDay = false;  // hour, minute or day period
-    bool other = false;      // seconds and finer, zones, and letters not known here
+    bool time = false;       // hour or minute, or AM and PM
+    bool dayPeriod = false;  // noon, midnight or the like, which reads by the second when seconds show
+    bool seconds = false;
+    bool other = false;  // fractions of a second, zones, and letters not known here
 };
 
 PatternFields fieldsOf(const icu::UnicodeString& pattern) {
@@ -46,8 +49,12 @@ PatternFields fieldsOf(const icu::UnicodeString& pattern) {
             const char letter = static_cast<char>(c);
             if (std::strchr("GyYuUrQqMLlwWdDFgEec", letter) != nullptr) {
                 fields.date = true;
-            } else if (std::strchr("abBhHkKm", letter) != nullptr) {
-                fields.timeOfDay = true;
+            } else if (std::strchr("ahHkKm", letter) != nullptr) {
+                fields.time = true;
+            } else if (letter == 'b' || letter == 'B') {
+                fields.dayPeriod = true;
+            } else if (letter == 's') {
+                fields.seconds = true;
             } else {
                 fields.other = true;
             }
@@ -71,6 +78,7 @@ bool isTimeOfDayField(std::int32_t field) {
         case UDAT_HOUR1_FIELD:
         case UDAT_HOUR0_FIELD:
         case UDAT_MINUTE_FIELD:
+        case UDAT_SECOND_FIELD:
         case UDAT_AM_PM_FIELD:
         case UDAT_AM_PM_MIDNIGHT_NOON_FIELD:
         case UDAT_FLEXIBLE_DAY_PERIOD_FIELD:
@@ -80,9 +88,48 @@ bool isTimeOfDayField(std::int32_t field) {
     }
 }
 
+bool isSecondField(std::int32_t field) {
+    return field == UDAT_SECOND_FIELD;
+}
+
+// Where a formatted text's fields of one kind lie: one span, UTF-16 units from `first` to `last`,
+// with no other field within. None when they are absent or mixed with others.
+struct Span {
+    std::int32_t first = -1;
+    std::int32_t last = -1;
+};
+
+std::optional<Span> spanOf(icu::FieldPositionIterator& fields, bool (*inside)(std::int32_t)) {
+    Span span;
+    std::vector<Span> others;
+    icu::FieldPosition position;
+    while (fields.next(position)) {
+        if (inside(position.getField())) {
+            span.first =
+                span.first < 0 ? position.getBeginIndex() : std::min(span.first, position.getBeginIndex());
+            span.last = std::max(span.last, position.getEndIndex());
+        } else {
+            others.push_back({position.getBeginIndex(), position.getEndIndex()});
+        }
+    }
+    if (span.first < 0 || std::any_of(others.begin(), others.end(), [&](const Span& other) {
+            return other.first < span.last && other.last > span.first;
+        })) {
+        return std::nullopt;
+    }
+    return span;
+}
+
 std::string utf8Of(const icu::UnicodeString& text) {
     std::string out;
     return text.toUTF8String(out);
+}
+
+std::string joined(const std::string& before, const std::string& middle, const std::string& after) {
+    std::string text;
+    text.reserve(before.size() + middle.size() + after.size());
+    text.append(before).append(middle).append(after);
+    return text;
 }
 
 }  // namespace
@@ -98,8 +145,7 @@ std::unique_ptr<ReusableDateFormat> ReusableDateFormat::create(const icu::Locale
     }
     formatter->setTimeZone(zone);
     std::unique_ptr<ReusableDateFormat> timeOfDay;
-    const PatternFields fields = fieldsOf(patternOf(*formatter));
-    if (fields.date && fields.timeOfDay && !fields.other) {
+    if (dateStyle != icu::DateFormat::kNone && timeStyle != icu::DateFormat::kNone) {
         timeOfDay = create(locale, icu::DateFormat::kNone, timeStyle, zone);
     }
     return std::unique_ptr<ReusableDateFormat>(
@@ -111,16 +157,19 @@ ReusableDateFormat::ReusableDateFormat(std::unique_ptr<icu::DateFormat> formatte
     : formatter_(std::move(formatter)), timeOfDay_(std::move(timeOfDay)) {
     const icu::UnicodeString pattern = patternOf(*formatter_);
     const PatternFields fields = fieldsOf(pattern);
+    const bool showsTime = fields.time || fields.dayPeriod || fields.seconds;
     if (fields.other || pattern.isEmpty()) {
         reuse_ = Reuse::None;
-    } else if (fields.date && fields.timeOfDay) {
+    } else if (fields.date && showsTime) {
         // The day's frame holds the time as the time's own pattern writes it, or not at all.
-        const bool timeAsItsOwn = timeOfDay_ && timeOfDay_->reuse_ == Reuse::PerMinute &&
+        const bool timeAsItsOwn = timeOfDay_ && timeOfDay_->reuse_ != Reuse::None &&
                                   pattern.indexOf(patternOf(*timeOfDay_->formatter_)) >= 0;
         reuse_ = timeAsItsOwn ? Reuse::DayAroundTime : Reuse::None;
     } else if (fields.date) {
         reuse_ = Reuse::PerDay;
-    } else if (fields.timeOfDay) {
+    } else if (fields.seconds) {
+        reuse_ = fields.dayPeriod ? Reuse::None : Reuse::MinuteAroundSecond;
+    } else if (showsTime) {
         reuse_ = Reuse::PerMinute;
     }
     if (reuse_ != Reuse::DayAroundTime) {
@@ -162,78 +211,85 @@ std::string ReusableDateFormat::format(std::int64_t epochMs) {
 std::string ReusableDateFormat::formatAt(std::int64_t epochMs, std::int32_t offsetMs) {
     const std::int64_t localMs = epochMs + offsetMs;
     const std::int64_t day = floorDivide(localMs, MS_PER_DAY);
+    const std::int64_t minuteOfDay = floorDivide(localMs, MS_PER_MINUTE) - day * MINUTES_PER_DAY;
     switch (reuse_) {
         case Reuse::None:
             break;
-        case Reuse::PerMinute: {
-            const std::int64_t minuteOfDay = floorDivide(localMs, MS_PER_MINUTE) - day * MINUTES_PER_DAY;
-            return remembered(texts_, keyOf(minuteOfDay, offsetMs), MAX_CACHED_MINUTES, epochMs);
-        }
+        case Reuse::PerMinute:
+            return remembered(keyOf(minuteOfDay, offsetMs), MAX_CACHED_MINUTES, epochMs);
         case Reuse::PerDay:
-            return remembered(texts_, keyOf(day, offsetMs), MAX_CACHED_DAYS, epochMs);
-        case Reuse::DayAroundTime: {
-            const std::int64_t key = keyOf(day, offsetMs);
-            auto found = frames_.find(key);
-            if (found == frames_.end()) {
-                if (frames_.size() >= MAX_CACHED_DAYS) {
-                    frames_.clear();
-                }
-                found = frames_.emplace(key, frameOf(epochMs, offsetMs)).first;
-            }
-            const DayFrame& frame = found->second;
-            if (!frame.usable) {
-                break;
-            }
-            const std::string time = timeOfDay_->formatAt(epochMs, offsetMs);
-            std::string text;
-            text.reserve(frame.before.size() + time.size() + frame.after.size());
-            text.append(frame.before).append(time).append(frame.after);
-            return text;
-        }
+            return remembered(keyOf(day, offsetMs), MAX_CACHED_DAYS, epochMs);
+        case Reuse::MinuteAroundSecond:
+            return aroundSecond(
+                epochMs, keyOf(minuteOfDay, offsetMs),
+                static_cast<int>(floorDivide(localMs, 1000) - floorDivide(localMs, MS_PER_MINUTE) * 60));
+        case Reuse::DayAroundTime:
+            return aroundTime(epochMs, offsetMs, keyOf(day, offsetMs));
     }
     return utf8Of(icuText(epochMs));
 }
 
-const std::string& ReusableDateFormat::remembered(std::unordered_map<std::int64_t, std::string>& texts,
-                                                  std::int64_t key, std::size_t limit, std::int64_t epochMs) {
-    if (auto found = texts.find(key); found != texts.end()) {
+const std::string& ReusableDateFormat::remembered(std::int64_t key, std::size_t limit, std::int64_t epochMs) {
+    if (auto found = texts_.find(key); found != texts_.end()) {
         return found->second;
     }
-    if (texts.size() >= limit) {
-        texts.clear();
+    if (texts_.size() >= limit) {
+        texts_.clear();
     }
-    return texts.emplace(key, utf8Of(icuText(epochMs))).first->second;
+    return texts_.emplace(key, utf8Of(icuText(epochMs))).first->second;
 }
 
-ReusableDateFormat::DayFrame ReusableDateFormat::frameOf(std::int64_t epochMs, std::int32_t offsetMs) {
-    DayFrame frame;
+std::pair<ReusableDateFormat::Frame*, bool> ReusableDateFormat::keptFrame(std::int64_t key,
+                                                                          std::size_t limit) {
+    if (auto found = frames_.find(key); found != frames_.end()) {
+        return {&found->second, true};
+    }
+    if (frames_.size() >= limit) {
+        frames_.clear();
+    }
+    return {&frames_[key], false};
+}
+
+// The seconds read alike in every minute and the rest alike within one: a text is the minute's
+// frame around the second's text, each learnt from the first text ICU writes with them.
+std::string ReusableDateFormat::aroundSecond(std::int64_t epochMs, std::int64_t key, int second) {
+    auto [frame, known] = keptFrame(key, MAX_CACHED_MINUTES);
+    if (known && (!frame->usable || !seconds_[second].empty())) {
+        return frame->usable ? joined(frame->before, seconds_[second], frame->after)
+                             : utf8Of(icuText(epochMs));
+    }
     icu::FieldPositionIterator fields;
     const icu::UnicodeString text = icuText(epochMs, &fields);
-    // The time's fields must lie together, with no date field among them.
-    std::int32_t start = -1;
-    std::int32_t end = -1;
-    icu::FieldPosition position;
-    std::vector<std::pair<std::int32_t, std::int32_t>> dateSpans;
-    while (fields.next(position)) {
-        if (isTimeOfDayField(position.getField())) {
-            start = start < 0 ? position.getBeginIndex() : std::min(start, position.getBeginIndex());
-            end = std::max(end, position.getEndIndex());
-        } else {
-            dateSpans.emplace_back(position.getBeginIndex(), position.getEndIndex());
-        }
+    const std::optional<Span> span = spanOf(fields, isSecondField);
+    if (!span) {
+        return utf8Of(text);  // an unusable frame, kept so that the minute is not looked at again
     }
-    if (start < 0 || std::any_of(dateSpans.begin(), dateSpans.end(),
-                                 [&](const auto& span) { return span.first < end && span.second > start; })) {
-        return frame;
+    // Field positions count UTF-16 units; the text is cut there and the parts kept as UTF-8.
+    seconds_[second] = utf8Of(text.tempSubString(span->first, span->last - span->first));
+    if (!known) {
+        frame->before = utf8Of(text.tempSubString(0, span->first));
+        frame->after = utf8Of(text.tempSubString(span->last));
+        frame->usable = true;
     }
-    // Field positions count UTF-16 units; the text is cut there and both sides kept as UTF-8.
-    if (utf8Of(text.tempSubString(start, end - start)) != timeOfDay_->formatAt(epochMs, offsetMs)) {
-        return frame;
+    return utf8Of(text);
+}
+
+std::string ReusableDateFormat::aroundTime(std::int64_t epochMs, std::int32_t offsetMs, std::int64_t key) {
+    auto [frame, known] = keptFrame(key, MAX_CACHED_DAYS);
+    if (known) {
+        return frame->usable ? joined(frame->before, timeOfDay_->formatAt(epochMs, offsetMs), frame->after)
+                             : utf8Of(icuText(epochMs));
     }
-    frame.before = utf8Of(text.tempSubString(0, start));
-    frame.after = utf8Of(text.tempSubString(end));
-    frame.usable = true;
-    return frame;
+    icu::FieldPositionIterator fields;
+    const icu::UnicodeString text = icuText(epochMs, &fields);
+    const std::optional<Span> span = spanOf(fields, isTimeOfDayField);
+    if (span && utf8Of(text.tempSubString(span->first, span->last - span->first)) ==
+                    timeOfDay_->formatAt(epochMs, offsetMs)) {
+        frame->before = utf8Of(text.tempSubString(0, span->first));
+        frame->after = utf8Of(text.tempSubString(span->last));
+        frame->usable = true;
+    }
+    return utf8Of(text);
 }
 
 }  // namespace sw::render
