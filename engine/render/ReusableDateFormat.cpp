@@ -1,10 +1,13 @@
 #include "engine/render/ReusableDateFormat.h"
 
+#include <unicode/basictz.h>
 #include <unicode/fpositer.h>
 #include <unicode/smpdtfmt.h>
+#include <unicode/tztrans.h>
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -181,6 +184,7 @@ ReusableDateFormat::~ReusableDateFormat() = default;
 
 void ReusableDateFormat::setTimeZone(const icu::TimeZone& zone) {
     formatter_->setTimeZone(zone);
+    offsetSpan_ = {};
     if (timeOfDay_) {
         timeOfDay_->setTimeZone(zone);
     }
@@ -197,15 +201,38 @@ std::string ReusableDateFormat::format(std::int64_t epochMs) {
     if (reuse_ == Reuse::None) {
         return utf8Of(icuText(epochMs));
     }
-    // The offset the formatter's calendar applies to this instant.
+    if (epochMs < offsetSpan_.from || epochMs >= offsetSpan_.until) {
+        std::optional<OffsetSpan> span = offsetSpanAt(epochMs);
+        if (!span) {
+            return utf8Of(icuText(epochMs));
+        }
+        offsetSpan_ = *span;
+    }
+    return formatAt(epochMs, offsetSpan_.offsetMs);
+}
+
+// The offset the formatter's calendar applies to the instant, and the instants between the zone's
+// transitions around it that share it: finding the offset costs more than reusing a text.
+std::optional<ReusableDateFormat::OffsetSpan> ReusableDateFormat::offsetSpanAt(std::int64_t epochMs) const {
+    const icu::TimeZone& zone = formatter_->getTimeZone();
     std::int32_t rawOffset = 0;
     std::int32_t dstOffset = 0;
     UErrorCode status = U_ZERO_ERROR;
-    formatter_->getTimeZone().getOffset(static_cast<UDate>(epochMs), false, rawOffset, dstOffset, status);
+    zone.getOffset(static_cast<UDate>(epochMs), false, rawOffset, dstOffset, status);
     if (U_FAILURE(status)) {
-        return utf8Of(icuText(epochMs));
+        return std::nullopt;
     }
-    return formatAt(epochMs, rawOffset + dstOffset);
+    OffsetSpan span{.from = epochMs, .until = epochMs + 1, .offsetMs = rawOffset + dstOffset};
+    if (const auto* rules = dynamic_cast<const icu::BasicTimeZone*>(&zone)) {
+        icu::TimeZoneTransition transition;
+        span.from = rules->getPreviousTransition(static_cast<UDate>(epochMs), true, transition)
+                        ? static_cast<std::int64_t>(transition.getTime())
+                        : std::numeric_limits<std::int64_t>::min();
+        span.until = rules->getNextTransition(static_cast<UDate>(epochMs), false, transition)
+                         ? static_cast<std::int64_t>(transition.getTime())
+                         : std::numeric_limits<std::int64_t>::max();
+    }
+    return span;
 }
 
 std::string ReusableDateFormat::formatAt(std::int64_t epochMs, std::int32_t offsetMs) {

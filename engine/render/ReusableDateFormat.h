@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -52,9 +53,17 @@ class ReusableDateFormat {
         std::string after;
     };
 
+    // Instants from `from` up to `until` (excluded), all at the zone's offset `offsetMs`.
+    struct OffsetSpan {
+        std::int64_t from = 0;
+        std::int64_t until = 0;
+        std::int32_t offsetMs = 0;
+    };
+
     ReusableDateFormat(std::unique_ptr<icu::DateFormat> formatter,
                        std::unique_ptr<ReusableDateFormat> timeOfDay);
 
+    std::optional<OffsetSpan> offsetSpanAt(std::int64_t epochMs) const;
     // `offsetMs` is the zone's offset at the instant.
     std::string formatAt(std::int64_t epochMs, std::int32_t offsetMs);
     // The text kept under `key`, formatted by ICU when there is none yet.
@@ -67,6 +76,7 @@ class ReusableDateFormat {
 
     std::unique_ptr<icu::DateFormat> formatter_;
     Reuse reuse_ = Reuse::None;
+    OffsetSpan offsetSpan_;                                // where the last instant's offset holds
     std::unordered_map<std::int64_t, std::string> texts_;  // PerMinute and PerDay
     std::unordered_map<std::int64_t, Frame> frames_;       // MinuteAroundSecond and DayAroundTime
     std::array<std::string, 60> seconds_;                  // MinuteAroundSecond; "" until seen

@@ -109,17 +109,17 @@ TEST(LocalTimeFormatter, ReusedTextsReadExactlyAsIcuWritesThem) {
 TEST(TimestampFormat, ReusedTextsReadExactlyAsIcuWritesThem) {
     // Markdown timestamps reuse the texts of a second, a minute and a day. Every style, in UTC and in
     // a zone with daylight saving time, must read as ICU formats the instant on its own: across
-    // midnight, both changes of the zone (01:30 happens twice in November), noon and the second after
-    // it for day periods, seconds within one minute, and days far apart, before 1970 and before the
-    // zone's standard time.
+    // midnight, both changes of the zone (the instant of a change, then one just before it; 01:30
+    // happens twice in November), noon and the second after it for day periods, seconds within one
+    // minute, and days far apart, before 1970 and before the zone's standard time.
     TimeZoneGuard zone("America/New_York");
     std::vector<std::int64_t> instants;
     for (const char* instant :
          {"2024-01-02T00:00:00.000Z", "2024-01-01T23:59:59.999Z", "2024-01-02T04:59:59.999Z",
           "2024-01-02T05:00:00.000Z", "2024-01-02T12:00:00.000Z", "2024-01-02T12:00:01.000Z",
           "2024-01-02T15:04:05.000Z", "2024-01-02T15:04:59.999Z", "2024-01-02T17:00:00.000Z",
-          "2024-01-02T17:00:01.000Z", "2024-03-10T06:59:59.999Z", "2024-03-10T07:00:00.000Z",
-          "2024-03-10T07:30:00.000Z", "2024-11-03T05:30:00.000Z", "2024-11-03T06:00:00.000Z",
+          "2024-01-02T17:00:01.000Z", "2024-03-10T07:00:00.000Z", "2024-03-10T06:59:59.999Z",
+          "2024-03-10T07:30:00.000Z", "2024-11-03T06:00:00.000Z", "2024-11-03T05:30:00.000Z",
           "2024-11-03T06:30:00.000Z", "1970-01-01T00:00:00.000Z", "1969-12-31T23:59:59.999Z",
           "1850-06-15T12:34:56.000Z", "0001-01-01T00:00:00.000Z", "2038-01-19T03:14:08.000Z",
           "2999-12-31T23:59:00.000Z"}) {
