@@ -33,10 +33,14 @@ struct Styles {
     icu::DateFormat::EStyle time;
 };
 
+using Icu = icu::DateFormat;
 constexpr Styles STYLES[SHORT_DATE_TIME + 1] = {
-    {icu::DateFormat::kNone, icu::DateFormat::kShort},  {icu::DateFormat::kNone, icu::DateFormat::kMedium},
-    {icu::DateFormat::kShort, icu::DateFormat::kNone},  {icu::DateFormat::kLong, icu::DateFormat::kNone},
-    {icu::DateFormat::kLong, icu::DateFormat::kMedium}, {icu::DateFormat::kShort, icu::DateFormat::kShort},
+    {Icu::kNone, Icu::kShort},   // t
+    {Icu::kNone, Icu::kMedium},  // T
+    {Icu::kShort, Icu::kNone},   // d
+    {Icu::kLong, Icu::kNone},    // D
+    {Icu::kLong, Icu::kMedium},  // F
+    {Icu::kShort, Icu::kShort},  // f and the rest
 };
 
 // The styles of one locale in one zone, each built when first asked for.

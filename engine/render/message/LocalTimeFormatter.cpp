@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "engine/render/ReusableDateFormat.h"
 #include "engine/render/message/DateValue.h"
 
 namespace sw::render {

@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "engine/render/ReusableDateFormat.h"
-
 namespace sw::render {
+
+class ReusableDateFormat;
 
 // The export's human-readable times: the locale's short date and short time styles, in UTC or in
 // the computer's time zone. One per export; safe to share between threads. ICU's texts are reused
