@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/render/markdown/TimestampFormat.h"
 #include "engine/render/message/DateValue.h"
 #include "engine/render/message/IsoDateFormat.h"
 #include "engine/render/message/LocalTimeFormatter.h"
@@ -100,6 +101,66 @@ TEST(LocalTimeFormatter, ReusedTextsReadExactlyAsIcuWritesThem) {
                     << locale << " " << utc << " " << instant;
                 EXPECT_EQ(formatter.formatTimeOnly(instant), icuText(locale, utc, icu::DateFormat::kNone, ms))
                     << locale << " " << utc << " " << instant;
+            }
+        }
+    }
+}
+
+TEST(TimestampFormat, ReusedTextsReadExactlyAsIcuWritesThem) {
+    // Markdown timestamps reuse the texts of a second, a minute and a day. Every style, in UTC and in
+    // a zone with daylight saving time, must read as ICU formats the instant on its own: across
+    // midnight, both changes of the zone (the instant of a change, then one just before it; 01:30
+    // happens twice in November), noon and the second after it for day periods, seconds within one
+    // minute, and days far apart, before 1970 and before the zone's standard time.
+    TimeZoneGuard zone("America/New_York");
+    std::vector<std::int64_t> instants;
+    for (const char* instant :
+         {"2024-01-02T00:00:00.000Z", "2024-01-01T23:59:59.999Z", "2024-01-02T04:59:59.999Z",
+          "2024-01-02T05:00:00.000Z", "2024-01-02T12:00:00.000Z", "2024-01-02T12:00:01.000Z",
+          "2024-01-02T15:04:05.000Z", "2024-01-02T15:04:59.999Z", "2024-01-02T17:00:00.000Z",
+          "2024-01-02T17:00:01.000Z", "2024-03-10T07:00:00.000Z", "2024-03-10T06:59:59.999Z",
+          "2024-03-10T07:30:00.000Z", "2024-11-03T06:00:00.000Z", "2024-11-03T05:30:00.000Z",
+          "2024-11-03T06:30:00.000Z", "1970-01-01T00:00:00.000Z", "1969-12-31T23:59:59.999Z",
+          "1850-06-15T12:34:56.000Z", "0001-01-01T00:00:00.000Z", "2038-01-19T03:14:08.000Z",
+          "2999-12-31T23:59:00.000Z"}) {
+        instants.push_back(*parseDateValue(instant));
+    }
+    instants.insert(instants.end(), {-1, -MAX_DATE_MS, MAX_DATE_MS});
+    const std::int64_t firstPass = static_cast<std::int64_t>(instants.size());
+    instants.insert(instants.end(), instants.rbegin(), instants.rend());  // the same again, from kept texts
+
+    struct Style {
+        const char* format;
+        icu::DateFormat::EStyle date;
+        icu::DateFormat::EStyle time;
+    };
+    const Style styles[] = {
+        {"t", icu::DateFormat::kNone, icu::DateFormat::kShort},
+        {"T", icu::DateFormat::kNone, icu::DateFormat::kMedium},
+        {"d", icu::DateFormat::kShort, icu::DateFormat::kNone},
+        {"D", icu::DateFormat::kLong, icu::DateFormat::kNone},
+        {"f", icu::DateFormat::kShort, icu::DateFormat::kShort},
+        {"F", icu::DateFormat::kLong, icu::DateFormat::kMedium},
+        {"R", icu::DateFormat::kShort, icu::DateFormat::kShort},
+        {"", icu::DateFormat::kShort, icu::DateFormat::kShort},
+    };
+    for (const char* locale : {"en-US", "de-DE", "ja-JP", "ar-EG", "fa-IR", "th-TH", "zh-CN", "zh-TW",
+                               "fr-FR", "hi-IN", "ko-KR", "en-US-u-hc-h23", "ja-JP-u-ca-japanese"}) {
+        for (bool utc : {true, false}) {
+            for (const Style& style : styles) {
+                UErrorCode status = U_ZERO_ERROR;
+                std::unique_ptr<icu::DateFormat> icuFormat(icu::DateFormat::createDateTimeInstance(
+                    style.date, style.time, icu::Locale::forLanguageTag(locale, status)));
+                icuFormat->adoptTimeZone(icu::TimeZone::createTimeZone(utc ? "UTC" : "America/New_York"));
+                for (std::size_t i = 0; i < instants.size(); ++i) {
+                    icu::UnicodeString text;
+                    icuFormat->format(static_cast<UDate>(instants[i]), text);
+                    std::string expected;
+                    text.toUTF8String(expected);
+                    EXPECT_EQ(formatTimestampDate(instants[i], style.format, locale, utc), expected)
+                        << locale << " " << style.format << " utc=" << utc << " " << instants[i]
+                        << (static_cast<std::int64_t>(i) < firstPass ? "" : " (again)");
+                }
             }
         }
     }

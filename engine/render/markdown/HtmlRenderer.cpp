@@ -175,7 +175,9 @@ class HtmlWriter {
         if (node.instant) {
             std::string_view style = node.format ? std::string_view(&*node.format, 1) : std::string_view("g");
             shown = formatTimestampDate(*node.instant, style, locale_, options_.utcNormalization);
-            full = formatTimestampDate(*node.instant, "f", locale_, options_.utcNormalization);
+            full = readsAsShortDateTime(style)
+                       ? shown
+                       : formatTimestampDate(*node.instant, "f", locale_, options_.utcNormalization);
         }
         out_ += "<span class=\"chatlog__markdown-timestamp\" title=\"";
         appendHtmlEncoded(out_, full);

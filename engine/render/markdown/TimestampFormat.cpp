@@ -4,82 +4,121 @@
 #include <unicode/locid.h>
 #include <unicode/timezone.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
-#include <map>
+#include <cstdlib>
 #include <memory>
-#include <tuple>
+#include <optional>
+#include <vector>
 
 #include "engine/render/DefaultLocale.h"
+#include "engine/render/ReusableDateFormat.h"
 
 namespace sw::render {
 
 namespace {
+
+// The styles by letter; anything not listed reads as f.
+constexpr std::string_view STYLE_LETTERS = "tTdDF";
+constexpr std::size_t SHORT_DATE_TIME = STYLE_LETTERS.size();
+
+std::size_t styleIndex(std::string_view format) {
+    return format.size() == 1 ? std::min(STYLE_LETTERS.find(format.front()), SHORT_DATE_TIME)
+                              : SHORT_DATE_TIME;
+}
 
 struct Styles {
     icu::DateFormat::EStyle date;
     icu::DateFormat::EStyle time;
 };
 
-Styles stylesOf(char letter) {
-    using F = icu::DateFormat;
-    switch (letter) {
-        case 't':
-            return {F::kNone, F::kShort};
-        case 'T':
-            return {F::kNone, F::kMedium};
-        case 'd':
-            return {F::kShort, F::kNone};
-        case 'D':
-            return {F::kLong, F::kNone};
-        case 'F':
-            return {F::kLong, F::kMedium};
-        default:
-            return {F::kShort, F::kShort};
-    }
-}
+using Icu = icu::DateFormat;
+constexpr Styles STYLES[SHORT_DATE_TIME + 1] = {
+    {Icu::kNone, Icu::kShort},   // t
+    {Icu::kNone, Icu::kMedium},  // T
+    {Icu::kShort, Icu::kNone},   // d
+    {Icu::kLong, Icu::kNone},    // D
+    {Icu::kLong, Icu::kMedium},  // F
+    {Icu::kShort, Icu::kShort},  // f and the rest
+};
 
-std::unique_ptr<icu::DateFormat> buildFormatter(const std::string& tag, char letter,
-                                                const std::string& zone) {
-    UErrorCode status = U_ZERO_ERROR;
-    icu::Locale locale = icu::Locale::forLanguageTag(tag, status);
-    if (U_FAILURE(status) || locale.isBogus()) {
-        return nullptr;
+// The styles of one locale in one zone, each built when first asked for.
+struct LocaleZoneFormats {
+    LocaleZoneFormats(std::string_view tagText, std::string_view zoneId) : tag(tagText), zone(zoneId) {
+        UErrorCode status = U_ZERO_ERROR;
+        icu::Locale parsed = icu::Locale::forLanguageTag(icu::StringPiece(tag.data(), tag.size()), status);
+        if (U_SUCCESS(status) && !parsed.isBogus()) {
+            locale = parsed;
+        }
+        timeZone.reset(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(zone)));
     }
-    Styles styles = stylesOf(letter);
-    std::unique_ptr<icu::DateFormat> formatter(
-        icu::DateFormat::createDateTimeInstance(styles.date, styles.time, locale));
-    if (!formatter) {
-        return nullptr;
+
+    ReusableDateFormat* style(std::size_t index) {
+        if (!locale) {
+            return nullptr;
+        }
+        if (!built[index]) {
+            built[index] = true;
+            formats[index] =
+                ReusableDateFormat::create(*locale, STYLES[index].date, STYLES[index].time, *timeZone);
+        }
+        return formats[index].get();
     }
-    formatter->adoptTimeZone(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(zone)));
-    return formatter;
-}
+
+    std::string tag;
+    std::string zone;
+    std::optional<icu::Locale> locale;  // none when the tag names no locale
+    std::unique_ptr<icu::TimeZone> timeZone;
+    std::array<std::unique_ptr<ReusableDateFormat>, SHORT_DATE_TIME + 1> formats;
+    std::array<bool, SHORT_DATE_TIME + 1> built{};
+};
 
 // Building an ICU formatter costs far more than using one, and a document formats many
 // timestamps with the same few settings. Formatters are not thread-safe, hence one cache per thread.
-icu::DateFormat* formatterFor(const std::string& tag, char letter, const std::string& zone) {
-    using Key = std::tuple<std::string, char, std::string>;
-    thread_local std::map<Key, std::unique_ptr<icu::DateFormat>> cache;
-    Key key{tag, letter, zone};
-    auto found = cache.find(key);
+ReusableDateFormat* formatFor(std::string_view tag, std::size_t style, std::string_view zone) {
+    thread_local std::vector<std::unique_ptr<LocaleZoneFormats>> cache;
+    auto found = std::find_if(cache.begin(), cache.end(), [&](const auto& formats) {
+        return formats->tag == tag && formats->zone == zone;
+    });
     if (found == cache.end()) {
-        if (cache.size() >= 64) {
+        if (cache.size() >= 16) {
             cache.clear();
         }
-        found = cache.emplace(std::move(key), buildFormatter(tag, letter, zone)).first;
+        cache.push_back(std::make_unique<LocaleZoneFormats>(tag, zone));
+        found = cache.end() - 1;
     }
-    return found->second.get();
+    return (*found)->style(style);
 }
 
-}  // namespace
-
-std::string hostZone() {
+std::string detectHostZone() {
     std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::detectHostTimeZone());
     icu::UnicodeString id;
     zone->getID(id);
     std::string utf8;
     id.toUTF8String(utf8);
     return utf8;
+}
+
+// ICU finds the computer's zone from TZ, or without it from the system's settings, which do not
+// change while the program runs: the zone is detected again only when TZ has changed.
+const std::string& currentHostZone() {
+    struct Detected {
+        std::optional<std::string> tz;
+        std::string zone;
+    };
+    thread_local std::optional<Detected> detected;
+    const char* tz = std::getenv("TZ");
+    if (!detected || detected->tz.has_value() != (tz != nullptr) || (tz != nullptr && *detected->tz != tz)) {
+        detected = Detected{tz != nullptr ? std::optional<std::string>(tz) : std::nullopt, detectHostZone()};
+    }
+    return detected->zone;
+}
+
+}  // namespace
+
+std::string hostZone() {
+    return currentHostZone();
 }
 
 std::string isoUtc(std::int64_t instantMs) {
@@ -120,18 +159,16 @@ std::string formatTimestampDate(std::int64_t instantMs, std::string_view format,
     if (instantMs > MAX_DATE_MS || instantMs < -MAX_DATE_MS) {
         return "";
     }
-    std::string tag(locale.empty() ? DEFAULT_LOCALE : locale);
-    char letter = format.size() == 1 ? format.front() : 'g';
-    icu::DateFormat* formatter =
-        formatterFor(tag, letter, utcNormalization ? std::string("UTC") : hostZone());
+    ReusableDateFormat* formatter = formatFor(locale.empty() ? DEFAULT_LOCALE : locale, styleIndex(format),
+                                              utcNormalization ? std::string_view("UTC") : currentHostZone());
     if (formatter == nullptr) {
         return isoUtc(instantMs);
     }
-    icu::UnicodeString shown;
-    formatter->format(static_cast<UDate>(instantMs), shown);
-    std::string utf8;
-    shown.toUTF8String(utf8);
-    return utf8;
+    return formatter->format(instantMs);
+}
+
+bool readsAsShortDateTime(std::string_view format) {
+    return styleIndex(format) == SHORT_DATE_TIME;
 }
 
 }  // namespace sw::render

@@ -16,6 +16,9 @@ inline constexpr std::int64_t MAX_DATE_MS = 8'640'000'000'000'000;
 std::string formatTimestampDate(std::int64_t instantMs, std::string_view format, std::string_view locale,
                                 bool utcNormalization);
 
+// True when `format` reads as style f does (f itself, r, R and any style not listed above).
+bool readsAsShortDateTime(std::string_view format);
+
 // The computer's time zone id as it is now, e.g. "Europe/Paris" (it follows TZ changes while the
 // program runs).
 std::string hostZone();
