@@ -39,6 +39,19 @@ MatchResources& resources() {
     return r;
 }
 
+// The code unit that PCRE2 reports as `unitInfo` when `typeInfo` says that it knows one.
+std::optional<unsigned char> reportedCodeUnit(const pcre2_code* code, std::uint32_t typeInfo,
+                                              std::uint32_t unitInfo) {
+    std::uint32_t type = 0;
+    pcre2_pattern_info(code, typeInfo, &type);
+    if (type != 1) {
+        return std::nullopt;
+    }
+    std::uint32_t unit = 0;
+    pcre2_pattern_info(code, unitInfo, &unit);
+    return static_cast<unsigned char>(unit & 0xFF);
+}
+
 // Whether the pattern has an alternative at its top level ("a|b"), outside groups and classes.
 bool hasTopLevelAlternative(std::string_view pattern) {
     int depth = 0;
@@ -137,17 +150,14 @@ JsPattern::JsPattern(std::string_view pattern, std::uint32_t flags) {
     jitted_ = pcre2_jit_compile(code_, PCRE2_JIT_COMPLETE) == 0;
     lineStarts_ = (flags & LINE_STARTS) != 0;
 
-    std::uint32_t firstType = 0;
-    pcre2_pattern_info(code_, PCRE2_INFO_FIRSTCODETYPE, &firstType);
     const std::uint8_t* bitmap = nullptr;
     pcre2_pattern_info(code_, PCRE2_INFO_FIRSTBITMAP, &bitmap);
-    if (firstType == 1) {
-        std::uint32_t unit = 0;
-        pcre2_pattern_info(code_, PCRE2_INFO_FIRSTCODEUNIT, &unit);
-        firstBytes_.set(static_cast<unsigned char>(unit & 0xFF));
+    if (std::optional<unsigned char> first =
+            reportedCodeUnit(code_, PCRE2_INFO_FIRSTCODETYPE, PCRE2_INFO_FIRSTCODEUNIT)) {
+        firstBytes_.set(*first);
         knowsFirstBytes_ = true;
-        singleFirstByte_ = static_cast<char>(unit & 0xFF);
-    } else if (firstType == 0 && bitmap != nullptr) {
+        singleFirstByte_ = static_cast<char>(*first);
+    } else if (bitmap != nullptr) {
         for (std::size_t byte = 0; byte < 256; ++byte) {
             if ((bitmap[byte / 8] >> (byte % 8)) & 1) {
                 firstBytes_.set(static_cast<unsigned char>(byte));
@@ -155,12 +165,9 @@ JsPattern::JsPattern(std::string_view pattern, std::uint32_t flags) {
         }
         knowsFirstBytes_ = true;
     }
-    std::uint32_t requiredType = 0;
-    pcre2_pattern_info(code_, PCRE2_INFO_LASTCODETYPE, &requiredType);
-    if (requiredType == 1) {
-        std::uint32_t unit = 0;
-        pcre2_pattern_info(code_, PCRE2_INFO_LASTCODEUNIT, &unit);
-        requiredByte_.set(static_cast<unsigned char>(unit & 0xFF));
+    if (std::optional<unsigned char> required =
+            reportedCodeUnit(code_, PCRE2_INFO_LASTCODETYPE, PCRE2_INFO_LASTCODEUNIT)) {
+        requiredByte_.set(*required);
         knowsRequiredByte_ = true;
     }
     for (std::size_t byte = 0; byte < 256; ++byte) {
