@@ -115,39 +115,45 @@ void BM_PerText(benchmark::State& state) {
     for (auto _ : state) {
         for (const std::string& text : texts) {
             auto t0 = std::chrono::steady_clock::now();
-            for (int i = 0; i < 200; ++i) benchmark::DoNotOptimize(formatMarkdown(text, "en-US", options));
+            for (int i = 0; i < 200; ++i)
+                benchmark::DoNotOptimize(formatMarkdown(text, "en-US", options));
             auto t1 = std::chrono::steady_clock::now();
             std::string esc;
-            for (char c : text) esc += (c == '\n' ? ' ' : c == '\t' ? ' ' : c);
+            for (char c : text)
+                esc += (c == '\n' ? ' ' : c == '\t' ? ' ' : c);
             out << std::chrono::duration<double, std::nano>(t1 - t0).count() / 200 << "\t" << esc << "\n";
         }
-
     }
 }
 BENCHMARK(BM_PerText)->Iterations(1);
-}
+}  // namespace
 namespace {
 void BM_Subset(benchmark::State& state) {
     std::vector<std::string> texts;
     const char* needle = std::getenv("SUBSET");
-    for (const std::string& t : corpus().texts) if (t.find(needle) != std::string::npos) texts.push_back(t);
+    for (const std::string& t : corpus().texts)
+        if (t.find(needle) != std::string::npos)
+            texts.push_back(t);
     MentionContext context = sw::corpus::corpusMentionContext();
     RenderOptions options = buildMentionResolvers(context);
     for (auto _ : state) {
-        for (const std::string& text : texts) benchmark::DoNotOptimize(formatMarkdown(text, "en-US", options));
+        for (const std::string& text : texts)
+            benchmark::DoNotOptimize(formatMarkdown(text, "en-US", options));
     }
-    state.counters["ns/text"] = benchmark::Counter(static_cast<double>(state.iterations() * texts.size()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns/text"] = benchmark::Counter(static_cast<double>(state.iterations() * texts.size()),
+                                                   benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_Subset);
-}
+}  // namespace
 namespace {
 void BM_Fixed(benchmark::State& state) {
     const std::vector<std::string>& texts = corpus().texts;
     MentionContext context = sw::corpus::corpusMentionContext();
     RenderOptions options = buildMentionResolvers(context);
     for (auto _ : state) {
-        for (const std::string& text : texts) benchmark::DoNotOptimize(formatMarkdown(text, "en-US", options));
+        for (const std::string& text : texts)
+            benchmark::DoNotOptimize(formatMarkdown(text, "en-US", options));
     }
 }
 BENCHMARK(BM_Fixed)->Iterations(std::getenv("ITER") ? std::atoi(std::getenv("ITER")) : 1000);
-}
+}  // namespace
