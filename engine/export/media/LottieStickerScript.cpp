@@ -20,6 +20,24 @@ constexpr std::string_view SCRIPT_START = R"JS((function (element, animation) {
 })(document.currentScript && document.currentScript.previousElementSibling, )JS";
 constexpr std::string_view SCRIPT_END = ");\n";
 
+// Lottie keeps a property's expression, script for the player to run, as a text under "x". The
+// same key holds data elsewhere (easing handles, a split position's x part), never as a text.
+void dropExpressions(boost::json::value& value) {
+    if (boost::json::object* object = value.if_object()) {
+        if (const boost::json::value* expression = object->if_contains("x");
+            expression && expression->is_string()) {
+            object->stable_erase("x");
+        }
+        for (auto& member : *object) {
+            dropExpressions(member.value());
+        }
+    } else if (boost::json::array* array = value.if_array()) {
+        for (boost::json::value& element : *array) {
+            dropExpressions(element);
+        }
+    }
+}
+
 }  // namespace
 
 bool writeLottieStickerScript(const std::string& jsonPath) {
@@ -35,10 +53,11 @@ bool writeLottieStickerScript(const std::string& jsonPath) {
             return false;
         }
         boost::system::error_code parseError;
-        const boost::json::value animation = boost::json::parse(text, parseError);
+        boost::json::value animation = boost::json::parse(text, parseError);
         if (parseError || !animation.is_object()) {
             return false;
         }
+        dropExpressions(animation);
         const std::filesystem::path target(jsonPath + ".js");
         StagedFile file(target.parent_path());
         file.write(SCRIPT_START);

@@ -9,7 +9,8 @@ namespace sw::exporter {
 // scripts), so an animated sticker stored with the media also gets a script, "{json}.js", that
 // the page loads with a <script> tag. It hands the animation to the sticker's element, which is
 // the element just before the tag. The animation is written as parsed and re-serialized JSON, so
-// the script holds only data besides our own lines, whatever the download held.
+// the script holds only data besides our own lines, whatever the download held, and without its
+// expressions (script inside the animation; the page's player does not run them anyway).
 //
 // Writes that script for the Lottie file at `jsonPath`; false when the file is not JSON, is
 // larger than LOTTIE_SCRIPT_MAX_BYTES, or cannot be written.

@@ -23,7 +23,7 @@ constexpr std::array<LibraryEntry, 4> LIBRARIES = {{
     {HIGHLIGHT_SCRIPT_URL, "/highlight.js", "highlight.js-9.15.6.js"},
     {DARK_CODE_STYLE_URL, "/solarized-dark.css", "highlight.js-9.15.6-solarized-dark.css"},
     {LIGHT_CODE_STYLE_URL, "/solarized-light.css", "highlight.js-9.15.6-solarized-light.css"},
-    {LOTTIE_SCRIPT_URL, "/lottie.min.js", "lottie-web-5.8.1.min.js"},
+    {LOTTIE_SCRIPT_URL, "/lottie_light.min.js", "lottie-web-5.8.1-light.min.js"},
 }};
 
 }  // namespace

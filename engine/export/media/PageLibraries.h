@@ -15,8 +15,9 @@ inline constexpr std::string_view DARK_CODE_STYLE_URL =
     "https://cdnjs.cloudflare.com/ajax/libs/highlight.js/9.15.6/styles/solarized-dark.min.css";
 inline constexpr std::string_view LIGHT_CODE_STYLE_URL =
     "https://cdnjs.cloudflare.com/ajax/libs/highlight.js/9.15.6/styles/solarized-light.min.css";
+// The light player: it has no expressions, so an animation cannot run script in the page.
 inline constexpr std::string_view LOTTIE_SCRIPT_URL =
-    "https://cdnjs.cloudflare.com/ajax/libs/lottie-web/5.8.1/lottie.min.js";
+    "https://cdnjs.cloudflare.com/ajax/libs/lottie-web/5.8.1/lottie_light.min.js";
 // Serves ggsans-{normal|italic}-{400…800}.woff2; without it the page falls back to system fonts.
 inline constexpr std::string_view PAGE_FONTS_BASE = "https://cdn.jsdelivr.net/gh/discord-fonts/gg-sans@1/";
 

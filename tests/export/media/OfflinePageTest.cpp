@@ -97,7 +97,7 @@ TEST_F(OfflinePageTest, SharedPageFilesAreStoredOncePerMediaFolder) {
         const std::string page = document(name);
         EXPECT_EQ(page.find("cdnjs.cloudflare.com"), std::string::npos) << name;
         EXPECT_EQ(page.find("cdn.jsdelivr.net"), std::string::npos) << name;
-        EXPECT_NE(page.find("media/lottie-web-5.8.1.min.js\""), std::string::npos) << name;
+        EXPECT_NE(page.find("media/lottie-web-5.8.1-light.min.js\""), std::string::npos) << name;
         EXPECT_NE(page.find("media/ggsans-normal-400-"), std::string::npos) << name;
         EXPECT_NE(page.find("media/1f600-"), std::string::npos) << name;
     }
@@ -145,7 +145,8 @@ TEST_F(UnstoredPageFileTest, StaysAtItsPublicAddressWithAWarning) {
 }
 
 // The script beside a stored animation holds only our own lines and the animation as re-written
-// JSON; a download that is not a JSON object gets no script.
+// JSON, without expressions (texts under "x"; the key's other uses stay); a download that is not
+// a JSON object gets no script.
 TEST_F(OfflinePageTest, LottieScriptsCarryOnlyData) {
     struct Case {
         std::string download;
@@ -154,6 +155,10 @@ TEST_F(OfflinePageTest, LottieScriptsCarryOnlyData) {
     const Case cases[] = {
         {R"({"v": "5.8.1",  "layers": []})", R"({"v":"5.8.1","layers":[]})"},
         {R"({"nm": "</script><script>alert(1)</script>"})", R"({"nm":"</script><script>alert(1)</script>"})"},
+        {R"J({"layers": [{"ks": {"o": {"a": 0, "k": 100, "x": "Function('alert(1)')()"},
+                                 "p": {"s": true, "x": {"a": 0, "k": 1, "x": "alert(2)"}}},
+                          "shapes": [{"o": {"x": [1], "y": [0]}}]}]})J",
+         R"({"layers":[{"ks":{"o":{"a":0,"k":100},"p":{"s":true,"x":{"a":0,"k":1}}},"shapes":[{"o":{"x":[1],"y":[0]}}]}]})"},
         {"alert(document.cookie)", std::nullopt},
         {R"({"v": 1}); alert(1); ({)", std::nullopt},
         {"[1, 2]", std::nullopt},

@@ -9,7 +9,9 @@ set(hljs ${MODULES}/highlight.js)
 set(lottie ${MODULES}/lottie-web)
 
 # stage(NAME LICENSE CONTENT): writes OUT/NAME as the licence in a comment, then CONTENT.
+set(staged "")
 function(stage name license content)
+  set(staged ${staged} ${name} PARENT_SCOPE)
   file(READ ${license} notice)
   file(WRITE ${OUT}/${name}.tmp "/*\n${notice}\n*/\n${content}")
   file(COPY_FILE ${OUT}/${name}.tmp ${OUT}/${name} ONLY_IF_DIFFERENT)
@@ -33,5 +35,15 @@ foreach(theme IN ITEMS dark light)
   file(READ ${hljs}/styles/solarized-${theme}.css style)
   stage(solarized-${theme}.css ${hljs}/LICENSE "${style}")
 endforeach()
-file(READ ${lottie}/build/player/lottie.min.js player)
-stage(lottie.min.js ${lottie}/LICENSE.md "${player}")
+# The light player: it cannot run an animation's expressions, which are script.
+file(READ ${lottie}/build/player/lottie_light.min.js player)
+stage(lottie_light.min.js ${lottie}/LICENSE.md "${player}")
+
+# A file that an earlier version staged would otherwise still be compiled in.
+file(GLOB present RELATIVE ${OUT} ${OUT}/*)
+foreach(name IN LISTS present)
+  list(FIND staged ${name} index)
+  if(index EQUAL -1)
+    file(REMOVE ${OUT}/${name})
+  endif()
+endforeach()
