@@ -1,5 +1,5 @@
 import { vi } from 'vitest'
-import { useBridge } from '../src/startup/bridge'
+import { useBridge } from '../src/bridge/hostBridge'
 
 export type CommandImpl = (name: string, args: Record<string, unknown>) => Promise<unknown>
 

@@ -2,7 +2,7 @@
 // Node's fetch classes follow the standard closely (header names, status checks), as the web view does.
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { base64ToBytes, installFetchShim, isRelayHost, patchedFetch, toResponse } from '../src/startup/relay'
-import { useBridge } from '../src/startup/bridge'
+import { useBridge } from '../src/bridge/hostBridge'
 import { fakeBridge } from './fakeBridge'
 
 const RELAYED_OK = { status: 200, statusText: 'OK', headers: { 'x-a': '1' }, bodyBase64: btoa('{"id":"1"}') }

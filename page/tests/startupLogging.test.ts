@@ -1,7 +1,7 @@
 // @vitest-environment node
 // Node's fetch classes follow the standard closely (header names, status checks), as the web view does.
 import { afterEach, describe, expect, it, vi } from 'vitest'
-import { useBridge } from '../src/startup/bridge'
+import { useBridge } from '../src/bridge/hostBridge'
 import { installErrorReporter } from '../src/startup/errorReporter'
 import { PROBE_TIMEOUT_MS, probeHttpProxy } from '../src/startup/probe'
 import { installFetchShim } from '../src/startup/relay'

@@ -1,5 +1,5 @@
 import { afterEach, expect, it } from 'vitest'
-import { useBridge, writeFile } from '../src/startup/bridge'
+import { useBridge, writeFile } from '../src/bridge/hostBridge'
 import { fakeBridge } from './fakeBridge'
 
 afterEach(() => useBridge(null))

@@ -1,21 +1,10 @@
 // Signing in runs in the engine (`discord_connect`); the page applies its answer to the store,
 // keeping what the engine says stays written on each way a connection can fail.
-import { invoke } from '../startup/bridge'
-import type { ChannelRecord, GuildRecord, useAppStore } from '../store/appStore'
+import type { ConnectionRecord, StoreWrites } from '../bridge/commands'
+import { invoke } from '../bridge/hostBridge'
+import type { useAppStore } from '../store/appStore'
 
 type AppStore = ReturnType<typeof useAppStore>
-
-/** What a connection leaves in the store: each present field is written, an absent one kept. */
-export interface StoreWrites {
-  token?: string
-  tokenType?: string
-  accountName?: string
-  accountTag?: string
-  connected?: boolean
-  guilds?: GuildRecord[]
-  channels?: ChannelRecord[]
-  selectedChannelIds?: string[]
-}
 
 const WRITABLE = [
   'token',
@@ -27,13 +16,6 @@ const WRITABLE = [
   'selectedChannelIds',
   'connected',
 ] as const
-
-/** What `discord_connect` answers: `ok` or the error text, and the store writes in either case. */
-export interface ConnectionRecord {
-  ok: boolean
-  error?: string
-  store?: StoreWrites
-}
 
 export interface ConnectResult {
   ok: boolean
@@ -62,7 +44,7 @@ export async function connectWithToken(
   let answer: ConnectionRecord
   store.loadingChannels = true
   try {
-    answer = (await invoke('discord_connect', { token, tokenType })) as ConnectionRecord
+    answer = await invoke('discord_connect', { token, tokenType })
   } catch (e) {
     store.connected = false
     return { ok: false, error: String(e) }

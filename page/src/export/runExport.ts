@@ -1,6 +1,7 @@
 // An export runs in the engine (`export_run`); its progress arrives as host events while the call
 // is pending, and `export_cancel` stops it, keeping the channels already finished.
-import { hostBridge, invoke } from '../startup/bridge'
+import type { ExportResult, OutputFolderState } from '../bridge/commands'
+import { invoke, onHostEvent } from '../bridge/hostBridge'
 import type { ChannelRecord } from '../store/appStore'
 
 export const EXPORT_PROGRESS_EVENT = 'export_progress'
@@ -36,39 +37,14 @@ export interface ExportOptions {
   resume: boolean
 }
 
-export interface ExportResult {
-  files: string[]
-  count: number
-  warnings: string[]
-  errors: string[]
-  /** Names of the channels a cancel stopped or never started. */
-  cancelled: string[]
-  /** Names of the channels with nothing new to write. */
-  upToDate: string[]
-}
-
-/** What earlier runs left in the folder an output path names (`export_state`). */
-export interface OutputFolderState {
-  /** Channel names of an export that stopped before it finished. */
-  unfinished: string[]
-}
-
-interface ProgressEvent {
-  percent: number
-  label: string
-}
-
 type ProgressHandler = (percent: number, label: string) => void
 
 let activeHandler: ProgressHandler | null = null
 let subscribed = false
 
 function subscribe(): void {
-  const bridge = hostBridge()
-  if (subscribed || !bridge) return
-  subscribed = true
-  bridge.on(EXPORT_PROGRESS_EVENT, (payload) => {
-    const event = payload as Partial<ProgressEvent> | null
+  if (subscribed) return
+  subscribed = onHostEvent(EXPORT_PROGRESS_EVENT, (event) => {
     if (activeHandler && event && typeof event.percent === 'number')
       activeHandler(event.percent, typeof event.label === 'string' ? event.label : '')
   })
@@ -80,14 +56,15 @@ export async function runExport(options: ExportOptions, onProgress: ProgressHand
   subscribe()
   activeHandler = onProgress
   try {
-    const answer = (await invoke('export_run', { options })) as
-      (Partial<Omit<ExportResult, 'cancelled'>> & { cancelledChannels?: unknown }) | null
+    const answer = await invoke('export_run', { options })
+    // A host that leaves a list out means an empty one.
     return {
+      ...answer,
       files: textList(answer?.files),
       count: typeof answer?.count === 'number' ? answer.count : 0,
       warnings: textList(answer?.warnings),
       errors: textList(answer?.errors),
-      cancelled: textList(answer?.cancelledChannels),
+      cancelledChannels: textList(answer?.cancelledChannels),
       upToDate: textList(answer?.upToDate),
     }
   } finally {
@@ -96,8 +73,8 @@ export async function runExport(options: ExportOptions, onProgress: ProgressHand
 }
 
 export async function inspectOutputFolder(outputPath: string): Promise<OutputFolderState> {
-  const answer = (await invoke('export_state', { outputPath })) as { unfinished?: unknown } | null
-  return { unfinished: textList(answer?.unfinished) }
+  const answer = await invoke('export_state', { outputPath })
+  return { ...answer, unfinished: textList(answer?.unfinished) }
 }
 
 export async function cancelExport(): Promise<void> {

@@ -1,5 +1,5 @@
 // The operating system the page runs on, asked of the host once per run.
-import { invoke } from '../startup/bridge'
+import { invoke } from '../bridge/hostBridge'
 
 let resolved: Promise<string> | null = null
 
@@ -14,7 +14,7 @@ function fromUserAgent(): string {
 export function resolvePlatform(): Promise<string> {
   resolved ??= invoke('get_app_info').then(
     (info) => {
-      const platform = (info as { platform?: unknown } | null)?.platform
+      const platform = info?.platform
       return typeof platform === 'string' && platform ? platform : fromUserAgent()
     },
     () => fromUserAgent(),

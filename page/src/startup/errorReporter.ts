@@ -1,5 +1,5 @@
 // Copies uncaught page errors into the host's log, so that faults in the field leave a trace.
-import { log } from './bridge'
+import { log } from '../bridge/hostBridge'
 
 export function report(level: string, message: string): void {
   log(level, message)

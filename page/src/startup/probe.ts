@@ -1,6 +1,6 @@
 // The start-up probe of the relay: one request that Discord must refuse, only to tell from the
 // log whether the host's network path to Discord works.
-import { log } from './bridge'
+import { log } from '../bridge/hostBridge'
 import { RELAY_HOSTS } from './relay'
 
 const PROBE_URL = `https://${RELAY_HOSTS[0]}/api/v10/users/@me`

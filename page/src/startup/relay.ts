@@ -1,7 +1,8 @@
 // The request router: requests for Discord hosts go through the host's `http_request` command
 // (the host's HTTP client, its User-Agent and proxy settings); everything else stays with the
 // web view's own fetch.
-import { invoke } from './bridge'
+import type { RelayResponse } from '../bridge/commands'
+import { invoke } from '../bridge/hostBridge'
 
 /** Discord's domains, in the host's order; a host matches a domain or any of its sub-domains. */
 export const RELAY_HOSTS: readonly string[] = [
@@ -10,13 +11,6 @@ export const RELAY_HOSTS: readonly string[] = [
   'discordapp.net',
   'discord.gg',
 ]
-
-export interface RelayResponse {
-  status: number
-  statusText: string
-  headers: Record<string, string>
-  bodyBase64: string
-}
 
 export function isRelayHost(address: string): boolean {
   let host: string
@@ -81,12 +75,12 @@ export async function patchedFetch(input: RequestInfo | URL, init?: RequestInit)
   if (!isRelayHost(url)) return unpatchedFetch(input, init)
   const method = (init?.method ?? 'GET').toUpperCase()
   try {
-    const record = (await invoke('http_request', {
+    const record = await invoke('http_request', {
       url,
       method,
       headers: headerRecord(init?.headers),
       bodyBase64: bodyBase64(method, init?.body),
-    })) as RelayResponse
+    })
     return toResponse(record)
   } catch (e) {
     console.warn('Scrollwise: relayed request failed, falling back to the web view’s own fetch:', e)

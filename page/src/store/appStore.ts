@@ -3,7 +3,7 @@
 import { defineStore } from 'pinia'
 import { computed, reactive, ref, watch } from 'vue'
 import { setLanguage } from '../i18n'
-import { invoke } from '../startup/bridge'
+import { invoke } from '../bridge/hostBridge'
 import {
   buildDocument,
   DEFAULTS,

@@ -1,0 +1,143 @@
+// Every command the host answers, with the arguments it takes and the result it gives. `invoke`
+// reads this map, so a caller names a command and gets its result typed; a new command is one
+// entry here beside its registration in the app layer.
+import type { ExportOptions } from '../export/runExport'
+import type { ChannelRecord, GuildRecord } from '../store/appStore'
+import type { SettingsDocument } from '../store/settingsDocument'
+
+/** `get_app_info`: what the host says about itself. */
+export interface AppInfo {
+  version: string
+  defaultOutputPath: string
+  homeDir: string
+  /** "macos", "windows", "linux" or "" when unknown. */
+  platform: string
+}
+
+/** One row of `check_connectivity`. */
+export interface ConnectivityResult {
+  name: string
+  ok: boolean
+  status: number
+  message: string
+  elapsedMs: number
+}
+
+/** One entry of `list_dir`: folders first, then by name. */
+export interface DirectoryEntry {
+  name: string
+  path: string
+  isDir: boolean
+}
+
+/** What `http_request` answers: the relayed response, its body in Base64. */
+export interface RelayResponse {
+  status: number
+  statusText: string
+  headers: Record<string, string>
+  bodyBase64: string
+}
+
+/** The signed-in account as `discord_connect` reports it. */
+export interface AccountRecord {
+  id: string
+  username: string
+  discriminator: string
+  globalName?: string
+  avatarUrl?: string
+}
+
+/** What a connection leaves in the store: each present field is written, an absent one kept. */
+export interface StoreWrites {
+  token?: string
+  tokenType?: string
+  accountName?: string
+  accountTag?: string
+  connected?: boolean
+  guilds?: GuildRecord[]
+  channels?: ChannelRecord[]
+  selectedChannelIds?: string[]
+}
+
+/** What `discord_connect` answers: `ok` or the error text, and the store writes in either case. */
+export interface ConnectionRecord {
+  ok: boolean
+  error?: string
+  store?: StoreWrites
+  account?: AccountRecord
+}
+
+/** One channel of an export and the files each of its formats wrote. */
+export interface ChannelExportRecord {
+  channelId: string
+  [member: string]: unknown
+}
+
+/** What `export_run` answers. */
+export interface ExportResult {
+  files: string[]
+  count: number
+  results?: ChannelExportRecord[]
+  warnings: string[]
+  errors: string[]
+  /** True when a cancel stopped the run. */
+  cancelled?: boolean
+  /** Names of the channels a cancel stopped or never started. */
+  cancelledChannels: string[]
+  /** Names of the channels with nothing new to write. */
+  upToDate: string[]
+}
+
+/** What earlier runs left in the folder an output path names (`export_state`). */
+export interface OutputFolderState {
+  folder?: string
+  /** Channel names of an export that stopped before it finished. */
+  unfinished: string[]
+  /** How many channels the folder has exports of. */
+  recorded?: number
+}
+
+type NoArgs = Record<string, never>
+
+export interface CommandMap {
+  get_app_info: { args: NoArgs; result: AppInfo }
+  check_connectivity: { args: NoArgs; result: ConnectivityResult[] }
+  /** Null when the user picked nothing. */
+  pick_output_path: { args: { title?: string; defaultPath?: string | null }; result: string | null }
+  reveal_in_folder: { args: { path: string }; result: null }
+  open_dir: { args: { path: string }; result: null }
+  http_request: {
+    args: { url: string; method: string; headers: Record<string, string>; bodyBase64: string }
+    result: RelayResponse
+  }
+  save_settings: { args: { data: SettingsDocument }; result: null }
+  /** The document `save_settings` last stored, or null. */
+  load_settings: { args: NoArgs; result: unknown }
+  write_log: { args: { level: string; message: string }; result: null }
+  /** Answers the folder it opened. */
+  open_log_dir: { args: NoArgs; result: string }
+  /** Answers the full path written. */
+  download_to_file: { args: { url: string; path: string }; result: string }
+  /** Answers the full path written. */
+  write_file: { args: { path: string; contents?: number[]; contentsBase64?: string }; result: string }
+  file_exists: { args: { path: string }; result: boolean }
+  dir_exists: { args: { path: string }; result: boolean }
+  list_dir: { args: { path: string }; result: DirectoryEntry[] }
+  get_default_output_path: { args: NoArgs; result: string }
+  get_home_dir: { args: NoArgs; result: string }
+  discord_connect: { args: { token: string; tokenType?: string }; result: ConnectionRecord }
+  discord_forget_token: { args: { token: string }; result: null }
+  export_run: { args: { options: ExportOptions }; result: ExportResult }
+  export_state: { args: { outputPath: string }; result: OutputFolderState }
+  export_cancel: { args: NoArgs; result: null }
+}
+
+export type CommandName = keyof CommandMap
+export type CommandArgs<Name extends CommandName> = CommandMap[Name]['args']
+export type CommandResult<Name extends CommandName> = CommandMap[Name]['result']
+
+/** The events the host sends to the page, with their payloads. */
+export interface HostEventMap {
+  export_progress: { percent: number; label: string }
+  connect_progress: { guildsRead: number; guildCount: number }
+}
