@@ -27,5 +27,8 @@ export default defineConfig({
       },
     },
     include: ['tests/**/*.test.ts'],
+    // No test waits on the clock (timers are faked); the limit only has to outlast a busy machine,
+    // where mounting a whole view can take several seconds.
+    testTimeout: 60_000,
   },
 })

@@ -9,7 +9,7 @@ import {
   toggleCategory,
   toggleChannel,
 } from '../src/drawer/channelTree'
-import type { ChannelRecord } from '../src/store/appStore'
+import type { ChannelRecord } from '../src/stores/account'
 
 const ch = (id: string, name: string, type: number, guildId: string, parentId?: string, position?: number) =>
   ({ id, name, type, guildId, guildName: `G${guildId}`, parentId, position }) as ChannelRecord

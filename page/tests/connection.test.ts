@@ -3,8 +3,8 @@ import { createPinia, setActivePinia } from 'pinia'
 import { beforeEach, describe, expect, it, vi } from 'vitest'
 import App from '../src/App.vue'
 import { connectWithToken } from '../src/discord/connectWithToken'
-import { useAppStore } from '../src/store/appStore'
-import { useSnackbar } from '../src/store/snackbar'
+import { useAccountStore } from '../src/stores/account'
+import { useSnackbar } from '../src/stores/snackbar'
 import { fakeBridge } from './fakeBridge'
 
 beforeEach(() => {
@@ -29,19 +29,19 @@ describe('applying a connection', () => {
         selectedChannelIds: [],
       },
     }))
-    const store = useAppStore()
-    store.selectedChannelIds = ['99']
-    expect(await connectWithToken('  tok  ', 'bot', store)).toEqual({ ok: true })
-    expect(store).toMatchObject({
+    const account = useAccountStore()
+    account.selectedChannelIds = ['99']
+    expect(await connectWithToken('  tok  ', 'bot', account)).toEqual({ ok: true })
+    expect(account).toMatchObject({
       token: 'tok',
       tokenType: 'bot',
       accountName: 'alice',
       accountTag: '0',
       connected: true,
     })
-    expect(store.guilds).toEqual([guild])
-    expect(store.selectedChannelIds).toEqual([])
-    expect(store.loadingChannels).toBe(false)
+    expect(account.guilds).toEqual([guild])
+    expect(account.selectedChannelIds).toEqual([])
+    expect(account.loadingChannels).toBe(false)
   })
 
   it('keeps the account written but the old catalogue when the guild list fails', async () => {
@@ -50,16 +50,19 @@ describe('applying a connection', () => {
       error: 'boom',
       store: { token: 'tok', tokenType: 'user', accountName: 'bob', accountTag: '1234', connected: false },
     }))
-    const store = useAppStore()
-    store.guilds = [guild]
-    expect(await connectWithToken('tok', 'user', store)).toEqual({ ok: false, error: 'boom' })
-    expect(store).toMatchObject({ token: 'tok', accountName: 'bob', connected: false })
-    expect(store.guilds).toEqual([guild])
+    const account = useAccountStore()
+    account.guilds = [guild]
+    expect(await connectWithToken('tok', 'user', account)).toEqual({ ok: false, error: 'boom' })
+    expect(account).toMatchObject({ token: 'tok', accountName: 'bob', connected: false })
+    expect(account.guilds).toEqual([guild])
   })
 
   it('sends nothing for a token of blanks', async () => {
     const invoke = fakeBridge()
-    expect(await connectWithToken('   ', 'user', useAppStore())).toEqual({ ok: false, error: '请输入 Token' })
+    expect(await connectWithToken('   ', 'user', useAccountStore())).toEqual({
+      ok: false,
+      error: '请输入 Token',
+    })
     expect(invoke).not.toHaveBeenCalled()
   })
 })

@@ -8,7 +8,7 @@ import {
   isValidTimePart,
 } from '../src/range/exportTime'
 import { useTimeRange } from '../src/range/useTimeRange'
-import { useAppStore } from '../src/store/appStore'
+import { useExportStore } from '../src/stores/export'
 import { fakeBridge } from './fakeBridge'
 
 describe('date and time texts', () => {
@@ -79,28 +79,28 @@ describe('presets', () => {
   ])('%s starts at %s and ends at the click', (preset, start) => {
     setActivePinia(createPinia())
     fakeBridge()
-    const store = useAppStore()
+    const exportState = useExportStore()
     const now = new Date(2024, 2, 15, 15, 4, 5)
-    const range = useTimeRange(store, () => now)
+    const range = useTimeRange(exportState, () => now)
     range.error.value = 'stale'
     range.applyPreset(preset)
-    expect(`${store.rangeStart} ${store.rangeStartTime}`).toBe(start)
-    expect(`${store.rangeEnd} ${store.rangeEndTime}`).toBe('2024/03/15 15:04:05')
+    expect(`${exportState.rangeStart} ${exportState.rangeStartTime}`).toBe(start)
+    expect(`${exportState.rangeEnd} ${exportState.rangeEndTime}`).toBe('2024/03/15 15:04:05')
     expect(range.error.value).toBe('')
   })
 
   it('custom marks the preset and leaves the fields alone; an edit makes the range custom and checks it', () => {
     setActivePinia(createPinia())
     fakeBridge()
-    const store = useAppStore()
-    const range = useTimeRange(store, () => new Date(2024, 2, 15))
+    const exportState = useExportStore()
+    const range = useTimeRange(exportState, () => new Date(2024, 2, 15))
     range.applyPreset('7d')
     range.applyPreset('custom')
-    expect(store.rangeStart).toBe('2024/03/08')
+    expect(exportState.rangeStart).toBe('2024/03/08')
     range.applyPreset('1d')
-    store.rangeEnd = ''
+    exportState.rangeEnd = ''
     range.edited()
-    expect(store.rangePreset).toBe('custom')
+    expect(exportState.rangePreset).toBe('custom')
     expect(range.error.value).toBe('Please fill in the end time')
   })
 })

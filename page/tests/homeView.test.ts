@@ -1,8 +1,10 @@
 import { flushPromises, mount } from '@vue/test-utils'
 import { createPinia, setActivePinia } from 'pinia'
 import { beforeEach, describe, expect, it } from 'vitest'
-import { useAppStore } from '../src/store/appStore'
-import { useSnackbar } from '../src/store/snackbar'
+import { useAccountStore } from '../src/stores/account'
+import { useExportStore } from '../src/stores/export'
+import { useSettingsStore } from '../src/stores/settings'
+import { useSnackbar } from '../src/stores/snackbar'
 import HomeView from '../src/views/HomeView.vue'
 import { fakeBridge, type CommandImpl } from './fakeBridge'
 
@@ -15,12 +17,15 @@ async function mountHome(impl: CommandImpl, connected = true) {
   const invoke = fakeBridge(impl)
   const pinia = createPinia()
   setActivePinia(pinia)
-  const store = useAppStore()
-  Object.assign(store, { connected, token: 'tok', channels, selectedChannelIds: ['12', '11'], loaded: true })
-  store.outputPath = '/out'
+  const account = useAccountStore()
+  const exportState = useExportStore()
+  const settingsStore = useSettingsStore()
+  Object.assign(account, { connected, token: 'tok', channels, selectedChannelIds: ['12', '11'] })
+  settingsStore.loaded = true
+  exportState.outputPath = '/out'
   const wrapper = mount(HomeView, { global: { plugins: [pinia] }, attachTo: document.body })
   await flushPromises()
-  return { wrapper, store, invoke }
+  return { wrapper, exportState, settingsStore, invoke }
 }
 
 beforeEach(() => {
@@ -29,15 +34,15 @@ beforeEach(() => {
 
 describe('Home view', () => {
   it('hands the store to the export and shows the result, the grouped count and a warning', async () => {
-    const { wrapper, store, invoke } = await mountHome(async (name) =>
+    const { wrapper, exportState, invoke } = await mountHome(async (name) =>
       name === 'export_run'
         ? { files: ['/out/a.html'], count: 1234567, warnings: ['general：没有消息'], errors: [] }
         : null,
     )
-    store.rangeStart = '2024/3/5'
-    store.rangeStartTime = '9:5'
-    store.rangeEnd = '2024/03/06'
-    store.rangeEndTime = ''
+    exportState.rangeStart = '2024/3/5'
+    exportState.rangeStartTime = '9:5'
+    exportState.rangeEnd = '2024/03/06'
+    exportState.rangeEndTime = ''
     await wrapper.find('[data-testid="export-button"]').trigger('click')
     await flushPromises()
     const [, args] = invoke.mock.calls.find(([name]) => name === 'export_run')!
@@ -56,19 +61,19 @@ describe('Home view', () => {
       '1 channel(s) failed to export ：general：没有消息',
     )
     expect(useSnackbar().state).toMatchObject({ text: 'Export complete: 1 file(s)', kind: 'ok' })
-    expect(store.exporting).toBe(false)
+    expect(exportState.exporting).toBe(false)
     wrapper.unmount()
   })
 
   it('sends the "only new messages" switch and names the channels with nothing new', async () => {
-    const { wrapper, store, invoke } = await mountHome(async (name) =>
+    const { wrapper, settingsStore, invoke } = await mountHome(async (name) =>
       name === 'export_run'
         ? { files: ['/out/random [part 2].txt'], count: 3, warnings: [], errors: [], upToDate: ['general'] }
         : null,
     )
-    expect(store.settings.syncExports).toBe(false)
+    expect(settingsStore.settings.syncExports).toBe(false)
     await wrapper.find('[data-testid="sync-switch"] input').setValue(true)
-    expect(store.settings.syncExports).toBe(true)
+    expect(settingsStore.settings.syncExports).toBe(true)
     await wrapper.find('[data-testid="export-button"]').trigger('click')
     await flushPromises()
     const [, args] = invoke.mock.calls.find(([name]) => name === 'export_run')!
@@ -81,7 +86,7 @@ describe('Home view', () => {
 
   it('offers to resume an export that stopped part-way, and resumes it', async () => {
     let stopped = ['general', 'random']
-    const { wrapper, store, invoke } = await mountHome(async (name) => {
+    const { wrapper, settingsStore, invoke } = await mountHome(async (name) => {
       if (name === 'export_state') return { folder: '/out', unfinished: stopped, recorded: 2 }
       if (name === 'export_run') {
         stopped = []
@@ -92,7 +97,7 @@ describe('Home view', () => {
     expect(invoke.mock.calls.find(([name]) => name === 'export_state')![1]).toEqual({ outputPath: '/out' })
     const offer = wrapper.find('[data-testid="resume-offer"]')
     expect(offer.text()).toContain('An export to this folder stopped before it finished: general、random')
-    store.settings.syncExports = true // a resume is never also a sync
+    settingsStore.settings.syncExports = true // a resume is never also a sync
     await wrapper.find('[data-testid="resume-export"]').trigger('click')
     await flushPromises()
     const [, args] = invoke.mock.calls.find(([name]) => name === 'export_run')!
@@ -102,9 +107,9 @@ describe('Home view', () => {
   })
 
   it('refuses an impossible range before exporting', async () => {
-    const { wrapper, store, invoke } = await mountHome(async () => null)
-    store.rangeStart = '2024/05/02'
-    store.rangeEnd = '2024/05/01'
+    const { wrapper, exportState, invoke } = await mountHome(async () => null)
+    exportState.rangeStart = '2024/05/02'
+    exportState.rangeEnd = '2024/05/01'
     await wrapper.find('[data-testid="export-button"]').trigger('click')
     await flushPromises()
     expect(invoke.mock.calls.some(([name]) => name === 'export_run')).toBe(false)
@@ -129,32 +134,32 @@ describe('Home view', () => {
   })
 
   it('checks several formats, follows the first with the file extension, and exports them all', async () => {
-    const { wrapper, store, invoke } = await mountHome(async () => ({
+    const { wrapper, exportState, settingsStore, invoke } = await mountHome(async () => ({
       files: [],
       count: 0,
       warnings: [],
       errors: [],
     }))
-    store.outputPath = '/out/chat.txt'
+    exportState.outputPath = '/out/chat.txt'
     const box = (format: string) =>
       wrapper.findAll('input[type="checkbox"]').find((r) => r.element.getAttribute('value') === format)!
     await box('JSON').setValue(true)
-    expect(store.fmts).toEqual(['Text', 'JSON'])
+    expect(exportState.fmts).toEqual(['Text', 'JSON'])
     expect(wrapper.find('[data-testid="formats-hint"]').text()).toContain('2')
-    expect(store.outputPath).toBe('/out/chat.txt')
+    expect(exportState.outputPath).toBe('/out/chat.txt')
     await box('Text').setValue(false)
-    expect(store.fmts).toEqual(['JSON'])
-    expect(store.outputPath).toBe('/out/chat.json')
-    expect(store.settings.format).toBe('JSON')
-    expect(store.pathTouched).toBe(false)
+    expect(exportState.fmts).toEqual(['JSON'])
+    expect(exportState.outputPath).toBe('/out/chat.json')
+    expect(settingsStore.settings.format).toBe('JSON')
+    expect(exportState.pathTouched).toBe(false)
     // The last format stays checked; the two HTML themes would write the same file.
     await box('JSON').setValue(false)
-    expect(store.fmts).toEqual(['JSON'])
+    expect(exportState.fmts).toEqual(['JSON'])
     expect(useSnackbar().state).toMatchObject({ text: 'Keep at least one format checked.', kind: 'warn' })
     await box('HTML (Dark)').setValue(true)
     await box('HTML (Light)').setValue(true)
-    expect(store.fmts).toEqual(['HTML (Light)', 'JSON'])
-    expect(store.fmt).toBe('HTML (Light)')
+    expect(exportState.fmts).toEqual(['HTML (Light)', 'JSON'])
+    expect(exportState.fmt).toBe('HTML (Light)')
 
     await wrapper.find('[data-testid="export-button"]').trigger('click')
     await flushPromises()

@@ -2,8 +2,8 @@
 // reads this map, so a caller names a command and gets its result typed; a new command is one
 // entry here beside its registration in the app layer.
 import type { ExportOptions } from '../export/runExport'
-import type { ChannelRecord, GuildRecord } from '../store/appStore'
-import type { SettingsDocument } from '../store/settingsDocument'
+import type { ChannelRecord, GuildRecord } from '../stores/account'
+import type { SettingsDocument } from '../stores/settingsDocument'
 
 /** `get_app_info`: what the host says about itself. */
 export interface AppInfo {

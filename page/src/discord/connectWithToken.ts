@@ -2,9 +2,7 @@
 // keeping what the engine says stays written on each way a connection can fail.
 import type { ConnectionRecord, StoreWrites } from '../bridge/commands'
 import { invoke } from '../bridge/hostBridge'
-import type { useAppStore } from '../store/appStore'
-
-type AppStore = ReturnType<typeof useAppStore>
+import type { AccountStore } from '../stores/account'
 
 const WRITABLE = [
   'token',
@@ -36,33 +34,33 @@ export async function forgetToken(token: string): Promise<void> {
 export async function connectWithToken(
   rawToken: string,
   tokenType: string,
-  store: AppStore,
+  account: AccountStore,
 ): Promise<ConnectResult> {
   const token = rawToken.trim()
   if (!token) return { ok: false, error: EMPTY_TOKEN_ERROR }
 
   let answer: ConnectionRecord
-  store.loadingChannels = true
+  account.loadingChannels = true
   try {
     answer = await invoke('discord_connect', { token, tokenType })
   } catch (e) {
-    store.connected = false
+    account.connected = false
     return { ok: false, error: String(e) }
   } finally {
-    store.loadingChannels = false
+    account.loadingChannels = false
   }
 
-  applyWrites(store, answer.store ?? {})
+  applyWrites(account, answer.store ?? {})
   if (!answer.ok) {
-    store.connected = false
+    account.connected = false
     return { ok: false, error: answer.error ?? '' }
   }
   return { ok: true }
 }
 
-function applyWrites(store: AppStore, writes: StoreWrites): void {
+function applyWrites(account: AccountStore, writes: StoreWrites): void {
   for (const field of WRITABLE) {
     const value = writes[field]
-    if (value !== undefined) (store[field] as typeof value) = value
+    if (value !== undefined) (account[field] as typeof value) = value
   }
 }

@@ -1,7 +1,7 @@
 // The channel drawer's model: servers with their channel counts, a server's channels as a tree of
 // categories, and the selection rules. Selection changes edit the id list in place, so that ids
 // keep the order in which they were chosen.
-import type { ChannelRecord, GuildRecord } from '../store/appStore'
+import type { ChannelRecord, GuildRecord } from '../stores/account'
 
 export const DM_GUILD_ID = '0'
 export const CATEGORY = 4

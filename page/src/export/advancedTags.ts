@@ -1,5 +1,5 @@
 // The short labels of the export options that are not at their defaults, as Home lists them.
-import type { ExportSettings } from '../store/settingsDocument'
+import type { ExportSettings } from '../stores/settingsDocument'
 
 type Translate = (key: string, vars?: Record<string, string | number>) => string
 

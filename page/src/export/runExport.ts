@@ -2,7 +2,7 @@
 // is pending, and `export_cancel` stops it, keeping the channels already finished.
 import type { ExportResult, OutputFolderState } from '../bridge/commands'
 import { invoke, onHostEvent } from '../bridge/hostBridge'
-import type { ChannelRecord } from '../store/appStore'
+import type { ChannelRecord } from '../stores/account'
 
 export const EXPORT_PROGRESS_EVENT = 'export_progress'
 

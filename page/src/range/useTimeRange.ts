@@ -2,25 +2,23 @@
 // bounds handed to the export. The range texts live in the store; the error is the view's own.
 import { ref } from 'vue'
 import { t } from '../i18n'
-import type { useAppStore } from '../store/appStore'
+import type { ExportStore } from '../stores/export'
 import { checkRange, exportBounds, presetFields, type RangeFields } from './exportTime'
 
-type AppStore = ReturnType<typeof useAppStore>
-
-export function useTimeRange(store: AppStore, clock: () => Date = () => new Date()) {
+export function useTimeRange(exportState: ExportStore, clock: () => Date = () => new Date()) {
   const error = ref('')
 
   const fields = (): RangeFields => ({
-    rangeStart: store.rangeStart,
-    rangeStartTime: store.rangeStartTime,
-    rangeEnd: store.rangeEnd,
-    rangeEndTime: store.rangeEndTime,
+    rangeStart: exportState.rangeStart,
+    rangeStartTime: exportState.rangeStartTime,
+    rangeEnd: exportState.rangeEnd,
+    rangeEndTime: exportState.rangeEndTime,
   })
 
   function applyPreset(key: string): void {
-    store.rangePreset = key
+    exportState.rangePreset = key
     const written = presetFields(key, clock())
-    if (written) Object.assign(store, written)
+    if (written) Object.assign(exportState, written)
     error.value = ''
   }
 
@@ -32,12 +30,12 @@ export function useTimeRange(store: AppStore, clock: () => Date = () => new Date
   }
 
   function edited(): void {
-    store.rangePreset = 'custom'
+    exportState.rangePreset = 'custom'
     check()
   }
 
   function start(): void {
-    if (store.rangePreset === '1d' && store.rangeStart === '') applyPreset('1d')
+    if (exportState.rangePreset === '1d' && exportState.rangeStart === '') applyPreset('1d')
   }
 
   const bounds = () => exportBounds(fields(), clock())

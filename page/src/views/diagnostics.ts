@@ -1,23 +1,33 @@
 // The diagnostics text Settings copies to the clipboard. The token shows only its first characters.
-import type { useAppStore } from '../store/appStore'
+import type { AccountStore } from '../stores/account'
+import type { ExportStore } from '../stores/export'
+import type { SettingsStore } from '../stores/settings'
 
-type AppStore = ReturnType<typeof useAppStore>
+export interface DiagnosedStores {
+  account: AccountStore
+  exportState: ExportStore
+  settings: SettingsStore
+}
 
-export function diagnosticsText(store: AppStore, tokenUnset: string, rangeUnlimited: string): string {
+export function diagnosticsText(
+  { account, exportState, settings: settingsStore }: DiagnosedStores,
+  tokenUnset: string,
+  rangeUnlimited: string,
+): string {
   return JSON.stringify(
     {
-      token: store.token ? `${store.token.slice(0, 6)}…` : tokenUnset,
-      tokenType: store.tokenType,
-      connected: store.connected,
-      guilds: store.guilds.length,
-      channels: store.channels.length,
-      selected: store.selectedChannelIds.length,
-      format: store.fmt,
-      outputPath: store.outputPath,
-      range: [store.rangeStart || rangeUnlimited, store.rangeEnd],
-      settings: store.settings,
-      theme: store.theme,
-      language: store.language,
+      token: account.token ? `${account.token.slice(0, 6)}…` : tokenUnset,
+      tokenType: account.tokenType,
+      connected: account.connected,
+      guilds: account.guilds.length,
+      channels: account.channels.length,
+      selected: account.selectedChannelIds.length,
+      format: exportState.fmt,
+      outputPath: exportState.outputPath,
+      range: [exportState.rangeStart || rangeUnlimited, exportState.rangeEnd],
+      settings: settingsStore.settings,
+      theme: settingsStore.theme,
+      language: settingsStore.language,
       platform: navigator.platform,
       userAgent: navigator.userAgent,
       systemLanguage: navigator.language,

@@ -1,9 +1,12 @@
-// The application store: everything the screens share, and the settings document it persists
-// through the host 400 ms after the last change.
+// The interface settings and the export settings record, and the settings document that keeps
+// them, the remembered token and the Home choices: saved through the host 400 ms after the last
+// change and read back at start. Applies the colour theme and the interface language.
 import { defineStore } from 'pinia'
-import { computed, reactive, ref, watch } from 'vue'
-import { setLanguage } from '../i18n'
+import { reactive, ref, watch } from 'vue'
 import { invoke } from '../bridge/hostBridge'
+import { setLanguage } from '../i18n'
+import { useAccountStore } from './account'
+import { useExportStore } from './export'
 import {
   buildDocument,
   DEFAULTS,
@@ -11,25 +14,6 @@ import {
   type ExportSettings,
   type SettingsDocument,
 } from './settingsDocument'
-
-export interface GuildRecord {
-  id: string
-  name: string
-  iconUrl?: string
-}
-
-export interface ChannelRecord {
-  id: string
-  name: string
-  type: number
-  parentId?: string
-  parentName?: string
-  position?: number
-  guildId: string
-  guildName: string
-  topic?: string
-  nsfw?: boolean
-}
 
 export const SETTINGS_STORAGE_KEY = 'scrollwise.desktop.settings'
 export const SAVE_DELAY_MS = 400
@@ -40,65 +24,29 @@ function systemPrefersDark(): boolean {
   return typeof window.matchMedia === 'function' && window.matchMedia(DARK_QUERY).matches
 }
 
-export const useAppStore = defineStore('app', () => {
-  // Account
-  const token = ref('')
-  const tokenType = ref('user')
-  const isTokenPersisted = ref(true)
-  const connected = ref(false)
-  const accountName = ref('')
-  const accountTag = ref('')
-  // Interface
+export const useSettingsStore = defineStore('settings', () => {
+  const account = useAccountStore()
+  const exportState = useExportStore()
+
   const theme = ref('Light')
   const language = ref('system')
-  // Catalogue
-  const guilds = ref<GuildRecord[]>([])
-  const channels = ref<ChannelRecord[]>([])
-  const selectedChannelIds = ref<string[]>([])
-  const selectedGuildId = ref('')
-  const loadingChannels = ref(false)
-  // Parameters and lifecycle
   const settings = reactive<ExportSettings>({ ...DEFAULTS })
+  /** True once `load` has finished, with or without a document; never back. */
   const loaded = ref(false)
-  // Home
-  const fmt = ref('Text')
-  // Every format checked in Home, `fmt` first (see formatChoice).
-  const fmts = ref<string[]>(['Text'])
-  const outputPath = ref('')
-  const rememberPath = ref(true)
-  const pathTouched = ref(false)
-  const rangePreset = ref('1d')
-  const rangeStart = ref('')
-  const rangeStartTime = ref('')
-  const rangeEnd = ref('')
-  const rangeEndTime = ref('')
-  const exporting = ref(false)
-  const progress = ref(0)
-  const progressFile = ref('')
-
-  const selectedChannels = computed(() => {
-    const chosen = new Set(selectedChannelIds.value)
-    return channels.value.filter((c) => chosen.has(c.id))
-  })
-  const scopedChannels = computed(() =>
-    selectedGuildId.value
-      ? channels.value.filter((c) => c.guildId === selectedGuildId.value)
-      : channels.value,
-  )
 
   function settingsDocument(): SettingsDocument {
     return buildDocument({
-      token: token.value,
-      tokenType: tokenType.value,
-      isTokenPersisted: isTokenPersisted.value,
+      token: account.token,
+      tokenType: account.tokenType,
+      isTokenPersisted: account.isTokenPersisted,
       theme: theme.value,
       language: language.value,
       settings,
-      fmt: fmt.value,
-      outputPath: outputPath.value,
-      rememberPath: rememberPath.value,
-      pathTouched: pathTouched.value,
-      formats: fmts.value,
+      fmt: exportState.fmt,
+      outputPath: exportState.outputPath,
+      rememberPath: exportState.rememberPath,
+      pathTouched: exportState.pathTouched,
+      formats: exportState.fmts,
     })
   }
 
@@ -134,18 +82,18 @@ export const useAppStore = defineStore('app', () => {
       language.value = 'system'
     } else {
       const read = readDocument(doc as Record<string, unknown>)
-      token.value = read.token
-      tokenType.value = read.tokenType
-      isTokenPersisted.value = read.isTokenPersisted
+      account.token = read.token
+      account.tokenType = read.tokenType
+      account.isTokenPersisted = read.isTokenPersisted
       theme.value = read.theme
       language.value = read.language
       for (const name of Object.keys(settings)) delete settings[name]
       Object.assign(settings, read.settings)
-      fmt.value = read.fmt
-      outputPath.value = read.outputPath
-      rememberPath.value = read.rememberPath
-      pathTouched.value = read.pathTouched
-      fmts.value = read.formats
+      exportState.fmt = read.fmt
+      exportState.outputPath = read.outputPath
+      exportState.rememberPath = read.rememberPath
+      exportState.pathTouched = read.pathTouched
+      exportState.fmts = read.formats
     }
     loaded.value = true
   }
@@ -167,17 +115,17 @@ export const useAppStore = defineStore('app', () => {
   let saveTimer: ReturnType<typeof setTimeout> | null = null
   watch(
     [
-      token,
-      tokenType,
-      isTokenPersisted,
+      () => account.token,
+      () => account.tokenType,
+      () => account.isTokenPersisted,
       theme,
       language,
       () => settings,
-      fmt,
-      outputPath,
-      rememberPath,
-      pathTouched,
-      fmts,
+      () => exportState.fmt,
+      () => exportState.outputPath,
+      () => exportState.rememberPath,
+      () => exportState.pathTouched,
+      () => exportState.fmts,
     ],
     () => {
       if (saveTimer !== null) clearTimeout(saveTimer)
@@ -193,11 +141,6 @@ export const useAppStore = defineStore('app', () => {
     const resolved = theme.value === 'System' ? (systemPrefersDark() ? 'Dark' : 'Light') : theme.value
     document.documentElement.setAttribute('data-theme', resolved === 'Dark' ? 'dark' : 'light')
   }
-  // A format chosen on its own (the Settings view's default) replaces the checked list.
-  watch(fmt, (format) => {
-    if (fmts.value[0] !== format) fmts.value = [format]
-  })
-
   watch(theme, applyTheme, { immediate: true })
   if (typeof window.matchMedia === 'function') {
     const query = window.matchMedia(DARK_QUERY)
@@ -213,39 +156,15 @@ export const useAppStore = defineStore('app', () => {
   })
 
   return {
-    token,
-    tokenType,
-    isTokenPersisted,
-    connected,
-    accountName,
-    accountTag,
     theme,
     language,
-    guilds,
-    channels,
-    selectedChannelIds,
-    selectedGuildId,
-    loadingChannels,
     settings,
     loaded,
-    fmt,
-    fmts,
-    outputPath,
-    rememberPath,
-    pathTouched,
-    rangePreset,
-    rangeStart,
-    rangeStartTime,
-    rangeEnd,
-    rangeEndTime,
-    exporting,
-    progress,
-    progressFile,
-    selectedChannels,
-    scopedChannels,
     save,
     load,
     systemDefaultOutputPath,
     resolveDefaultOutputPath,
   }
 })
+
+export type SettingsStore = ReturnType<typeof useSettingsStore>

@@ -1,9 +1,11 @@
 import { createPinia, setActivePinia } from 'pinia'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { nextTick } from 'vue'
-import { SETTINGS_STORAGE_KEY, useAppStore } from '../src/store/appStore'
-import { DEFAULTS } from '../src/store/settingsDocument'
-import { SNACKBAR_MS, useSnackbar } from '../src/store/snackbar'
+import { useAccountStore } from '../src/stores/account'
+import { useExportStore } from '../src/stores/export'
+import { SETTINGS_STORAGE_KEY, useSettingsStore } from '../src/stores/settings'
+import { DEFAULTS } from '../src/stores/settingsDocument'
+import { SNACKBAR_MS, useSnackbar } from '../src/stores/snackbar'
 import { fakeBridge } from './fakeBridge'
 
 function hostWithDocument(doc: unknown) {
@@ -27,12 +29,12 @@ afterEach(() => {
 describe('settings document', () => {
   it('starts light with the system language and no save when nothing is stored', async () => {
     const invoke = hostWithDocument(null)
-    const store = useAppStore()
-    await store.load()
+    const settingsStore = useSettingsStore()
+    await settingsStore.load()
     await vi.advanceTimersByTimeAsync(1000)
-    expect(store.loaded).toBe(true)
-    expect(store.language).toBe('system')
-    expect(store.theme).toBe('Light')
+    expect(settingsStore.loaded).toBe(true)
+    expect(settingsStore.language).toBe('system')
+    expect(settingsStore.theme).toBe('Light')
     expect(document.documentElement.getAttribute('data-theme')).toBe('light')
     expect(savedDocuments(invoke)).toEqual([])
   })
@@ -43,11 +45,12 @@ describe('settings document', () => {
       theme: 'Dark',
       settings: { format: 'JSON', futureOption: 7 },
     })
-    const store = useAppStore()
-    await store.load()
+    const settingsStore = useSettingsStore()
+    const exportState = useExportStore()
+    await settingsStore.load()
     await nextTick()
-    expect(store.settings.parallelLimit).toBe(4)
-    expect(store.fmt).toBe('JSON')
+    expect(settingsStore.settings.parallelLimit).toBe(4)
+    expect(exportState.fmt).toBe('JSON')
     expect(document.documentElement.getAttribute('data-theme')).toBe('dark')
     await vi.advanceTimersByTimeAsync(400)
     const saved = savedDocuments(invoke)
@@ -79,19 +82,19 @@ describe('settings document', () => {
     for (const [doc, formats] of cases) {
       setActivePinia(createPinia())
       hostWithDocument(doc)
-      const loaded = useAppStore()
-      await loaded.load()
-      expect(loaded.fmts).toEqual(formats)
+      await useSettingsStore().load()
+      expect(useExportStore().fmts).toEqual(formats)
     }
 
     setActivePinia(createPinia())
     const invoke = hostWithDocument({ fmt: 'Text', formats: ['Text', 'HTML (Dark)', 'HTML (Light)', 'JSON'] })
-    const store = useAppStore()
-    await store.load()
-    expect(store.fmts).toEqual(['Text', 'HTML (Dark)', 'JSON'])
-    store.fmt = 'CSV'
+    const settingsStore = useSettingsStore()
+    const exportState = useExportStore()
+    await settingsStore.load()
+    expect(exportState.fmts).toEqual(['Text', 'HTML (Dark)', 'JSON'])
+    exportState.fmt = 'CSV'
     await vi.advanceTimersByTimeAsync(400)
-    expect(store.fmts).toEqual(['CSV'])
+    expect(exportState.fmts).toEqual(['CSV'])
     expect(savedDocuments(invoke).at(-1)).toMatchObject({ fmt: 'CSV', formats: ['CSV'] })
   })
 
@@ -102,36 +105,39 @@ describe('settings document', () => {
       outputPath: 42,
       settings: { parallelLimit: 'many' },
     })
-    const store = useAppStore()
-    await store.load()
+    const settingsStore = useSettingsStore()
+    const exportState = useExportStore()
+    await settingsStore.load()
     await nextTick()
-    expect(store.rememberPath).toBe(true)
-    expect(store.outputPath).toBe('')
-    expect(store.settings.parallelLimit).toBe(4)
+    expect(exportState.rememberPath).toBe(true)
+    expect(exportState.outputPath).toBe('')
+    expect(settingsStore.settings.parallelLimit).toBe(4)
     expect(document.documentElement.getAttribute('data-theme')).toBe('light')
   })
 
   it('writes no token and no path when their switches are off, but keeps them in memory', async () => {
     const invoke = hostWithDocument(null)
-    const store = useAppStore()
-    await store.load()
-    store.token = 'secret-token'
-    store.outputPath = '/tmp/out'
-    store.isTokenPersisted = false
-    store.rememberPath = false
+    const settingsStore = useSettingsStore()
+    const account = useAccountStore()
+    const exportState = useExportStore()
+    await settingsStore.load()
+    account.token = 'secret-token'
+    exportState.outputPath = '/tmp/out'
+    account.isTokenPersisted = false
+    exportState.rememberPath = false
     await vi.advanceTimersByTimeAsync(400)
     const [saved] = savedDocuments(invoke)
     expect(saved.token).toBe('')
     expect(saved.outputPath).toBe('')
-    expect(store.token).toBe('secret-token')
+    expect(account.token).toBe('secret-token')
   })
 
   it('gives one save for five quick edits, 400 ms after the last', async () => {
     const invoke = hostWithDocument(null)
-    const store = useAppStore()
-    await store.load()
+    const settingsStore = useSettingsStore()
+    await settingsStore.load()
     for (const value of ['a', 'b', 'c', 'd', 'e']) {
-      store.settings.messageFilter = value
+      settingsStore.settings.messageFilter = value
       await vi.advanceTimersByTimeAsync(300)
     }
     expect(savedDocuments(invoke)).toHaveLength(0)
@@ -145,11 +151,12 @@ describe('settings document', () => {
       throw 'host unavailable'
     })
     localStorage.setItem(SETTINGS_STORAGE_KEY, JSON.stringify({ language: 'uk', fmt: 'CSV' }))
-    const store = useAppStore()
-    await store.load()
-    expect(store.language).toBe('uk')
-    expect(store.fmt).toBe('CSV')
-    store.fmt = 'JSON'
+    const settingsStore = useSettingsStore()
+    const exportState = useExportStore()
+    await settingsStore.load()
+    expect(settingsStore.language).toBe('uk')
+    expect(exportState.fmt).toBe('CSV')
+    exportState.fmt = 'JSON'
     await vi.advanceTimersByTimeAsync(400)
     expect(JSON.parse(localStorage.getItem(SETTINGS_STORAGE_KEY)!).fmt).toBe('JSON')
   })
