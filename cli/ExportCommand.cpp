@@ -11,6 +11,7 @@
 
 #include "cli/AccountOptions.h"
 #include "cli/ExportProgressView.h"
+#include "cli/TerminalText.h"
 #include "engine/discord/Catalogue.h"
 #include "engine/discord/ChannelResolution.h"
 #include "engine/discord/DiscordApiClient.h"
@@ -260,21 +261,21 @@ int runExportCommand(const ExportCommandOptions& o) {
     discord::DiscordApiClient::clearForToken(account.token);
 
     for (const std::string& file : result.files) {
-        std::cout << file << "\n";
+        std::cout << visibleOnTerminal(file) << "\n";
     }
     for (const std::string& warning : result.warnings) {
-        std::cerr << "warning: " << warning << "\n";
+        std::cerr << "warning: " << visibleOnTerminal(warning) << "\n";
     }
     for (const std::string& error : result.errors) {
-        std::cerr << "error: " << error << "\n";
+        std::cerr << "error: " << visibleOnTerminal(error) << "\n";
     }
     for (const std::string& name : result.upToDate) {
-        std::cerr << "up to date: " << name << " (nothing new to export)\n";
+        std::cerr << "up to date: " << visibleOnTerminal(name) << " (nothing new to export)\n";
     }
     if (!result.cancelled.empty()) {
         std::cerr << "cancelled:";
         for (const std::string& name : result.cancelled) {
-            std::cerr << " " << name;
+            std::cerr << " " << visibleOnTerminal(name);
         }
         std::cerr << "\n";
     }

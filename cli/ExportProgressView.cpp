@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "cli/TerminalText.h"
+
 namespace sw::cli {
 
 namespace {
@@ -44,16 +46,16 @@ void ExportProgressView::update(const exporter::ExportProgress& progress) {
         if (terminal_) {
             redraw(progress.percent);
         } else {
-            std::fprintf(out_, "%s (%zu/%zu): %llu messages\n", progress.channelName.c_str(),
-                         progress.channelsFinished, progress.channelsTotal,
-                         static_cast<unsigned long long>(progress.channelMessages));
+            std::fprintf(out_, "%s (%zu/%zu): %llu messages\n",
+                         visibleOnTerminal(progress.channelName).c_str(), progress.channelsFinished,
+                         progress.channelsTotal, static_cast<unsigned long long>(progress.channelMessages));
             std::fflush(out_);
         }
         return;
     }
     Channel& channel = running_[progress.channelId];
     if (channel.name.empty()) {
-        channel.name = progress.channelName;
+        channel.name = visibleOnTerminal(progress.channelName);
         channel.started = std::chrono::steady_clock::now();
     }
     channel.fraction = progress.channelFraction;

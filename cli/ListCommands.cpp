@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "cli/AccountOptions.h"
+#include "cli/TerminalText.h"
 #include "engine/discord/Catalogue.h"
 #include "engine/discord/ChannelType.h"
 #include "engine/discord/Snowflake.h"
@@ -61,7 +62,7 @@ std::string cell(std::string_view text) {
     std::string out(text);
     std::ranges::replace_if(
         out, [](char c) { return c == '\t' || c == '\n' || c == '\r'; }, ' ');
-    return out;
+    return visibleOnTerminal(out);
 }
 
 void printChannel(const ChannelRecord& channel, bool withCategory) {

@@ -18,8 +18,10 @@
 #include "engine/export/media/HttpAssetDownload.h"
 #include "engine/export/media/SharedAssetFiles.h"
 #include "engine/export/paths/FormatTemplate.h"
+#include "engine/export/paths/JobFileName.h"
 #include "engine/export/paths/OutputPath.h"
 #include "engine/export/paths/PathArithmetic.h"
+#include "engine/export/paths/ReservedFileNames.h"
 #include "engine/export/state/OutputTracker.h"
 #include "engine/export/state/RecordedOptions.h"
 #include "engine/text/JsWhitespace.h"
@@ -106,6 +108,13 @@ class ChannelExport {
         // folder, named after the first format's file.
         const std::string documentDir = getDirectoryName(outputs.front().path);
         Outcome outcome;
+        for (const ResolvedOutput& output : outputs) {
+            const std::string name = std::filesystem::path(output.path).filename().string();
+            if (!output.isDirectory && isReservedFileName(name)) {
+                outcome.error = std::string(RESERVED_DOCUMENT_NAME) + name;
+                return outcome;
+            }
+        }
         // One record per format in the folder's state; a format whose output needs nothing more
         // (a finished one on resume) is left out of the job.
         std::vector<std::unique_ptr<OutputTracker>> trackers;
@@ -279,13 +288,34 @@ class ChannelExport {
     std::shared_ptr<SharedAssetFiles> sharedAssets_ = std::make_shared<SharedAssetFiles>();
 };
 
+// The file a channel's document goes to: the output file, or in a folder the job's own name.
+std::string documentPath(const ResolvedOutput& output, const discord::ChannelRecord& channel,
+                         const DocumentFormat& format, const ExportOptions& options, bool partitioned) {
+    if (!output.isDirectory) {
+        return output.path;
+    }
+    const std::string name = getOutputFileName(
+        JobFileNameParts{channel.isDirectMessage() ? std::nullopt : std::optional(channel.guildName),
+                         channel.parentName, channel.name, channel.id, format.code, options.after,
+                         options.before},
+        partitioned ? PART_MARK_RESERVE : 0);
+    const std::string folder = getDirectoryName(output.path);
+    return folder + (folder.empty() ? "" : "/") + name;
+}
+
 // Refuses a run in which two channels would write the same file: the last would silently
 // replace the others. `outputs` holds each channel's outputs, one per format.
-bool sharesAnOutputFile(const std::vector<std::vector<ResolvedOutput>>& outputs) {
+bool sharesAnOutputFile(const std::vector<discord::ChannelRecord>& channels,
+                        const std::vector<std::vector<ResolvedOutput>>& outputs,
+                        const std::vector<const DocumentFormat*>& formats, const ExportOptions& options,
+                        bool partitioned) {
     std::set<std::string> files;
-    for (const std::vector<ResolvedOutput>& channel : outputs) {
-        for (const ResolvedOutput& output : channel) {
-            if (!output.isDirectory && !files.insert(output.path).second) {
+    for (std::size_t channel = 0; channel < outputs.size(); ++channel) {
+        for (std::size_t format = 0; format < formats.size(); ++format) {
+            if (!files
+                     .insert(documentPath(outputs[channel][format], channels[channel], *formats[format],
+                                          options, partitioned))
+                     .second) {
                 return true;
             }
         }
@@ -374,15 +404,16 @@ class Run {
                     resolveOutputFile(pathTemplate, format->name, namingContext(channel, options_)));
             }
         }
+        const std::optional<PartitionLimit> limit =
+            partitionLimitFrom(options_.partitionMode, options_.partitionValue);
         const OutputPathCheck check = validateOutputPath(options_.outputPath, channels_.size());
-        if (!check.ok || sharesAnOutputFile(outputs)) {
+        if (!check.ok ||
+            sharesAnOutputFile(channels_, outputs, formats.formats, options_, limit.has_value())) {
             result_.warnings.clear();
             result_.errors.push_back(check.ok ? std::string(OUTPUT_PATH_SHARED) : check.message);
             return std::move(result_);
         }
 
-        const std::optional<PartitionLimit> limit =
-            partitionLimitFrom(options_.partitionMode, options_.partitionValue);
         ChannelExport exporter(options_, environment_, formats.formats, partitionText(options_, limit));
         const std::size_t workers = std::min<std::size_t>(
             static_cast<std::size_t>(normalizeParallelLimit(static_cast<double>(options_.parallelLimit))),

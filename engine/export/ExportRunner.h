@@ -119,6 +119,9 @@ inline constexpr std::string_view FORMATS_SHARE_A_FILE =
 inline constexpr std::string_view SYNC_NEEDS_FORWARD_ORDER =
     "Sync adds the messages after the newest one exported, so it needs oldest-first order: drop --reverse "
     "(\"newest first\") or --sync.";
+inline constexpr std::string_view RESERVED_DOCUMENT_NAME =
+    "Scrollwise keeps this name for its own files (the export's state, unfinished parts, media folders); "
+    "choose another output path: ";
 inline constexpr std::string_view SYNC_OR_RESUME = "Sync and resume cannot be combined: choose one.";
 
 }  // namespace sw::exporter

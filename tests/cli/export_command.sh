@@ -85,6 +85,33 @@ run short-id 2 "(15 to 25 decimal digits), not '301'" "$cli" export "${account[@
 run nothing 2 "say what to export" "$cli" export "${account[@]}"
 run scopes 2 "excludes" "$cli" export "${account[@]}" --all --dm
 
+# Names with NUL and control characters: every channel gets its own file and none is named like the
+# program's own files; the terminal sees the control characters as escapes, never raw.
+cat >"$work/hostile.json" <<'JSON'
+{"tokens": [{"token": "user-token", "user_id": "100"}],
+ "users": [{"id": "100", "username": "alice", "discriminator": "0", "avatar": null}],
+ "guilds": [{"id": "1100000000000000200", "name": ".scrollwise-state.json\u0000\u001b[2J", "icon": null,
+   "roles": [], "members": [],
+   "channels": [{"id": "1100000000000000301", "type": 0, "name": "a\u0000one\u001b[31m", "position": 0},
+                {"id": "1100000000000000302", "type": 0, "name": "a\u0000two", "position": 1},
+                {"id": "1100000000000000303", "type": 0, "name": ".scrollwise-state", "position": 2}]}],
+ "messages": {"1100000000000000301": [{"id": "1191169165885440000", "author": "100", "content": "one"}],
+              "1100000000000000302": [{"id": "1191169165885440001", "author": "100", "content": "two"}],
+              "1100000000000000303": [{"id": "1191169165885440002", "author": "100", "content": "three"}]}}
+JSON
+start_fake hostile --world "$work/hostile.json"
+hostile=(--token user-token --discord-origin "$origin" -c 1100000000000000301 -c 1100000000000000302)
+dates=(--after '2024/01/01 00:00:00' --before '2024/01/02 00:00:00')
+run control-names 0 "2 messages exported to 2 files" "$cli" export "${hostile[@]}" "${dates[@]}" -o "$work/out8/"
+[[ $(ls -A "$work/out8" | wc -l) == 3 ]] || fail "control-names: $(ls -A "$work/out8")"
+python3 -c 'import json, sys; json.load(open(sys.argv[1]))' "$work/out8/.scrollwise-state.json" ||
+  fail "control-names: the state file was overwritten"
+grep -q $'\e' "$work/out" "$work/err" && fail "control-names: ESC reached the terminal"
+grep -qF 'a\x00one\x1B[31m' "$work/err" || fail "control-names: $(cat "$work/err")"
+run reserved-name 1 "keeps this name for its own files" "$cli" export --token user-token --discord-origin "$origin" \
+  -c 1100000000000000303 "${dates[@]}" -o "$work/out9/%C.json"
+[[ ! -e $work/out9/.scrollwise-state.json ]] || fail "reserved-name: a document took the state file's name"
+
 # Ctrl-C while the export waits out a rate limit: exit 130 at once, no document left.
 start_fake limited --synthetic 50 --rate-limit 1 --rate-reset 60
 "$cli" export --token user-token --discord-origin "$origin" --all -o "$work/out5/" >"$work/out" 2>"$work/err" &

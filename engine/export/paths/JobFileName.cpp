@@ -24,19 +24,6 @@ std::string_view extensionOf(int formatCode) {
     }
 }
 
-// The job's narrower rule: nine reserved characters become "_", trailing spaces and dots go.
-std::string sanitizeJobFileName(std::string name) {
-    for (char& c : name) {
-        if (std::string_view("<>:\"/\\|?*").find(c) != std::string_view::npos) {
-            c = '_';
-        }
-    }
-    while (!name.empty() && (name.back() == ' ' || name.back() == '.')) {
-        name.pop_back();
-    }
-    return name;
-}
-
 }  // namespace
 
 std::optional<std::string> formatDatePart(std::string_view bound) {
@@ -85,7 +72,7 @@ std::string getOutputFileName(const JobFileNameParts& parts, std::size_t reserve
         name += " - " + names[1];
     }
     name += " - " + names[2] + tail;
-    return sanitizeJobFileName(std::move(name));
+    return escapeFileName(name);
 }
 
 std::string partFileName(std::string_view baseName, std::size_t partNumber) {

@@ -9,8 +9,9 @@ namespace sw::exporter {
 
 // The job's own name for a document:
 // "{guild}[ - {category}] - {channel} [{id}][ ({start} to {end})].{ext}" with dates as
-// YYYY-MM-DD. Guild, category and channel names are shortened when the name would not fit in a
-// file name with room for `reserveBytes` more (a part mark).
+// YYYY-MM-DD, made safe as escapeFileName makes names safe. Guild, category and channel names are
+// shortened when the name would not fit in a file name with room for `reserveBytes` more (a part
+// mark).
 struct JobFileNameParts {
     std::optional<std::string> guildName;  // none: "Direct Messages"
     std::optional<std::string> categoryName;

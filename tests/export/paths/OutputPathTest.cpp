@@ -5,6 +5,7 @@
 #include "engine/export/paths/JobFileName.h"
 #include "engine/export/paths/OutputPath.h"
 #include "engine/export/paths/PathArithmetic.h"
+#include "engine/export/paths/ReservedFileNames.h"
 #include "support/TimeZoneGuard.h"
 
 namespace sw::exporter {
@@ -117,6 +118,16 @@ TEST(FileNames, EscapingAndTheJobsOwnName) {
     EXPECT_EQ(getOutputFileName(parts), "Direct Messages - UnknownChannel [9] (before 2024-02-01).csv");
     parts = {"a:b", std::nullopt, "c?", "9", 0, "", ""};
     EXPECT_EQ(getOutputFileName(parts), "a_b - c_ [9].txt");
+    // A NUL would end the name where the file system reads it; ESC would reach terminals.
+    parts = {std::string(".scrollwise-state.json\0", 23), std::nullopt, "a\x1b[2Jb", "9", 0, "", ""};
+    EXPECT_EQ(getOutputFileName(parts), ".scrollwise-state.json_ - a_[2Jb [9].txt");
+
+    for (const std::string_view reserved : {".scrollwise-state.json", ".scrollwise-state.json.damaged-1",
+                                            ".scrollwise-0123abcdp2.tmp", "x.html_Files"}) {
+        EXPECT_TRUE(isReservedFileName(reserved)) << reserved;
+    }
+    EXPECT_FALSE(isReservedFileName("scrollwise-state.json"));
+    EXPECT_FALSE(isReservedFileName("x_Files.html"));
 }
 
 TEST(FileNames, LongNamesAreShortenedButKeepIdDatesAndExtension) {
