@@ -61,7 +61,7 @@ TEST_F(RateLimits, EachRouteBucketCountsDownThenAnswers429) {
     const auto body = json::parse(third->body);
     EXPECT_EQ(body.at("message"), "You are being rate limited.");
     EXPECT_EQ(body.at("global"), false);
-    EXPECT_GT(body.at("retry_after").as_double(), 50.0);
+    EXPECT_GT(body.at("retry_after").to_number<double>(), 50.0);
 
     // Another route, and the same route of another channel, have their own buckets.
     EXPECT_EQ(served_.get("/api/v10/channels/301")->status, 200);
