@@ -5,6 +5,8 @@ import vue from '@vitejs/plugin-vue'
 // The page runs in Qt WebEngine 6.4, whose Chromium is 102.
 export default defineConfig({
   plugins: [vue()],
+  // The language tables import the engine's fixed texts from engine/messages/tables.
+  server: { fs: { allow: ['.', '../engine/messages/tables'] } },
   build: {
     target: 'chrome102',
     outDir: process.env.SCROLLWISE_PAGE_OUT_DIR || 'dist',

@@ -7,6 +7,7 @@ import {
   setLanguage,
   toBcp47,
   translate,
+  translateMessage,
 } from '../src/i18n'
 
 const en = MESSAGES.en
@@ -103,4 +104,32 @@ describe('detectSystemLanguage', () => {
     ['', 'en'],
     ['   ', 'en'],
   ])('%j → %s', (tag, code) => expect(detectSystemLanguage(tag)).toBe(code))
+})
+
+describe('translateMessage', () => {
+  // A resolution warning as the host sends it: a channel that Discord refused, with the refusal as its reason.
+  const refused = {
+    id: 'resolve.channelUnreachable',
+    args: { id: '42', reason: { id: 'rest.forbidden', args: {} } },
+  }
+
+  it.each([
+    ['zh_CN', '频道 42 无法访问：没有访问该资源的权限。'],
+    ['en', 'Channel 42 cannot be reached: You do not have permission to access this resource.'],
+    ['de', 'Kanal 42 ist nicht erreichbar: Sie haben keine Berechtigung für diese Ressource.'],
+  ])('words an engine warning in %s', (code, text) => {
+    setLanguage(code)
+    expect(translateMessage(refused)).toBe(text)
+  })
+
+  it("fills each placeholder once and keeps those it has no value for, even the object's own names", () => {
+    expect(
+      translateMessage({ id: 'runner.channelProblem', args: { channel: '{problem}', problem: 'x' } }),
+    ).toBe('{problem}: x')
+    expect(translateMessage({ id: 'runner.channelProblem', args: { channel: 'general' } })).toBe(
+      'general: {problem}',
+    )
+    expect(translateMessage({ id: 'runner.noMessages', args: {} })).toBe('{channel}: no messages')
+    expect(translateMessage({ id: 'no.such.id' })).toBe('no.such.id')
+  })
 })

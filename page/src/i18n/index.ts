@@ -1,5 +1,6 @@
 // The interface's message catalogue: one table per language, looked up by dotted key, with English as the
-// reference and last resort. Texts produced by the engine are not here; they arrive already worded.
+// reference and last resort. Each table ends with the engine's fixed texts (engine/messages/tables), which the
+// host sends as an id with arguments (EngineMessage) and the page words with translateMessage.
 import { ref } from 'vue'
 import zh_CN from './locales/zh_CN'
 import zh_TW from './locales/zh_TW'
@@ -125,6 +126,29 @@ export function translate(key: string, vars?: MessageVars): string {
 }
 
 export const t = translate
+
+// A fixed text of the engine as the host sends it: its id and named arguments, each a plain value or a
+// message of its own.
+export interface EngineMessage {
+  readonly id: string
+  readonly args?: Readonly<Record<string, string | EngineMessage>>
+}
+
+export function isEngineMessage(value: unknown): value is EngineMessage {
+  return typeof value === 'object' && value !== null && typeof (value as { id?: unknown }).id === 'string'
+}
+
+// Words an engine message in the current language. Unlike `translate`, each placeholder is filled once: the
+// values are the user's data (channel names, paths), and a brace inside one is shown as it stands.
+export function translateMessage(message: EngineMessage): string {
+  const template = translate(message.id)
+  return template.replace(/\{([A-Za-z]+)\}/g, (placeholder, name: string) => {
+    const args = message.args ?? {}
+    if (!Object.prototype.hasOwnProperty.call(args, name)) return placeholder
+    const value = args[name]
+    return typeof value === 'string' ? value : translateMessage(value)
+  })
+}
 
 export function useI18n(): { t: typeof translate } {
   return { t: translate }

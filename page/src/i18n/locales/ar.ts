@@ -1,3 +1,5 @@
+import engine from '../../../../engine/messages/tables/ar.json'
+
 export default {
   'common.cancel': 'إلغاء',
   'common.close': 'إغلاق',
@@ -392,4 +394,5 @@ export default {
   'sync.upToDate': 'لا جديد منذ آخر تصدير: {names}',
   'sync.unfinished': 'توقف تصدير إلى هذا المجلد قبل أن يكتمل: {names}',
   'sync.resume': 'استئناف',
+  ...engine,
 }

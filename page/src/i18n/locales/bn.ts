@@ -1,3 +1,5 @@
+import engine from '../../../../engine/messages/tables/bn.json'
+
 export default {
   'common.cancel': 'বাতিল',
   'common.close': 'বন্ধ করুন',
@@ -395,4 +397,5 @@ export default {
   'sync.upToDate': 'শেষ রপ্তানির পর নতুন কিছু নেই: {names}',
   'sync.unfinished': 'এই ফোল্ডারে একটি রপ্তানি শেষ হওয়ার আগেই থেমে গেছে: {names}',
   'sync.resume': 'আবার শুরু করুন',
+  ...engine,
 }

@@ -1,3 +1,5 @@
+import engine from '../../../../engine/messages/tables/cs.json'
+
 export default {
   'common.cancel': 'Zrušit',
   'common.close': 'Zavřít',
@@ -399,4 +401,5 @@ export default {
   'sync.upToDate': 'Od posledního exportu nic nového: {names}',
   'sync.unfinished': 'Export do této složky se zastavil před dokončením: {names}',
   'sync.resume': 'Pokračovat',
+  ...engine,
 }

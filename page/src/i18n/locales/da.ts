@@ -1,3 +1,5 @@
+import engine from '../../../../engine/messages/tables/da.json'
+
 export default {
   'common.cancel': 'Annuller',
   'common.close': 'Luk',
@@ -400,4 +402,5 @@ export default {
   'sync.upToDate': 'Intet nyt siden sidste eksport: {names}',
   'sync.unfinished': 'En eksport til denne mappe stoppede, før den blev færdig: {names}',
   'sync.resume': 'Genoptag',
+  ...engine,
 }

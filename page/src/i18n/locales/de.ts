@@ -1,3 +1,5 @@
+import engine from '../../../../engine/messages/tables/de.json'
+
 export default {
   'common.cancel': 'Abbrechen',
   'common.close': 'Schließen',
@@ -405,4 +407,5 @@ export default {
   'sync.upToDate': 'Nichts Neues seit dem letzten Export: {names}',
   'sync.unfinished': 'Ein Export in diesen Ordner wurde vor dem Ende abgebrochen: {names}',
   'sync.resume': 'Fortsetzen',
+  ...engine,
 }

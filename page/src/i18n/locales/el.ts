@@ -1,3 +1,5 @@
+import engine from '../../../../engine/messages/tables/el.json'
+
 export default {
   'common.cancel': 'Ακύρωση',
   'common.close': 'Κλείσιμο',
@@ -406,4 +408,5 @@ export default {
   'sync.upToDate': 'Τίποτα νέο από την τελευταία εξαγωγή: {names}',
   'sync.unfinished': 'Μια εξαγωγή σε αυτόν τον φάκελο σταμάτησε πριν ολοκληρωθεί: {names}',
   'sync.resume': 'Συνέχεια',
+  ...engine,
 }

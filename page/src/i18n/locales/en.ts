@@ -1,3 +1,5 @@
+import engine from '../../../../engine/messages/tables/en.json'
+
 // The reference table: every other table translates these texts, and every lookup falls back to them.
 export default {
   'common.cancel': 'Cancel',
@@ -398,4 +400,5 @@ export default {
   'sync.upToDate': 'Nothing new since the last export: {names}',
   'sync.unfinished': 'An export to this folder stopped before it finished: {names}',
   'sync.resume': 'Resume',
+  ...engine,
 }

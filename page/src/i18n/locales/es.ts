@@ -1,3 +1,5 @@
+import engine from '../../../../engine/messages/tables/es.json'
+
 export default {
   'common.cancel': 'Cancelar',
   'common.close': 'Cerrar',
@@ -405,4 +407,5 @@ export default {
   'sync.upToDate': 'Nada nuevo desde la última exportación: {names}',
   'sync.unfinished': 'Una exportación a esta carpeta se detuvo antes de terminar: {names}',
   'sync.resume': 'Reanudar',
+  ...engine,
 }

@@ -1,3 +1,5 @@
+import engine from '../../../../engine/messages/tables/fi.json'
+
 export default {
   'common.cancel': 'Peruuta',
   'common.close': 'Sulje',
@@ -402,4 +404,5 @@ export default {
   'sync.upToDate': 'Ei mitään uutta edellisen viennin jälkeen: {names}',
   'sync.unfinished': 'Vienti tähän kansioon pysähtyi ennen kuin se valmistui: {names}',
   'sync.resume': 'Jatka',
+  ...engine,
 }

@@ -1,3 +1,5 @@
+import engine from '../../../../engine/messages/tables/fr.json'
+
 export default {
   'common.cancel': 'Annuler',
   'common.close': 'Fermer',
@@ -407,4 +409,5 @@ export default {
   'sync.upToDate': 'Rien de nouveau depuis le dernier export : {names}',
   'sync.unfinished': "Un export vers ce dossier s'est arrêté avant la fin : {names}",
   'sync.resume': 'Reprendre',
+  ...engine,
 }

@@ -1,3 +1,5 @@
+import engine from '../../../../engine/messages/tables/he.json'
+
 export default {
   'common.cancel': 'ביטול',
   'common.close': 'סגירה',
@@ -389,4 +391,5 @@ export default {
   'sync.upToDate': 'אין שום דבר חדש מאז הייצוא האחרון: {names}',
   'sync.unfinished': 'ייצוא לתיקייה זו נעצר לפני שהסתיים: {names}',
   'sync.resume': 'המשך',
+  ...engine,
 }

@@ -1,3 +1,5 @@
+import engine from '../../../../engine/messages/tables/hi.json'
+
 export default {
   'common.cancel': 'रद्द करें',
   'common.close': 'बंद करें',
@@ -388,4 +390,5 @@ export default {
   'sync.upToDate': 'पिछले निर्यात के बाद कुछ नया नहीं: {names}',
   'sync.unfinished': 'इस फ़ोल्डर में एक निर्यात पूरा होने से पहले रुक गया: {names}',
   'sync.resume': 'फिर से शुरू करें',
+  ...engine,
 }

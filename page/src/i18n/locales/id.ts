@@ -1,3 +1,5 @@
+import engine from '../../../../engine/messages/tables/id.json'
+
 export default {
   'common.cancel': 'Batal',
   'common.close': 'Tutup',
@@ -402,4 +404,5 @@ export default {
   'sync.upToDate': 'Tidak ada yang baru sejak ekspor terakhir: {names}',
   'sync.unfinished': 'Ekspor ke folder ini berhenti sebelum selesai: {names}',
   'sync.resume': 'Lanjutkan',
+  ...engine,
 }

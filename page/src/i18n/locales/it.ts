@@ -1,3 +1,5 @@
+import engine from '../../../../engine/messages/tables/it.json'
+
 export default {
   'common.cancel': 'Annulla',
   'common.close': 'Chiudi',
@@ -406,4 +408,5 @@ export default {
   'sync.upToDate': "Niente di nuovo dall'ultima esportazione: {names}",
   'sync.unfinished': "Un'esportazione in questa cartella si è interrotta prima di finire: {names}",
   'sync.resume': 'Riprendi',
+  ...engine,
 }

@@ -1,3 +1,5 @@
+import engine from '../../../../engine/messages/tables/ja.json'
+
 export default {
   'common.cancel': 'キャンセル',
   'common.close': '閉じる',
@@ -404,4 +406,5 @@ export default {
   'sync.upToDate': '前回のエクスポート以降、新しいメッセージはありません：{names}',
   'sync.unfinished': 'このフォルダーへのエクスポートが完了前に停止しました：{names}',
   'sync.resume': '再開',
+  ...engine,
 }

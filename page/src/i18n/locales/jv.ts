@@ -1,3 +1,5 @@
+import engine from '../../../../engine/messages/tables/jv.json'
+
 export default {
   'common.cancel': 'Batal',
   'common.close': 'Tutup',
@@ -401,4 +403,5 @@ export default {
   'sync.upToDate': 'Ora ana sing anyar wiwit ekspor pungkasan: {names}',
   'sync.unfinished': 'Ekspor menyang folder iki mandheg sadurunge rampung: {names}',
   'sync.resume': 'Terusake',
+  ...engine,
 }

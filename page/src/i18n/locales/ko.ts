@@ -1,3 +1,5 @@
+import engine from '../../../../engine/messages/tables/ko.json'
+
 export default {
   'common.cancel': '취소',
   'common.close': '닫기',
@@ -399,4 +401,5 @@ export default {
   'sync.upToDate': '마지막 내보내기 이후 새 메시지가 없습니다: {names}',
   'sync.unfinished': '이 폴더로의 내보내기가 완료되기 전에 중단되었습니다: {names}',
   'sync.resume': '이어서 내보내기',
+  ...engine,
 }

@@ -1,3 +1,5 @@
+import engine from '../../../../engine/messages/tables/nl.json'
+
 export default {
   'common.cancel': 'Annuleren',
   'common.close': 'Sluiten',
@@ -403,4 +405,5 @@ export default {
   'sync.upToDate': 'Niets nieuws sinds de vorige export: {names}',
   'sync.unfinished': 'Een export naar deze map is gestopt voordat hij klaar was: {names}',
   'sync.resume': 'Hervatten',
+  ...engine,
 }

@@ -1,3 +1,5 @@
+import engine from '../../../../engine/messages/tables/pa.json'
+
 export default {
   'common.cancel': 'ਰੱਦ ਕਰੋ',
   'common.close': 'ਬੰਦ ਕਰੋ',
@@ -390,4 +392,5 @@ export default {
   'sync.upToDate': 'ਪਿਛਲੇ ਨਿਰਯਾਤ ਤੋਂ ਬਾਅਦ ਕੁਝ ਨਵਾਂ ਨਹੀਂ: {names}',
   'sync.unfinished': 'ਇਸ ਫੋਲਡਰ ਵਿੱਚ ਇੱਕ ਨਿਰਯਾਤ ਪੂਰਾ ਹੋਣ ਤੋਂ ਪਹਿਲਾਂ ਰੁਕ ਗਿਆ: {names}',
   'sync.resume': 'ਮੁੜ ਜਾਰੀ ਕਰੋ',
+  ...engine,
 }

@@ -1,3 +1,5 @@
+import engine from '../../../../engine/messages/tables/pl.json'
+
 export default {
   'common.cancel': 'Anuluj',
   'common.close': 'Zamknij',
@@ -402,4 +404,5 @@ export default {
   'sync.upToDate': 'Nic nowego od ostatniego eksportu: {names}',
   'sync.unfinished': 'Eksport do tego folderu zatrzymał się przed końcem: {names}',
   'sync.resume': 'Wznów',
+  ...engine,
 }

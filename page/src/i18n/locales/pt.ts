@@ -1,3 +1,5 @@
+import engine from '../../../../engine/messages/tables/pt.json'
+
 export default {
   'common.cancel': 'Cancelar',
   'common.close': 'Fechar',
@@ -404,4 +406,5 @@ export default {
   'sync.upToDate': 'Nada de novo desde a última exportação: {names}',
   'sync.unfinished': 'Uma exportação para esta pasta parou antes de terminar: {names}',
   'sync.resume': 'Retomar',
+  ...engine,
 }

@@ -1,3 +1,5 @@
+import engine from '../../../../engine/messages/tables/pt_BR.json'
+
 export default {
   'common.cancel': 'Cancelar',
   'common.close': 'Fechar',
@@ -403,4 +405,5 @@ export default {
   'sync.upToDate': 'Nada novo desde a última exportação: {names}',
   'sync.unfinished': 'Uma exportação para esta pasta parou antes de terminar: {names}',
   'sync.resume': 'Retomar',
+  ...engine,
 }

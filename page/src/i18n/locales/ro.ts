@@ -1,3 +1,5 @@
+import engine from '../../../../engine/messages/tables/ro.json'
+
 export default {
   'common.cancel': 'Anulează',
   'common.close': 'Închide',
@@ -405,4 +407,5 @@ export default {
   'sync.upToDate': 'Nimic nou de la ultimul export: {names}',
   'sync.unfinished': 'Un export în acest dosar s-a oprit înainte de final: {names}',
   'sync.resume': 'Reia',
+  ...engine,
 }

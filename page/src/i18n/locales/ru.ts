@@ -1,3 +1,5 @@
+import engine from '../../../../engine/messages/tables/ru.json'
+
 export default {
   'common.cancel': 'Отмена',
   'common.close': 'Закрыть',
@@ -403,4 +405,5 @@ export default {
   'sync.upToDate': 'Ничего нового с последнего экспорта: {names}',
   'sync.unfinished': 'Экспорт в эту папку остановился, не завершившись: {names}',
   'sync.resume': 'Продолжить',
+  ...engine,
 }

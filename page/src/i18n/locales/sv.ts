@@ -1,3 +1,5 @@
+import engine from '../../../../engine/messages/tables/sv.json'
+
 export default {
   'common.cancel': 'Avbryt',
   'common.close': 'Stäng',
@@ -399,4 +401,5 @@ export default {
   'sync.upToDate': 'Inget nytt sedan senaste exporten: {names}',
   'sync.unfinished': 'En export till den här mappen stoppades innan den var klar: {names}',
   'sync.resume': 'Återuppta',
+  ...engine,
 }

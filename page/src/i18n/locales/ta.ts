@@ -1,3 +1,5 @@
+import engine from '../../../../engine/messages/tables/ta.json'
+
 export default {
   'common.cancel': 'ரத்துசெய்',
   'common.close': 'மூடு',
@@ -399,4 +401,5 @@ export default {
   'sync.upToDate': 'கடைசி ஏற்றுமதிக்குப் பிறகு புதிதாக எதுவும் இல்லை: {names}',
   'sync.unfinished': 'இந்தக் கோப்புறைக்கான ஏற்றுமதி முடிவதற்குள் நின்றுவிட்டது: {names}',
   'sync.resume': 'தொடர்க',
+  ...engine,
 }

@@ -1,3 +1,5 @@
+import engine from '../../../../engine/messages/tables/te.json'
+
 export default {
   'common.cancel': 'రద్దు చేయి',
   'common.close': 'మూసివేయి',
@@ -387,4 +389,5 @@ export default {
   'sync.upToDate': 'చివరి ఎగుమతి తర్వాత కొత్తది ఏమీ లేదు: {names}',
   'sync.unfinished': 'ఈ ఫోల్డర్‌కు ఒక ఎగుమతి పూర్తి కాకముందే ఆగిపోయింది: {names}',
   'sync.resume': 'కొనసాగించు',
+  ...engine,
 }

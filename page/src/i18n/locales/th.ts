@@ -1,3 +1,5 @@
+import engine from '../../../../engine/messages/tables/th.json'
+
 export default {
   'common.cancel': 'ยกเลิก',
   'common.close': 'ปิด',
@@ -385,4 +387,5 @@ export default {
   'sync.upToDate': 'ไม่มีอะไรใหม่ตั้งแต่การส่งออกครั้งล่าสุด: {names}',
   'sync.unfinished': 'การส่งออกไปยังโฟลเดอร์นี้หยุดก่อนเสร็จสิ้น: {names}',
   'sync.resume': 'ทำต่อ',
+  ...engine,
 }

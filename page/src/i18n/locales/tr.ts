@@ -1,3 +1,5 @@
+import engine from '../../../../engine/messages/tables/tr.json'
+
 export default {
   'common.cancel': 'İptal',
   'common.close': 'Kapat',
@@ -401,4 +403,5 @@ export default {
   'sync.upToDate': 'Son dışa aktarımdan bu yana yeni bir şey yok: {names}',
   'sync.unfinished': 'Bu klasöre yapılan bir dışa aktarım bitmeden durdu: {names}',
   'sync.resume': 'Devam et',
+  ...engine,
 }

@@ -1,3 +1,5 @@
+import engine from '../../../../engine/messages/tables/uk.json'
+
 export default {
   'common.cancel': 'Скасувати',
   'common.close': 'Закрити',
@@ -403,4 +405,5 @@ export default {
   'sync.upToDate': 'Нічого нового від останнього експорту: {names}',
   'sync.unfinished': 'Експорт у цю теку зупинився до завершення: {names}',
   'sync.resume': 'Продовжити',
+  ...engine,
 }

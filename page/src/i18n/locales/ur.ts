@@ -1,3 +1,5 @@
+import engine from '../../../../engine/messages/tables/ur.json'
+
 export default {
   'common.cancel': 'منسوخ کریں',
   'common.close': 'بند کریں',
@@ -402,4 +404,5 @@ export default {
   'sync.upToDate': 'پچھلی برآمد کے بعد کچھ نیا نہیں: {names}',
   'sync.unfinished': 'اس فولڈر میں ایک برآمد مکمل ہونے سے پہلے رک گئی: {names}',
   'sync.resume': 'دوبارہ جاری کریں',
+  ...engine,
 }

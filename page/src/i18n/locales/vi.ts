@@ -1,3 +1,5 @@
+import engine from '../../../../engine/messages/tables/vi.json'
+
 export default {
   'common.cancel': 'Hủy',
   'common.close': 'Đóng',
@@ -400,4 +402,5 @@ export default {
   'sync.upToDate': 'Không có gì mới kể từ lần xuất trước: {names}',
   'sync.unfinished': 'Một lần xuất vào thư mục này đã dừng trước khi hoàn tất: {names}',
   'sync.resume': 'Tiếp tục',
+  ...engine,
 }

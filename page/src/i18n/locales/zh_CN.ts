@@ -1,3 +1,5 @@
+import engine from '../../../../engine/messages/tables/zh_CN.json'
+
 export default {
   'common.cancel': '取消',
   'common.close': '关闭',
@@ -382,4 +384,5 @@ export default {
   'sync.upToDate': '自上次导出以来没有新消息：{names}',
   'sync.unfinished': '导出到此文件夹的任务在完成前已停止：{names}',
   'sync.resume': '继续导出',
+  ...engine,
 }

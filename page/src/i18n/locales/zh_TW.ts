@@ -1,3 +1,5 @@
+import engine from '../../../../engine/messages/tables/zh_TW.json'
+
 export default {
   'common.cancel': '取消',
   'common.close': '關閉',
@@ -382,4 +384,5 @@ export default {
   'sync.upToDate': '自上次匯出以來沒有新訊息：{names}',
   'sync.unfinished': '匯出到此資料夾的工作在完成前已停止：{names}',
   'sync.resume': '繼續匯出',
+  ...engine,
 }
