@@ -2,6 +2,9 @@
 
 #include <stdexcept>
 
+#include "engine/messages/MessageCatalogue.h"
+#include "engine/messages/MessageJson.h"
+
 namespace sw::app {
 namespace {
 
@@ -111,6 +114,12 @@ CommandResult CommandTable::dispatch(std::string_view name, const boost::json::v
     }
 }
 
+CommandResult CommandResult::failure(messages::Message message) {
+    CommandResult result(false, nullptr, messages::asWritten(message));
+    result.errorMessage_ = std::move(message);
+    return result;
+}
+
 namespace {
 
 std::string replyRecord(const CommandResult& result) {
@@ -120,6 +129,8 @@ std::string replyRecord(const CommandResult& result) {
         reply["value"] = result.value();
     else
         reply["error"] = result.error();
+    if (result.errorMessage())
+        reply["errorEntry"] = messages::messageToJson(*result.errorMessage());
     return boost::json::serialize(reply);
 }
 

@@ -3,13 +3,17 @@
 #include <boost/json.hpp>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/messages/Message.h"
+
 namespace sw::app {
 
-// What a command answers: a JSON result, or one error text shown to the user as it stands.
+// What a command answers: a JSON result, or one error: a fixed text of the catalogue, which the page
+// words in its language, or a text shown as it stands. error() is the text in its first words.
 class CommandResult {
   public:
     static CommandResult success(boost::json::value value = nullptr) {
@@ -18,10 +22,12 @@ class CommandResult {
     static CommandResult failure(std::string message) {
         return CommandResult(false, nullptr, std::move(message));
     }
+    static CommandResult failure(messages::Message message);
 
     bool ok() const { return ok_; }
     const boost::json::value& value() const { return value_; }
     const std::string& error() const { return error_; }
+    const std::optional<messages::Message>& errorMessage() const { return errorMessage_; }
 
   private:
     CommandResult(bool ok, boost::json::value value, std::string error)
@@ -29,6 +35,7 @@ class CommandResult {
     bool ok_;
     boost::json::value value_;
     std::string error_;
+    std::optional<messages::Message> errorMessage_;
 };
 
 // The JSON the host reads from the page and from its own files may nest this deep; a settings
@@ -69,7 +76,8 @@ class CommandTable {
     CommandResult dispatch(std::string_view name, const boost::json::value& args) const;
 
     // The one entry point of both bridges: the arguments as the page sent them (JSON text; empty
-    // means none) in, the reply record out: {"ok":true,"value":…} or {"ok":false,"error":"…"}.
+    // means none) in, the reply record out: {"ok":true,"value":…} or {"ok":false,"error":"…"}, the error's
+    // catalogue entry beside it as "errorEntry": {"id", "args"} when it has one.
     std::string call(std::string_view name, std::string_view argsText) const;
 
     bool contains(std::string_view name) const;

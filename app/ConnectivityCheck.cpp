@@ -1,5 +1,8 @@
 #include "app/ConnectivityCheck.h"
 
+#include "engine/messages/MessageCatalogue.h"
+#include "engine/messages/MessageJson.h"
+
 namespace sw::app {
 namespace json = boost::json;
 
@@ -21,8 +24,12 @@ json::object probe(const net::HttpClient& http, const ProbeTarget& target,
     row["name"] = target.name;
     row["ok"] = result.ok();
     row["status"] = result.ok() ? result.response->status : 0;
-    row["message"] = result.ok() ? "连通（HTTP " + std::to_string(result.response->status) + "）"
-                                 : probeFailureMessage(result);
+    const messages::Message verdict =
+        result.ok()
+            ? messages::Message("host.probeReached", {{"status", std::to_string(result.response->status)}})
+            : probeFailureMessage(result);
+    row["message"] = messages::asWritten(verdict);
+    row["messageEntry"] = messages::messageToJson(verdict);
     row["elapsedMs"] = elapsed.count();
     return row;
 }
@@ -40,14 +47,14 @@ json::array ConnectivityCheck::run(const net::HttpClient& http) const {
     return rows;
 }
 
-std::string probeFailureMessage(const net::HttpResult& failure) {
+messages::Message probeFailureMessage(const net::HttpResult& failure) {
     switch (failure.cause) {
         case net::HttpFailureCause::TimedOut:
-            return "超时（网络不可达）";
+            return messages::Message("host.probeTimedOut");
         case net::HttpFailureCause::NotConnected:
-            return "连接被拒绝（网络不可达）";
+            return messages::Message("host.probeRefused");
         default:
-            return failure.error;
+            return messages::Message("host.probeFailed", {{"detail", failure.error}});
     }
 }
 

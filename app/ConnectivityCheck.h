@@ -26,13 +26,14 @@ struct ConnectivityCheck {
     // "Discord CDN" (a default avatar).
     static ConnectivityCheck forEndpoints(const discord::Endpoints& endpoints);
 
-    // One result per target: name, ok, status, message, elapsedMs. Never fails.
+    // One result per target: name, ok, status, message (the verdict in its first words) with
+    // messageEntry (its catalogue entry) beside it, elapsedMs. Never fails.
     boost::json::array run(const net::HttpClient& http) const;
 };
 
 // The verdict for a request that got no response, from the client's failure cause: the time-out
 // text, the refused-connection text, or the client's own description.
-std::string probeFailureMessage(const net::HttpResult& failure);
+messages::Message probeFailureMessage(const net::HttpResult& failure);
 
 void registerConnectivityCommand(CommandTable& table, const AppServices& services,
                                  ConnectivityCheck check = ConnectivityCheck::forEndpoints({}));

@@ -25,7 +25,8 @@ CommandResult downloadToFile(const net::HttpClient& http, const json::object& ar
     if (auto error = createParentFolder(path))
         return CommandResult::failure(*error);
     auto writeFailure = [&](const std::error_code& error) {
-        return CommandResult::failure("写入文件失败 (" + pathToText(path) + "): " + error.message());
+        return CommandResult::failure(messages::Message(
+            "host.writeFileFailed", {{"path", pathToText(path)}, {"detail", error.message()}}));
     };
     if (!isUsableSystemPath(path))
         return writeFailure(std::make_error_code(std::errc::invalid_argument));
@@ -55,12 +56,15 @@ CommandResult downloadToFile(const net::HttpClient& http, const json::object& ar
         if (result.errorKind == net::HttpErrorKind::Aborted && fileError)
             return writeFailure(fileError);
         if (result.errorKind == net::HttpErrorKind::BodyRead)
-            return CommandResult::failure("读取下载内容失败 (" + url + "): " + result.error);
-        return CommandResult::failure("下载失败 (" + url + "): " + result.error);
+            return CommandResult::failure(
+                messages::Message("host.downloadReadFailed", {{"url", url}, {"detail", result.error}}));
+        return CommandResult::failure(
+            messages::Message("host.downloadFailed", {{"url", url}, {"detail", result.error}}));
     }
     const int status = result.response->status;
     if (status < 200 || status > 299)
-        return CommandResult::failure("下载失败 (" + url + "): HTTP " + statusText(status));
+        return CommandResult::failure(
+            messages::Message("host.downloadRefused", {{"url", url}, {"status", statusText(status)}}));
     if (!ensureOpen())
         return writeFailure(fileError);
     if (auto error = file.commit())

@@ -60,7 +60,8 @@ CommandResult writeFile(const json::object& args) {
     const std::error_code error =
         isUsableSystemPath(path) ? writeFileAtomically(path, *bytes) : invalidPath();
     if (error)
-        return CommandResult::failure("写入文件失败 (" + pathToText(path) + "): " + error.message());
+        return CommandResult::failure(messages::Message(
+            "host.writeFileFailed", {{"path", pathToText(path)}, {"detail", error.message()}}));
     return CommandResult::success(json::string(pathToText(path)));
 }
 
@@ -84,7 +85,8 @@ json::object directoryEntry(const fs::directory_entry& entry, std::error_code& e
 CommandResult listDir(const json::object& args) {
     const fs::path path = expandedArg(args, "path");
     auto failure = [&](const std::error_code& error) {
-        return CommandResult::failure("读取目录失败 (" + pathToText(path) + "): " + error.message());
+        return CommandResult::failure(messages::Message(
+            "host.readFolderFailed", {{"path", pathToText(path)}, {"detail", error.message()}}));
     };
     if (!isUsableSystemPath(path))
         return failure(invalidPath());
@@ -118,7 +120,7 @@ CommandResult listDir(const json::object& args) {
 
 }  // namespace
 
-std::optional<std::string> createParentFolder(const fs::path& file) {
+std::optional<messages::Message> createParentFolder(const fs::path& file) {
     const fs::path parent = file.parent_path();
     if (parent.empty())
         return std::nullopt;
@@ -129,7 +131,8 @@ std::optional<std::string> createParentFolder(const fs::path& file) {
         fs::create_directories(parent, error);
     if (!error)
         return std::nullopt;
-    return "创建目录失败 (" + pathToText(parent) + "): " + error.message();
+    return messages::Message("host.createFolderFailed",
+                             {{"path", pathToText(parent)}, {"detail", error.message()}});
 }
 
 void registerFileCommands(CommandTable& table, const AppServices& /*services*/) {

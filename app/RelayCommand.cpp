@@ -117,14 +117,14 @@ CommandResult relayHttpRequest(const net::HttpClient& http, const json::object& 
     const std::string url(args.at("url").as_string());
     std::optional<std::string> target = allowedUrl(url);
     if (!target)
-        return CommandResult::failure("拒绝请求非白名单域名: " + url);
+        return CommandResult::failure(messages::Message("host.relayHostRefused", {{"url", url}}));
 
     std::string method(args.at("method").as_string());
     std::ranges::transform(method, method.begin(), [](char c) {
         return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
     });
     if (!net::isHttpToken(method))
-        return CommandResult::failure("非法 HTTP 方法: invalid HTTP method");
+        return CommandResult::failure(messages::Message("host.relayBadMethod"));
 
     net::HttpRequest request;
     request.method = std::move(method);
@@ -143,7 +143,8 @@ CommandResult relayHttpRequest(const net::HttpClient& http, const json::object& 
     if (!bodyBase64.empty()) {
         net::Base64Decoded body = net::base64Decode(bodyBase64);
         if (!body.bytes)
-            return CommandResult::failure("请求体解码失败: " + body.error);
+            return CommandResult::failure(
+                messages::Message("host.relayBodyUndecodable", {{"detail", body.error}}));
         request.body = std::move(*body.bytes);
     }
 
@@ -164,23 +165,24 @@ CommandResult relayHttpRequest(const net::HttpClient& http, const json::object& 
         body.clear();
         net::HttpResult result = http.perform(request, keepBody);
         if (tooLarge)
-            return CommandResult::failure(
-                "读取响应体失败: the response is larger than the relay's limit of " +
-                std::to_string(MAX_RELAYED_BODY >> 20) + " MiB");
+            return CommandResult::failure(messages::Message(
+                "host.relayResponseTooLarge", {{"limit", std::to_string(MAX_RELAYED_BODY >> 20)}}));
         if (!result.ok()) {
             const bool readingBody = result.errorKind == net::HttpErrorKind::BodyRead;
-            return CommandResult::failure((readingBody ? "读取响应体失败: " : "网络请求失败: ") +
-                                          result.error);
+            return CommandResult::failure(
+                messages::Message(readingBody ? "host.relayReadFailed" : "host.relayRequestFailed",
+                                  {{"detail", result.error}}));
         }
         const net::HttpResponse& response = *result.response;
         if (!isRedirect(response.status) || response.redirectUrl.empty())
             return CommandResult::success(responseRecord(response, std::move(body)));
         if (hop == MAX_REDIRECTS)
-            return CommandResult::failure("网络请求失败: more than " + std::to_string(MAX_REDIRECTS) +
-                                          " redirects");
+            return CommandResult::failure(
+                messages::Message("host.relayTooManyRedirects", {{"count", std::to_string(MAX_REDIRECTS)}}));
         std::optional<std::string> next = allowedUrl(response.redirectUrl);
         if (!next)
-            return CommandResult::failure("拒绝请求非白名单域名: " + response.redirectUrl);
+            return CommandResult::failure(
+                messages::Message("host.relayHostRefused", {{"url", response.redirectUrl}}));
         prepareNextHop(request, response.status, std::move(*next));
     }
 }

@@ -52,19 +52,21 @@ CommandResult saveSettings(SecretStore& secrets, const json::object& args) {
     std::error_code error;
     fs::create_directories(path.parent_path(), error);
     if (error)
-        return CommandResult::failure("创建目录失败: " + error.message());
+        return CommandResult::failure(
+            messages::Message("host.settingsFolderFailed", {{"detail", error.message()}}));
 
     json::value document = args.at("data");
     if (json::object* object = document.if_object()) {
         if (json::value* token = object->if_contains("token"); token != nullptr && token->is_string()) {
             if (!storeToken(secrets, std::string(token->get_string())))
-                return CommandResult::failure("写入设置失败: the credential store did not accept the token");
+                return CommandResult::failure(messages::Message("host.tokenNotStored"));
             *token = "";
         }
     }
     const std::string text = SettingsFile::serialize(document);
     if (auto writeError = writeFileAtomically(path, text))
-        return CommandResult::failure("写入设置失败: " + writeError.message());
+        return CommandResult::failure(
+            messages::Message("host.settingsWriteFailed", {{"detail", writeError.message()}}));
     return CommandResult::success();
 }
 
@@ -77,13 +79,15 @@ CommandResult loadSettings(SecretStore& secrets) {
 
     std::string text;
     if (auto readError = readWholeFile(path, text))
-        return CommandResult::failure("读取设置失败: " + readError.message());
+        return CommandResult::failure(
+            messages::Message("host.settingsReadFailed", {{"detail", readError.message()}}));
     if (!isValidUtf8(text))
-        return CommandResult::failure("读取设置失败: stream did not contain valid UTF-8");
+        return CommandResult::failure(messages::Message("host.settingsNotUtf8"));
 
     json::value document;
     if (auto parseError = parseDocument(text, document))
-        return CommandResult::failure("解析设置失败: " + *parseError);
+        return CommandResult::failure(
+            messages::Message("host.settingsParseFailed", {{"detail", *parseError}}));
     if (json::object* object = document.if_object()) {
         json::value* token = object->if_contains("token");
         if (token != nullptr && token->is_string() && token->get_string().empty())

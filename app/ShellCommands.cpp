@@ -39,7 +39,7 @@ CommandResult pickOutputPath(PlatformServices& platform, const json::object& arg
             return CommandResult::success();
         return CommandResult::success(json::string(*chosen));
     } catch (const std::exception& e) {
-        return CommandResult::failure(std::string("打开选择器失败: ") + e.what());
+        return CommandResult::failure(messages::Message("host.pickerFailed", {{"detail", e.what()}}));
     }
 }
 
@@ -75,7 +75,7 @@ void registerShellCommands(CommandTable& table, const AppServices& services) {
         const fs::path path =
             withoutTrailingSeparators(expandUserPath(args.at("path").as_string(), UserFolders::fromSystem()));
         if (!platform.revealItem(pathToText(path)))
-            return CommandResult::failure("打开文件夹失败: the file manager could not be started");
+            return CommandResult::failure(messages::Message("host.fileManagerFailed"));
         return CommandResult::success();
     });
     table.add("open_dir", {{"path", ArgType::String}}, [&platform](const json::object& args) {

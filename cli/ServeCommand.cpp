@@ -10,6 +10,7 @@
 #include "app/AtomicFile.h"
 #include "app/FileSecretStore.h"
 #include "cli/AccountOptions.h"
+#include "cli/TerminalLanguage.h"
 #include "cli/serve/BridgeServer.h"
 #include "cli/serve/HeadlessPlatformServices.h"
 #include "cli/serve/ServerSentEvents.h"
@@ -56,7 +57,8 @@ int serve(const ServeOptions& options) {
     try {
         http = std::make_unique<net::HttpClient>();
     } catch (const std::exception& e) {
-        std::cerr << "构建 HTTP 客户端失败: " << e.what() << "\n";
+        std::cerr << inTerminalLanguage(messages::Message("cli.httpClientFailed", {{"detail", e.what()}}))
+                  << "\n";
         return 1;
     }
     serve::HeadlessPlatformServices platform;

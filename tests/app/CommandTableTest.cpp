@@ -18,6 +18,10 @@ CommandTable tableWithWriteFile() {
     table.add("pick_output_path", {{"title", ArgType::String, true}, {"defaultPath", ArgType::String, true}},
               [](const json::object&) { return CommandResult::success(); });
     table.add("boom", {}, [](const json::object&) -> CommandResult { throw std::runtime_error("bad"); });
+    table.add("refuse", {}, [](const json::object&) {
+        return CommandResult::failure(
+            sw::messages::Message("host.relayHostRefused", {{"url", "https://x.test/"}}));
+    });
     return table;
 }
 
@@ -77,4 +81,8 @@ TEST(CommandTable, CallTakesTheArgumentTextAndAnswersWithTheReplyRecord) {
     EXPECT_EQ(table.call("write_file", "{")
                   .rfind(R"({"ok":false,"error":"invalid args for command write_file: )", 0),
               0u);
+    // A fixed text travels in its first words and as its catalogue entry, for the page to word.
+    EXPECT_EQ(table.call("refuse", ""),
+              R"({"ok":false,"error":"拒绝请求非白名单域名: https://x.test/",)"
+              R"("errorEntry":{"id":"host.relayHostRefused","args":{"url":"https://x.test/"}}})");
 }

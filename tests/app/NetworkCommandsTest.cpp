@@ -9,6 +9,7 @@
 
 #include "AppTestEnvironment.h"
 #include "app/ConnectivityCheck.h"
+#include "engine/messages/MessageCatalogue.h"
 #include "support/LocalServer.h"
 
 namespace json = boost::json;
@@ -231,7 +232,9 @@ TEST(ConnectivityCheck, ReportsEveryTargetInOrder) {
     std::vector<std::string> keys;
     for (const auto& member : rows[0].as_object())
         keys.emplace_back(member.key());
-    EXPECT_EQ(keys, (std::vector<std::string>{"name", "ok", "status", "message", "elapsedMs"}));
+    EXPECT_EQ(keys,
+              (std::vector<std::string>{"name", "ok", "status", "message", "messageEntry", "elapsedMs"}));
+    EXPECT_EQ(rows[0].as_object().at("messageEntry").as_object().at("id"), json::value("host.probeReached"));
 }
 
 TEST(ConnectivityCheck, VerdictsFollowTheClientsFailureCause) {
@@ -251,6 +254,6 @@ TEST(ConnectivityCheck, VerdictsFollowTheClientsFailureCause) {
         sw::net::HttpResult failure;
         failure.cause = c.cause;
         failure.error = c.error;
-        EXPECT_EQ(sw::app::probeFailureMessage(failure), c.message) << c.error;
+        EXPECT_EQ(sw::messages::asWritten(sw::app::probeFailureMessage(failure)), c.message) << c.error;
     }
 }

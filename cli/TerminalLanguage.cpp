@@ -1,0 +1,20 @@
+#include "cli/TerminalLanguage.h"
+
+#include <cstdlib>
+
+#include "engine/messages/LanguageChoice.h"
+#include "engine/messages/MessageCatalogue.h"
+
+namespace sw::cli {
+
+const std::string& terminalLanguage() {
+    static const std::string language =
+        messages::languageFromEnvironment([](const char* name) { return std::getenv(name); });
+    return language;
+}
+
+std::string inTerminalLanguage(const messages::Message& message) {
+    return messages::wordMessage(message, terminalLanguage());
+}
+
+}  // namespace sw::cli
