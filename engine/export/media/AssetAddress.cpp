@@ -94,6 +94,12 @@ std::string_view cutUtf16(std::string_view text, std::size_t units) {
 
 }  // namespace
 
+bool isDiscordMediaAddress(std::string_view url, const discord::Endpoints& endpoints) {
+    const std::optional<UrlParts> parts = splitUrl(url);
+    return parts &&
+           (parts->origin == originOf(endpoints.cdn) || parts->origin == originOf(endpoints.mediaProxy));
+}
+
 std::string normalizeAssetUrl(std::string_view url, const discord::Endpoints& endpoints) {
     const std::optional<UrlParts> parts = splitUrl(url);
     if (!parts ||

@@ -14,6 +14,9 @@ namespace sw::exporter {
 // Other hosts and unreadable addresses come back unchanged.
 std::string normalizeAssetUrl(std::string_view url, const discord::Endpoints& endpoints);
 
+// Whether the address is on Discord's CDN or media proxy, not on a site that a message names.
+bool isDiscordMediaAddress(std::string_view url, const discord::Endpoints& endpoints);
+
 // Lower-case hexadecimal SHA-256 of the UTF-8 bytes.
 std::string sha256Hex(std::string_view text);
 

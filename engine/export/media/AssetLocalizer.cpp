@@ -1,5 +1,6 @@
 #include "engine/export/media/AssetLocalizer.h"
 
+#include "engine/export/media/AssetAddress.h"
 #include "engine/render/markdown/EmojiImageUrl.h"
 #include "engine/render/message/CdnAddresses.h"
 #include "engine/render/message/InlineEmojis.h"
@@ -48,20 +49,22 @@ class Sweep {
         for (const model::StickerItem& sticker : message_.sticker_items) {
             add(render::stickerUrl(endpoints, sticker.id, sticker.format_type));
         }
+        // An embed's own addresses lead to whatever site a message names: only Discord's copies
+        // (the proxy_ fields) are fetched, the originals stay links.
         for (const model::Embed& embed : message_.embeds) {
             if (embed.author) {
-                add(embed.author->icon_url);
-                add(embed.author->proxy_icon_url);
+                addDiscordMedia(embed.author->icon_url);
+                addDiscordMedia(embed.author->proxy_icon_url);
             }
             if (embed.footer) {
-                add(embed.footer->icon_url);
-                add(embed.footer->proxy_icon_url);
+                addDiscordMedia(embed.footer->icon_url);
+                addDiscordMedia(embed.footer->proxy_icon_url);
             }
             for (const std::optional<model::EmbedMedia>* media :
                  {&embed.image, &embed.thumbnail, &embed.video}) {
                 if (*media) {
-                    add((*media)->url);
-                    add((*media)->proxy_url);
+                    addDiscordMedia((*media)->url);
+                    addDiscordMedia((*media)->proxy_url);
                 }
             }
         }
@@ -105,6 +108,12 @@ class Sweep {
     }
 
   private:
+    void addDiscordMedia(const std::optional<std::string>& url) {
+        if (url && isDiscordMediaAddress(*url, context_.endpoints)) {
+            add(url);
+        }
+    }
+
     void add(const std::optional<std::string>& url) {
         if (!url || url->empty() || message_.assets.contains(*url)) {
             return;

@@ -98,5 +98,35 @@ TEST(AssetDownloads, ReuseRememberAndFallBack) {
     EXPECT_EQ(resolveAssetsDirPath(" /media ", "out/general.html", '/'), "/media");
 }
 
+// Embeds name addresses on any site; only Discord's copies of them are fetched.
+TEST(AssetSweep, EmbedsFetchDiscordsCopiesOnly) {
+    model::Embed embed;
+    embed.author = model::EmbedAuthor{};
+    embed.author->icon_url = "https://example.com/author.png";
+    embed.author->proxy_icon_url = "https://media.discordapp.net/external/a/author.png";
+    embed.footer = model::EmbedFooter{};
+    embed.footer->icon_url = "http://192.168.1.1/footer.png";
+    embed.image = model::EmbedMedia{};
+    embed.image->url = "https://cdn.discordapp.com/attachments/1/2/cat.png";
+    embed.image->proxy_url = "https://media.discordapp.net/attachments/1/2/cat.png";
+    embed.thumbnail = model::EmbedMedia{};
+    embed.thumbnail->url = "https://cdn.discordapp.com.example.com/t.png";
+    embed.thumbnail->proxy_url = "https://media.discordapp.net/external/b/t.png";
+    model::Message message;
+    message.embeds.push_back(embed);
+    std::vector<std::string> fetched;
+    ExportContext context;
+    context.resolveAssetUrl = [&](const std::string& url) {
+        fetched.push_back(url);
+        return "local";
+    };
+    localizeMessageAssets(message, context);
+    std::sort(fetched.begin(), fetched.end());
+    EXPECT_EQ(fetched, (std::vector<std::string>{"https://cdn.discordapp.com/attachments/1/2/cat.png",
+                                                 "https://media.discordapp.net/attachments/1/2/cat.png",
+                                                 "https://media.discordapp.net/external/a/author.png",
+                                                 "https://media.discordapp.net/external/b/t.png"}));
+}
+
 }  // namespace
 }  // namespace sw::exporter
