@@ -23,7 +23,8 @@
       pending.delete(id)
       const reply = JSON.parse(replyJson)
       if (reply.ok) call.resolve(reply.value === undefined ? null : reply.value)
-      else call.reject(reply.error)
+      // A fixed text of the catalogue goes on as the record, for the page to word in its language.
+      else call.reject(reply.errorEntry === undefined ? reply.error : reply)
     })
     events.hostEvent.connect((name, payloadJson) => {
       const payload = JSON.parse(payloadJson)

@@ -9,6 +9,8 @@ import {
   translate,
   translateMessage,
 } from '../src/i18n'
+import { invoke } from '../src/bridge/hostBridge'
+import { fakeBridge } from './fakeBridge'
 
 const en = MESSAGES.en
 const placeholders = (text: string) => [...text.matchAll(/\{[A-Za-z]+\}/g)].map((m) => m[0]).sort()
@@ -131,5 +133,29 @@ describe('translateMessage', () => {
     )
     expect(translateMessage({ id: 'runner.noMessages', args: {} })).toBe('{channel}: no messages')
     expect(translateMessage({ id: 'no.such.id' })).toBe('no.such.id')
+  })
+})
+
+describe('a failed command', () => {
+  const refusal = {
+    ok: false,
+    error: '拒绝请求非白名单域名: https://x.test/',
+    errorEntry: { id: 'host.relayHostRefused', args: { url: 'https://x.test/' } },
+  }
+
+  it.each([
+    ['zh_CN', '拒绝请求非白名单域名: https://x.test/'],
+    ['en', 'Refused a request to a host that is not on the allow list: https://x.test/'],
+    ['fr', 'Requête refusée vers un hôte hors de la liste autorisée : https://x.test/'],
+  ])('rejects with its catalogue text in %s', async (code, text) => {
+    setLanguage(code)
+    fakeBridge(() => Promise.reject(refusal))
+    await expect(invoke('open_dir', { path: '/x' })).rejects.toBe(text)
+  })
+
+  it('rejects with a text that has no catalogue entry as it stands', async () => {
+    setLanguage('de')
+    fakeBridge(() => Promise.reject('command no_such not found'))
+    await expect(invoke('open_dir', { path: '/x' })).rejects.toBe('command no_such not found')
   })
 })

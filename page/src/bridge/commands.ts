@@ -2,6 +2,7 @@
 // reads this map, so a caller names a command and gets its result typed; a new command is one
 // entry here beside its registration in the app layer.
 import type { ExportOptions } from '../export/runExport'
+import type { EngineMessage } from '../i18n'
 import type { ChannelRecord, GuildRecord } from '../stores/account'
 import type { SettingsDocument } from '../stores/settingsDocument'
 
@@ -20,6 +21,8 @@ export interface ConnectivityResult {
   ok: boolean
   status: number
   message: string
+  /** The verdict's catalogue entry, which the page words in its language. */
+  messageEntry?: EngineMessage
   elapsedMs: number
 }
 

@@ -3,6 +3,7 @@
 // the page talks to the same commands over loopback HTTP, authorised by the per-run secret that
 // the printed address carries in its fragment.
 
+import { isEngineMessage, translateMessage } from '../i18n'
 import { bytesToBase64 } from '../startup/relay'
 import type { CommandArgs, CommandName, CommandResult, HostEventMap } from './commands'
 import { HttpBridge } from './httpBridge'
@@ -11,7 +12,10 @@ export type HostEventHandler = (payload: unknown) => void
 
 /** The transport: the desktop window's channel or the serve mode's HTTP bridge. */
 export interface HostBridge {
-  /** Resolves with the command's result; rejects with the command's error text. */
+  /**
+   * Resolves with the command's result; rejects with the command's error text, or with the reply record
+   * when the error is a fixed text of the catalogue (`errorEntry` beside `error`).
+   */
   invoke(name: string, args?: Record<string, unknown>): Promise<unknown>
   /** Subscribes to a host→page event. */
   on(event: string, handler: HostEventHandler): void
@@ -48,7 +52,16 @@ export function invoke<Name extends CommandName>(
   if (!current)
     return Promise.reject(`command ${name} unavailable: the page is not running inside Scrollwise`)
   // The command map states what each command answers; the transport itself is untyped.
-  return current.invoke(name, { ...args }) as Promise<CommandResult<Name>>
+  return current
+    .invoke(name, { ...args })
+    .catch((reason: unknown) => Promise.reject(commandErrorText(reason))) as Promise<CommandResult<Name>>
+}
+
+/** A failed command's text in the page's language: a fixed text comes as its catalogue entry. */
+export function commandErrorText(reason: unknown): unknown {
+  if (typeof reason !== 'object' || reason === null || !('error' in reason)) return reason
+  const { error, errorEntry } = reason as { error?: unknown; errorEntry?: unknown }
+  return isEngineMessage(errorEntry) ? translateMessage(errorEntry) : error
 }
 
 /** Subscribes to a host event with its typed payload; false when the page runs outside the host. */

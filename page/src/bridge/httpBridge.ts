@@ -8,6 +8,7 @@ interface BridgeReply {
   ok: boolean
   value?: unknown
   error?: string
+  errorEntry?: unknown
 }
 
 /** The serve mode bridge: one POST per call, server-sent events on a streamed GET. */
@@ -35,6 +36,7 @@ export class HttpBridge implements HostBridge {
       throw `command ${name} failed: the Scrollwise server did not answer (${e instanceof Error ? e.message : String(e)})`
     }
     if (reply.ok) return reply.value ?? null
+    if (reply.errorEntry !== undefined) throw reply
     throw reply.error ?? `command ${name} failed`
   }
 
