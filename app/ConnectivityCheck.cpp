@@ -1,5 +1,6 @@
 #include "app/ConnectivityCheck.h"
 
+#include "engine/discord/DiscordApi.h"
 #include "engine/messages/MessageCatalogue.h"
 #include "engine/messages/MessageJson.h"
 
@@ -36,7 +37,7 @@ json::object probe(const net::HttpClient& http, const ProbeTarget& target,
 
 }  // namespace
 ConnectivityCheck ConnectivityCheck::forEndpoints(const discord::Endpoints& endpoints) {
-    return ConnectivityCheck{{{"Discord API", endpoints.apiBase + "/users/@me"},
+    return ConnectivityCheck{{{"Discord API", discord::DiscordApi::accountUrl(endpoints)},
                               {"Discord CDN", endpoints.cdn + "/embed/avatars/0.png"}}};
 }
 

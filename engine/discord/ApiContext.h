@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <memory>
 
@@ -10,6 +11,10 @@
 #include "engine/net/HttpClient.h"
 
 namespace sw::discord {
+
+// The most bytes of one answer's body, counted after gzip is decoded. A page of a hundred
+// messages stays far below it; a larger answer is refused rather than held in memory.
+inline constexpr std::size_t MAX_ANSWER_BYTES = std::size_t{32} << 20;
 
 // What every Discord request needs from its surroundings: the process's HTTP client, where
 // Discord lives, the clock, the random part of retry back-offs, and the rate limits learned per
@@ -24,6 +29,8 @@ struct ApiContext {
     Clock& clock = SystemClock::instance();
     Jitter jitter = randomJitter;
     std::shared_ptr<TokenLimits> limits = std::make_shared<TokenLimits>();
+    // Test seam: a smaller limit than MAX_ANSWER_BYTES.
+    std::size_t maxAnswerBytes = MAX_ANSWER_BYTES;
 
     // Uniformly random 0 to 999 ms, from a generator per thread.
     static std::chrono::milliseconds randomJitter();

@@ -2,76 +2,36 @@
 
 #include <algorithm>
 
-#include "engine/discord/ApiReader.h"
+#include "engine/discord/DiscordApi.h"
 #include "engine/discord/DiscordApiClient.h"
-#include "engine/discord/DiscordApiError.h"
-#include "engine/discord/DiscordObjects.h"
 #include "engine/discord/RateLimiter.h"
-#include "engine/discord/TransportError.h"
+#include "engine/discord/Snowflake.h"
 #include "engine/text/JsWhitespace.h"
 
 namespace sw::discord {
 
-namespace json = boost::json;
-
 namespace {
 
-std::optional<GuildRecord> guildRecord(const ApiContext& context, const json::value& value) {
-    const json::object* guild = value.if_object();
-    if (guild == nullptr) {
+std::optional<GuildRecord> guildRecord(const ApiContext& context, const model::Guild& guild) {
+    if (!isDiscordId(guild.id) || !guild.name) {
         return std::nullopt;
     }
-    const auto id = idField(*guild, "id");
-    const auto name = textField(*guild, "name");
-    if (!id || !name) {
-        return std::nullopt;
-    }
-    GuildRecord record{*id, *name, std::nullopt};
-    if (const auto icon = textField(*guild, "icon"); icon && !icon->empty()) {
-        const std::string_view extension = icon->starts_with("a_") ? "gif" : "png";
-        record.iconUrl = context.endpoints.cdn + "/icons/" + *id + "/" + *icon + "." +
+    GuildRecord record{guild.id, *guild.name, std::nullopt};
+    if (guild.icon && !guild.icon->empty()) {
+        const std::string_view extension = guild.icon->starts_with("a_") ? "gif" : "png";
+        record.iconUrl = context.endpoints.cdn + "/icons/" + guild.id + "/" + *guild.icon + "." +
                          std::string(extension) + "?size=128";
     }
     return record;
 }
 
-// The recipients' names sorted by id as text, or the channel's own name when it has one.
-std::string directMessageName(const json::object& channel, const std::string& id) {
-    if (const auto name = textField(channel, "name"); name && !name->empty()) {
-        return *name;
-    }
-    std::vector<std::pair<std::string, std::string>> recipients;
-    if (const json::value* list = channel.if_contains("recipients"); list != nullptr && list->is_array()) {
-        for (const json::value& entry : list->as_array()) {
-            const json::object* user = entry.if_object();
-            if (user == nullptr) {
-                continue;
-            }
-            auto name = textField(*user, "global_name");
-            if (!name || name->empty()) {
-                name = textField(*user, "username");
-            }
-            recipients.emplace_back(textField(*user, "id").value_or(""), name.value_or(""));
-        }
-    }
-    std::ranges::stable_sort(recipients, {}, &std::pair<std::string, std::string>::first);
-    std::string joined;
-    for (const auto& [userId, name] : recipients) {
-        if (!joined.empty()) {
-            joined += ", ";
-        }
-        joined += name;
-    }
-    return joined.empty() ? id : joined;
-}
-
-std::optional<ChannelRecord> directMessageRecord(const json::value& value) {
-    auto record = guildChannelRecord(value, std::string(DM_GUILD_ID), std::string(DM_GUILD_NAME));
+std::optional<ChannelRecord> directMessageRecord(const model::Channel& channel) {
+    auto record = channelRecord(channel, std::string(DM_GUILD_ID), std::string(DM_GUILD_NAME));
     if (!record) {
         return std::nullopt;
     }
     // Direct messages have no parent, position, topic or age flag of their own in the catalogue.
-    record->name = directMessageName(value.as_object(), record->id);
+    record->name = channelDisplayName(channel);
     record->parentId.reset();
     record->position = 0;
     record->topic.reset();
@@ -81,24 +41,18 @@ std::optional<ChannelRecord> directMessageRecord(const json::value& value) {
 
 // One guild's channel list. A 429 is waited out and asked again a few times: without that, a
 // user with many guilds would silently lose the channels of every guild read while limited.
-std::optional<json::array> readGuildChannels(const ApiContext& context, const std::string& token,
-                                             const std::string& guildId) {
+std::optional<std::vector<model::Channel>> readGuildChannels(const ApiContext& context, const DiscordApi& api,
+                                                             const std::string& guildId) {
     for (int attempt = 0;; ++attempt) {
         try {
-            return fetchGuildChannels(context, token, guildId);
-        } catch (const DiscordApiError& error) {
-            if (error.status() != 429 || attempt >= CATALOGUE_RATE_LIMIT_RETRIES) {
+            return api.guildChannels(guildId);
+        } catch (const DiscordError& error) {
+            if (error.kind() != DiscordErrorKind::RateLimited || attempt >= CATALOGUE_RATE_LIMIT_RETRIES) {
                 return std::nullopt;
             }
             context.clock.sleepFor(RateLimiter::boundedWait(error.retryAfter().value_or(1.0) + 1.0));
-        } catch (const TransportError&) {
-            return std::nullopt;
         }
     }
-}
-
-std::string errorText(const std::exception& error) {
-    return error.what();
 }
 
 }  // namespace
@@ -122,10 +76,11 @@ ConnectionResult connectWithToken(const ApiContext& context, std::string_view to
         DiscordApiClient::clearForToken(previousToken);
     }
 
+    const DiscordApi api = DiscordApi::once(context, trimmed);
     try {
-        result.account = fetchMe(context, trimmed);
-    } catch (const std::exception& error) {
-        result.error = errorText(error);
+        result.account = api.account();
+    } catch (const DiscordError& error) {
+        result.error = error.what();
         result.writes.connected = false;
         return result;
     }
@@ -137,25 +92,25 @@ ConnectionResult connectWithToken(const ApiContext& context, std::string_view to
                              : result.account->username;
     writes.accountTag = result.account->discriminator;
 
-    json::array guildObjects;
+    std::vector<model::Guild> guildObjects;
     try {
-        guildObjects = fetchGuilds(context, trimmed);
-    } catch (const std::exception& error) {
-        result.error = errorText(error);
+        guildObjects = api.guilds();
+    } catch (const DiscordError& error) {
+        result.error = error.what();
         writes.connected = false;
         return result;
     }
 
     std::vector<GuildRecord> guilds;
     std::vector<ChannelRecord> channels;
-    for (const json::value& object : guildObjects) {
+    for (const model::Guild& object : guildObjects) {
         auto guild = guildRecord(context, object);
         if (!guild) {
             continue;
         }
-        if (auto list = readGuildChannels(context, trimmed, guild->id)) {
-            for (const json::value& channel : *list) {
-                if (auto record = guildChannelRecord(channel, guild->id, guild->name)) {
+        if (auto list = readGuildChannels(context, api, guild->id)) {
+            for (const model::Channel& channel : *list) {
+                if (auto record = channelRecord(channel, guild->id, guild->name)) {
                     channels.push_back(std::move(*record));
                 }
             }
@@ -169,12 +124,12 @@ ConnectionResult connectWithToken(const ApiContext& context, std::string_view to
     fillParentNames(channels);
 
     try {
-        for (const json::value& object : fetchDirectChannels(context, trimmed)) {
-            if (auto record = directMessageRecord(object)) {
+        for (const model::Channel& channel : api.directChannels()) {
+            if (auto record = directMessageRecord(channel)) {
                 channels.push_back(std::move(*record));
             }
         }
-    } catch (const std::exception&) {
+    } catch (const DiscordError&) {
         // The catalogue simply has no direct messages.
     }
 

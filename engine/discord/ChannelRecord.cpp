@@ -12,6 +12,12 @@ namespace json = boost::json;
 
 namespace {
 
+// A whole number kept within the range of int.
+int clampedInt(std::int64_t value) {
+    return static_cast<int>(
+        std::clamp<std::int64_t>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
 template <typename T>
 void putOptional(json::object& object, std::string_view key, const std::optional<T>& value) {
     if (value) {
@@ -41,12 +47,33 @@ bool readInt(const json::object& object, std::string_view key, std::optional<int
     if (!value->is_int64()) {
         return false;
     }
-    out = static_cast<int>(std::clamp<std::int64_t>(value->as_int64(), std::numeric_limits<int>::min(),
-                                                    std::numeric_limits<int>::max()));
+    out = clampedInt(value->as_int64());
     return true;
 }
 
 }  // namespace
+
+std::optional<ChannelRecord> channelRecord(const model::Channel& channel, std::string guildId,
+                                           std::string guildName) {
+    if (!isDiscordId(channel.id) || !channel.type) {
+        return std::nullopt;
+    }
+    ChannelRecord record;
+    record.id = channel.id;
+    record.name = channel.name && !channel.name->empty() ? *channel.name : channel.id;
+    record.type = clampedInt(*channel.type);
+    if (channel.parent_id && isDiscordId(*channel.parent_id)) {
+        record.parentId = channel.parent_id;
+    }
+    if (channel.position) {
+        record.position = clampedInt(*channel.position);
+    }
+    record.guildId = std::move(guildId);
+    record.guildName = std::move(guildName);
+    record.topic = channel.topic;
+    record.nsfw = channel.nsfw;
+    return record;
+}
 
 void fillParentNames(std::vector<ChannelRecord>& channels) {
     std::unordered_map<std::string, std::string> namesById;

@@ -6,12 +6,10 @@
 #include <string_view>
 #include <vector>
 
-namespace sw::discord {
+#include "engine/discord/DirectMessages.h"
+#include "engine/model/Channel.h"
 
-// Direct messages belong to this pseudo-guild; everything tells them from guild channels by
-// its id.
-inline constexpr std::string_view DM_GUILD_ID = "0";
-inline constexpr std::string_view DM_GUILD_NAME = "Direct Messages";
+namespace sw::discord {
 
 // One entry of the channel catalogue, and of every list of channels to export (resolved ids,
 // whole guilds, discovered threads). Absent fields are those the record's source does not give.
@@ -36,6 +34,13 @@ struct GuildRecord {
     std::string name;
     std::optional<std::string> iconUrl;  // 128 px icon on the CDN; absent without an icon
 };
+
+// A record of the model's channel, placed in the given guild: `id`, `name` (the id when it has
+// none), `type`, `parentId` (a Discord id only), `position`, `topic`, `nsfw`. Nothing when the
+// channel has no Discord id or no type. `parentName` is left for the caller, which knows the
+// siblings.
+std::optional<ChannelRecord> channelRecord(const model::Channel& channel, std::string guildId,
+                                           std::string guildName);
 
 // Gives every channel whose parent is among `channels` that parent's name as `parentName`.
 void fillParentNames(std::vector<ChannelRecord>& channels);

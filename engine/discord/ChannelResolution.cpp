@@ -3,16 +3,14 @@
 #include <algorithm>
 #include <unordered_set>
 
-#include "engine/discord/ApiReader.h"
 #include "engine/discord/ChannelTypes.h"
-#include "engine/discord/DiscordObjects.h"
+#include "engine/discord/DiscordApi.h"
 #include "engine/discord/ResolutionWarnings.h"
+#include "engine/discord/Snowflake.h"
 #include "engine/text/Ascii.h"
 #include "engine/text/JsWhitespace.h"
 
 namespace sw::discord {
-
-namespace json = boost::json;
 
 namespace {
 
@@ -52,28 +50,32 @@ std::optional<std::string> failureOf(Read&& read) {
     try {
         read();
         return std::nullopt;
-    } catch (const std::exception& error) {
+    } catch (const DiscordError& error) {
         return std::string(error.what());
     }
 }
 
-void expandCategory(const ApiContext& context, const std::string& token, const json::object& category,
-                    const std::string& id, bool threadsIncluded, Resolution& result) {
-    const auto guildId = idField(category, "guild_id");
+// The channel's guild, when it names one by a Discord id.
+std::optional<std::string> guildOf(const model::Channel& channel) {
+    return channel.guild_id && isDiscordId(*channel.guild_id) ? channel.guild_id : std::nullopt;
+}
+
+void expandCategory(const DiscordApi& api, const model::Channel& category, const std::string& id,
+                    bool threadsIncluded, Resolution& result) {
+    const auto guildId = guildOf(category);
     if (!guildId) {
         result.warnings.push_back(categoryOutsideGuildWarning(id));
         return;
     }
-    const auto ownName = textField(category, "name");
-    const std::string name = ownName && !ownName->empty() ? *ownName : id;
-    json::array siblings;
-    if (const auto failure = failureOf([&] { siblings = fetchGuildChannels(context, token, *guildId); })) {
+    const std::string name = category.name && !category.name->empty() ? *category.name : id;
+    std::vector<model::Channel> siblings;
+    if (const auto failure = failureOf([&] { siblings = api.guildChannels(*guildId); })) {
         result.warnings.push_back(channelUnreachableWarning(id, *failure));
         return;
     }
     Resolution children;
-    for (const json::value& sibling : siblings) {
-        auto child = guildChannelRecord(sibling, *guildId, *guildId);
+    for (const model::Channel& sibling : siblings) {
+        auto child = channelRecord(sibling, *guildId, *guildId);
         if (child && child->parentId == id) {
             child->parentName = name;
             sortExpanded(std::move(*child), threadsIncluded, children);
@@ -164,6 +166,7 @@ std::vector<ChannelRecord> resolveScopeChannels(const ExportScope& scope,
 Resolution resolveManualChannels(const ApiContext& context, const std::string& token,
                                  const std::vector<std::string>& ids,
                                  const std::vector<ChannelRecord>& catalogue, bool threadsIncluded) {
+    const DiscordApi api = DiscordApi::once(context, token);
     Resolution result;
     for (const std::string& id : ids) {
         const auto known = std::ranges::find_if(catalogue, [&](const ChannelRecord& channel) {
@@ -177,21 +180,22 @@ Resolution resolveManualChannels(const ApiContext& context, const std::string& t
             }
             continue;
         }
-        json::object channel;
-        if (const auto failure = failureOf([&] { channel = fetchChannel(context, token, id); })) {
+        model::Channel channel;
+        if (const auto failure = failureOf([&] { channel = api.channel(id); })) {
             result.warnings.push_back(channelUnreachableWarning(id, *failure));
             continue;
         }
-        const auto guildId = idField(channel, "guild_id");
-        auto record = guildChannelRecord(channel, guildId.value_or(std::string(DM_GUILD_ID)),
-                                         guildId.value_or(std::string(DM_GUILD_NAME)));
+        const auto guildId = guildOf(channel);
+        auto record = channelRecord(channel, guildId.value_or(std::string(DM_GUILD_ID)),
+                                    guildId.value_or(std::string(DM_GUILD_NAME)));
         if (!record) {
             // A 2xx answer that is not a channel object with an id and a type.
-            result.warnings.push_back(channelUnreachableWarning(id, "Discord 返回的数据格式不正确。"));
+            result.warnings.push_back(
+                channelUnreachableWarning(id, DiscordError(DiscordErrorKind::Malformed, 200).what()));
             continue;
         }
         if (isCategory(*record)) {
-            expandCategory(context, token, channel, id, threadsIncluded, result);
+            expandCategory(api, channel, id, threadsIncluded, result);
         } else if (isForum(*record)) {
             addForum(std::move(*record), threadsIncluded, result);
         } else if (!contains(result.channels, id)) {
@@ -214,14 +218,15 @@ Resolution resolveGuildChannels(const ApiContext& context, const std::string& to
         }
         return result;
     }
-    json::array list;
-    if (const auto failure = failureOf([&] { list = fetchGuildChannels(context, token, guildId); })) {
+    std::vector<model::Channel> list;
+    if (const auto failure =
+            failureOf([&] { list = DiscordApi::once(context, token).guildChannels(guildId); })) {
         result.warnings.push_back(guildUnreachableWarning(guildId, *failure));
         return result;
     }
     std::vector<ChannelRecord> read;
-    for (const json::value& object : list) {
-        if (auto channel = guildChannelRecord(object, guildId, std::string(UNCATALOGUED_GUILD_NAME))) {
+    for (const model::Channel& object : list) {
+        if (auto channel = channelRecord(object, guildId, std::string(UNCATALOGUED_GUILD_NAME))) {
             read.push_back(std::move(*channel));
         }
     }

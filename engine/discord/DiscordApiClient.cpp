@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/discord/DiscordError.h"
 #include "engine/discord/RetryAfter.h"
 #include "engine/discord/RouteKey.h"
-#include "engine/discord/TransportError.h"
 #include "engine/text/Ascii.h"
 
 namespace sw::discord {
@@ -31,6 +31,48 @@ double retryAfterSeconds(const net::HttpResponse& response, std::int64_t nowMs) 
 }
 
 }  // namespace
+
+net::HttpResult DiscordApiClient::performBounded(const ApiContext& context, const net::HttpRequest& request) {
+    std::string body;
+    bool tooLarge = false;
+    const std::size_t limit = context.maxAnswerBytes;
+    const net::BodySink keep = [&](std::string_view chunk) {
+        if (chunk.size() > limit - body.size()) {
+            tooLarge = true;
+            return false;
+        }
+        body.append(chunk);
+        return true;
+    };
+    net::HttpResult result = context.http.perform(request, keep);
+    if (tooLarge) {
+        throw DiscordError(DiscordErrorKind::TooLarge, result.ok() ? result.response->status : 0);
+    }
+    if (result.ok()) {
+        result.response->body = std::move(body);
+    }
+    return result;
+}
+
+net::HttpResponse DiscordApiClient::fetchOnce(const ApiContext& context, const std::string& token,
+                                              std::string_view endpoint) {
+    net::HttpRequest request;
+    request.url = context.endpoints.apiBase + std::string(endpoint);
+    request.headers.push_back({"Authorization", token});
+    net::HttpResult result;
+    {
+        // One attempt, but in turn with the token's other requests, so it does not meet a 429.
+        BucketLimits::Slot slot = context.limits->forToken(token, context.clock)->acquire(routeKey(endpoint));
+        result = performBounded(context, request);
+        if (result.ok()) {
+            slot.record(*result.response);
+        }
+    }
+    if (!result.ok()) {
+        throw DiscordError(DiscordErrorKind::Transport, 0, result.error);
+    }
+    return std::move(*result.response);
+}
 
 DiscordApiClient::DiscordApiClient(std::shared_ptr<const ApiContext> context, std::string token,
                                    RateLimitPreference preference, TokenKind tokenKind)
@@ -79,7 +121,7 @@ net::HttpResponse DiscordApiClient::fetch(std::string_view endpoint, const Fetch
         net::HttpResult result;
         {
             BucketLimits::Slot slot = rateLimiter_.acquire(route, cancellation);
-            result = context_->http.perform(request);
+            result = performBounded(*context_, request);
             if (result.ok()) {
                 slot.record(*result.response);
             }
@@ -89,7 +131,7 @@ net::HttpResponse DiscordApiClient::fetch(std::string_view endpoint, const Fetch
                 backOff();
                 continue;
             }
-            throw TransportError(result.error);
+            throw DiscordError(DiscordErrorKind::Transport, 0, result.error);
         }
         net::HttpResponse& response = *result.response;
 

@@ -49,9 +49,16 @@ class DiscordApiClient {
 
     // GET on the API base + endpoint, or on the endpoint itself when it is an absolute URL
     // (begins with "http"). Returns the final response whatever its status: callers judge it.
-    // Raises TransportError only when the request still gets no answer after the last retry, and
+    // Raises DiscordError of kind Transport only when the request still gets no answer after the
+    // last retry, of kind TooLarge for a body beyond the context's maxAnswerBytes, and
     // OperationCancelled when the options' cancellation fired.
     net::HttpResponse fetch(std::string_view endpoint, const FetchOptions& options = {});
+
+    // One attempt of a GET on the API base + endpoint with the token as the whole Authorization
+    // value, waiting its turn under the token's learned limits so it does not meet a 429 that
+    // requests beside it could have foreseen. Raises as fetch does; never retries.
+    static net::HttpResponse fetchOnce(const ApiContext& context, const std::string& token,
+                                       std::string_view endpoint);
 
     RateLimiter& rateLimiter() { return rateLimiter_; }
     const RateLimiter& rateLimiter() const { return rateLimiter_; }
@@ -70,6 +77,9 @@ class DiscordApiClient {
     static void clearAll();
 
   private:
+    // One exchange whose body is kept up to the context's maxAnswerBytes (counted decoded).
+    static net::HttpResult performBounded(const ApiContext& context, const net::HttpRequest& request);
+
     std::shared_ptr<const ApiContext> context_;
     std::string token_;
     RateLimiter rateLimiter_;

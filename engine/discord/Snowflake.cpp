@@ -5,7 +5,7 @@
 #include <ctime>
 #include <optional>
 
-#include "engine/text/Ascii.h"
+#include "engine/model/Snowflake.h"
 
 namespace sw::discord {
 
@@ -104,32 +104,13 @@ std::string dateToSnowflake(std::string_view localDateTime) {
     return toDecimal(static_cast<Wide>(static_cast<std::uint64_t>(ms) - DISCORD_EPOCH) << TIMESTAMP_SHIFT);
 }
 
-std::optional<std::uint64_t> discordIdValue(std::string_view text) {
-    if (text.empty() || text.size() > 20 || !text::isAsciiDigits(text)) {
-        return std::nullopt;
-    }
-    std::uint64_t id = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), id);
-    if (error != std::errc{} || end != text.data() + text.size()) {
-        return std::nullopt;
-    }
-    return id;
-}
-
 bool isDiscordId(std::string_view text) {
-    return discordIdValue(text).has_value();
+    return model::snowflakeValue(text).has_value();
 }
 
 std::int64_t snowflakeToMs(std::string_view snowflake) {
-    if (snowflake.empty()) {
-        return 0;
-    }
-    std::uint64_t id = 0;
-    const auto [end, error] = std::from_chars(snowflake.data(), snowflake.data() + snowflake.size(), id);
-    if (error != std::errc{} || end != snowflake.data() + snowflake.size()) {
-        return 0;
-    }
-    return static_cast<std::int64_t>((id >> TIMESTAMP_SHIFT) + DISCORD_EPOCH);
+    const std::optional<std::uint64_t> id = model::snowflakeValue(snowflake);
+    return id ? static_cast<std::int64_t>((*id >> TIMESTAMP_SHIFT) + DISCORD_EPOCH) : 0;
 }
 
 std::string snowflakeToIso8601(std::string_view snowflake) {

@@ -11,11 +11,8 @@ namespace sw::discord {
 inline constexpr std::uint64_t DISCORD_EPOCH = 1420070400000ULL;
 
 // Whether `text` is a Discord id: one to twenty decimal digits whose value fits in 64 bits. Only
-// such texts are put into request paths.
+// such texts are put into request paths. model::snowflakeValue reads its value.
 bool isDiscordId(std::string_view text);
-
-// The id's value; nothing when the text is not a Discord id.
-std::optional<std::uint64_t> discordIdValue(std::string_view text);
 
 // The smallest id at a local time bound "YYYY/MM/DD HH:MM:SS" ("-" and a "T" are accepted as
 // separators too), as decimal text. An invalid date gives "0", and so does any moment before

@@ -1,12 +1,12 @@
 #include "engine/export/ChannelExportJob.h"
 
 #include <algorithm>
-#include <boost/json/monotonic_resource.hpp>
-#include <charconv>
+#include <limits>
 
-#include "engine/discord/DiscordApiClient.h"
+#include "engine/discord/DirectMessages.h"
+#include "engine/discord/DiscordApi.h"
+#include "engine/discord/ErrorTexts.h"
 #include "engine/discord/Snowflake.h"
-#include "engine/discord/TransportError.h"
 #include "engine/export/PartitionLimit.h"
 #include "engine/export/documents/DocumentWriter.h"
 #include "engine/export/filter/FilterableMessage.h"
@@ -14,7 +14,7 @@
 #include "engine/export/lookups/MessageLookups.h"
 #include "engine/export/media/AssetLocalizer.h"
 #include "engine/export/paths/JobFileName.h"
-#include "engine/model/Parse.h"
+#include "engine/model/Snowflake.h"
 #include "engine/render/message/CdnAddresses.h"
 #include "engine/render/message/DateValue.h"
 #include "engine/text/JsWhitespace.h"
@@ -29,14 +29,33 @@ class JobFailure : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-std::uint64_t snowflakeValue(std::string_view id) {
-    std::uint64_t value = 0;
-    std::from_chars(id.data(), id.data() + id.size(), value);
-    return value;
+// The value of an id that the road or the state file has checked already.
+std::uint64_t idValue(std::string_view id) {
+    return model::snowflakeValue(id).value_or(0);
 }
 
-bool isSuccess(int status) {
-    return status >= 200 && status <= 299;
+// The id at a time bound. A bound so far ahead that its id passes 64 bits lies beyond every
+// message: the largest id stands for it.
+std::uint64_t boundValue(std::string_view localDateTime) {
+    return model::snowflakeValue(discord::dateToSnowflake(localDateTime))
+        .value_or(std::numeric_limits<std::uint64_t>::max());
+}
+
+// Whether Discord refused the read with a status (or it could not be asked for such an id), as
+// opposed to giving no usable answer.
+bool isRefusal(const discord::DiscordError& error) {
+    switch (error.kind()) {
+        case discord::DiscordErrorKind::InvalidId:
+        case discord::DiscordErrorKind::Unauthorized:
+        case discord::DiscordErrorKind::Forbidden:
+        case discord::DiscordErrorKind::NotFound:
+        case discord::DiscordErrorKind::RateLimited:
+        case discord::DiscordErrorKind::Server:
+        case discord::DiscordErrorKind::Rejected:
+            return true;
+        default:
+            return false;
+    }
 }
 
 // A part being written: its staged file and what the partition limit measures.
@@ -89,8 +108,8 @@ class Job {
             }
             sinks_.push_back(Sink{code, format->create(), {}, {}, nullptr, {}, 0, 0});
         }
-        client_ = discord::DiscordApiClient::sharedFor(environment_.api, params_.token, params_.rateLimit,
-                                                       params_.tokenKind);
+        api_.emplace(environment_.api, params_.token, params_.rateLimit, params_.tokenKind,
+                     environment_.cancellation);
         setUp();
         MessageFilterResult filter = parseMessageFilter(params_.messageFilter, context_.endpoints);
         if (filter.error) {
@@ -127,34 +146,14 @@ class Job {
         }
     }
 
-    net::HttpResponse get(const std::string& endpoint) {
-        return client_->fetch(endpoint, {.headers = {}, .cancellation = environment_.cancellation});
-    }
-
     // The category, guild and roles reads, which every channel of a guild makes alike.
-    net::HttpResponse getShared(const std::string& endpoint) {
-        if (!sharedReads_) {
-            return get(endpoint);
-        }
-        return sharedReads_->get(endpoint, [&] { return get(endpoint); });
+    template <typename Record>
+    Record readShared(const std::string& key, const std::function<Record()>& read) {
+        return sharedReads_ ? sharedReads_->get(key, read) : read();
     }
 
-    // A 2xx answer's JSON; nothing for another status. An unreadable body fails the job.
-    std::optional<boost::json::value> getJson(const std::string& endpoint, int* status = nullptr,
-                                              bool shared = false) {
-        const net::HttpResponse response = shared ? getShared(endpoint) : get(endpoint);
-        if (status != nullptr) {
-            *status = response.status;
-        }
-        if (!isSuccess(response.status)) {
-            return std::nullopt;
-        }
-        boost::system::error_code error;
-        boost::json::value body = boost::json::parse(response.body, error);
-        if (error) {
-            throw JobFailure(std::string(JOB_UNREADABLE_ANSWER));
-        }
-        return body;
+    [[noreturn]] static void fail(const discord::DiscordError& error, discord::JobRead read) {
+        throw JobFailure(discord::describeJobError(error, read));
     }
 
     void setUp() {
@@ -178,24 +177,16 @@ class Job {
             context_.htmlAssetText = params_.htmlAssetText;
         }
 
-        int status = 0;
-        const std::optional<boost::json::value> channelJson =
-            getJson("/channels/" + params_.channelId, &status);
-        if (!channelJson) {
-            throw JobFailure(std::string(status == 401 || status == 403 ? JOB_TOKEN_ERROR
-                                         : status == 404                ? JOB_NOT_FOUND_ERROR
-                                                                        : JOB_CHANNEL_ERROR));
+        try {
+            static_cast<model::Channel&>(context_.channel) = api_->channel(params_.channelId);
+        } catch (const discord::DiscordError& error) {
+            fail(error, discord::JobRead::Channel);
         }
-        std::optional<model::Channel> channel = model::parseChannel(*channelJson);
-        if (!channel) {
-            throw JobFailure(std::string(JOB_CHANNEL_ERROR));
-        }
-        static_cast<model::Channel&>(context_.channel) = std::move(*channel);
         ExportChannel& exported = context_.channel;
         if (exported.id.empty()) {
             exported.id = params_.channelId;
         }
-        nameUnnamedChannel(exported);
+        exported.name = discord::channelDisplayName(exported);
         if (exported.icon && !exported.icon->empty()) {
             exported.iconUrl = render::channelIconUrl(endpoints, exported.id, *exported.icon);
         }
@@ -219,37 +210,15 @@ class Job {
         }
     }
 
-    static void nameUnnamedChannel(ExportChannel& channel) {
-        if (channel.name && !channel.name->empty()) {
-            return;
-        }
-        std::vector<model::User> recipients = channel.recipients;
-        std::sort(recipients.begin(), recipients.end(),
-                  [](const model::User& a, const model::User& b) { return a.id < b.id; });
-        std::string joined;
-        for (const model::User& user : recipients) {
-            const std::string name = user.global_name && !text::isJsBlank(*user.global_name)
-                                         ? *user.global_name
-                                         : user.username.value_or("");
-            if (!name.empty()) {
-                joined += joined.empty() ? "" : ", ";
-                joined += name;
-            }
-        }
-        channel.name = joined.empty() ? channel.id : joined;
-    }
-
     void readCategory(const std::string& parentId) {
         try {
-            if (std::optional<boost::json::value> parent = getJson("/channels/" + parentId, nullptr, true)) {
-                if (std::optional<model::Channel> category = model::parseChannel(*parent);
-                    category && category->name) {
-                    context_.channel.categoryName = category->name;
-                }
+            const model::Channel category =
+                readShared<model::Channel>("channel " + parentId, [&] { return api_->channel(parentId); });
+            if (category.name) {
+                context_.channel.categoryName = category.name;
             }
-        } catch (const discord::TransportError&) {
+        } catch (const discord::DiscordError&) {
             // The category only adds a name; the export goes on without it.
-        } catch (const JobFailure&) {
         }
     }
 
@@ -258,57 +227,63 @@ class Job {
         const std::optional<std::string>& guildId = context_.channel.guild_id;
         if (!guildId || guildId->empty()) {
             context_.guild =
-                ExportGuild{std::string(DIRECT_MESSAGES_GUILD_ID), std::string(DIRECT_MESSAGES_GUILD_NAME),
+                ExportGuild{std::string(discord::DM_GUILD_ID), std::string(discord::DM_GUILD_NAME),
                             endpoints.cdn + "/embed/avatars/0.png", std::nullopt};
             return;
         }
-        const std::optional<boost::json::value> guildJson = getJson("/guilds/" + *guildId, nullptr, true);
-        const std::optional<model::Guild> guild = guildJson ? model::parseGuild(*guildJson) : std::nullopt;
-        if (!guild) {
-            return;  // refused: the export shows as a direct message
+        model::Guild guild;
+        try {
+            guild = readShared<model::Guild>("guild " + *guildId, [&] { return api_->guild(*guildId); });
+        } catch (const discord::DiscordError& error) {
+            if (isRefusal(error)) {
+                return;  // refused: the export shows as a direct message
+            }
+            fail(error, discord::JobRead::Channel);
         }
-        ExportGuild record{*guildId, guild->name.value_or(""), std::nullopt, RolesMap{}};
-        if (guild->icon && !guild->icon->empty()) {
-            record.iconUrl = render::guildIconUrl(endpoints, *guildId, *guild->icon);
+        ExportGuild record{*guildId, guild.name.value_or(""), std::nullopt, RolesMap{}};
+        if (guild.icon && !guild.icon->empty()) {
+            record.iconUrl = render::guildIconUrl(endpoints, *guildId, *guild.icon);
         }
-        if (std::optional<boost::json::value> roles =
-                getJson("/guilds/" + *guildId + "/roles", nullptr, true);
-            roles && roles->is_array()) {
-            for (const boost::json::value& entry : roles->as_array()) {
-                if (std::optional<model::Role> role = model::parseRole(entry)) {
-                    record.rolesMap->emplace(role->id, std::move(*role));
-                }
+        try {
+            for (model::Role& role : readShared<std::vector<model::Role>>(
+                     "roles " + *guildId, [&] { return api_->roles(*guildId); })) {
+                record.rolesMap->emplace(role.id, std::move(role));
+            }
+        } catch (const discord::DiscordError& error) {
+            if (!isRefusal(error)) {
+                fail(error, discord::JobRead::Channel);
             }
         }
         context_.guild = std::move(record);
     }
 
     void readLastMessage() {
-        const std::optional<boost::json::value> page =
-            getJson("/channels/" + params_.channelId +
-                    "/messages?limit=1&before=" + discord::dateToSnowflake(params_.before));
-        if (page) {
-            std::vector<model::Message> messages = model::parseMessages(*page);
+        try {
+            std::vector<model::Message> messages = api_->messagePage(
+                params_.channelId, boundValue(params_.before), discord::PagingDirection::Before, 1);
             if (!messages.empty()) {
                 context_.lastMessage = std::move(messages.front());
+            }
+        } catch (const discord::DiscordError& error) {
+            // Without the last message, progress is estimated and a sync reads to the end.
+            if (!isRefusal(error) && error.kind() != discord::DiscordErrorKind::Stalled) {
+                fail(error, discord::JobRead::MessagePage);
             }
         }
     }
 
     void page() {
-        const std::string start = discord::dateToSnowflake(params_.after);
-        const std::string end = discord::dateToSnowflake(params_.before);
-        const std::uint64_t startValue = snowflakeValue(start);
-        const std::uint64_t endValue = snowflakeValue(end);
-        std::string cursor = continuationCursor().value_or(params_.reverseOrder ? end : start);
+        const std::uint64_t startValue = boundValue(params_.after);
+        const std::uint64_t endValue = boundValue(params_.before);
+        std::uint64_t cursor = continuationCursor().value_or(params_.reverseOrder ? endValue : startValue);
         // A sync knows the newest message at the start: with nothing beyond the cursor it asks for
         // no page, and it stops once it holds that message rather than asking for an empty page.
         const bool stopAtNewest = std::any_of(
             sinks_.begin(), sinks_.end(), [](const Sink& sink) { return sink.continuation.stopAtNewest; });
         const std::uint64_t newestAtStart = stopAtNewest && !params_.reverseOrder && context_.lastMessage
-                                                ? snowflakeValue(context_.lastMessage->id)
+                                                ? idValue(context_.lastMessage->id)
                                                 : 0;
-        MessageLookups lookups(context_, *client_, environment_.cancellation);
+        MessageLookups lookups(context_, *api_);
         // The lookups are the union of what the formats show, each read once for all of them.
         const auto anySink = [this](const auto& test) {
             return std::any_of(sinks_.begin(), sinks_.end(),
@@ -327,42 +302,32 @@ class Job {
         for (Sink& sink : sinks_) {
             openPart(sink);
         }
-        bool endReached = newestAtStart != 0 && newestAtStart <= snowflakeValue(cursor);
+        bool endReached = newestAtStart != 0 && newestAtStart <= cursor;
         while (!endReached) {
             if (environment_.cancellation != nullptr && environment_.cancellation->cancelled()) {
                 throw discord::OperationCancelled();
             }
-            const std::string endpoint = "/channels/" + params_.channelId + "/messages?limit=100" +
-                                         (params_.reverseOrder ? "&before=" : "&after=") + cursor;
-            const net::HttpResponse response = get(endpoint);
-            if (!isSuccess(response.status)) {
-                throw JobFailure(
-                    response.status == 401 || response.status == 403 ? std::string(JOB_TOKEN_ERROR)
-                    : response.status == 404                         ? std::string(JOB_NOT_FOUND_ERROR)
-                                             : std::string(JOB_API_ERROR) + std::to_string(response.status));
+            std::vector<model::Message> messages;
+            try {
+                messages = api_->messagePage(params_.channelId, cursor,
+                                             params_.reverseOrder ? discord::PagingDirection::Before
+                                                                  : discord::PagingDirection::After);
+            } catch (const discord::DiscordError& error) {
+                fail(error, discord::JobRead::MessagePage);
             }
-            boost::system::error_code error;
-            // The page's JSON lives only until its messages are read: one arena for all its
-            // values, given back at once, instead of an allocation and a free for each.
-            boost::json::monotonic_resource pageArena;
-            const boost::json::value body = boost::json::parse(response.body, error, &pageArena);
-            if (error || !body.is_array()) {
-                throw JobFailure(std::string(JOB_UNREADABLE_ANSWER));
-            }
-            std::vector<model::Message> messages = model::parseMessages(body);
             if (messages.empty()) {
                 break;
             }
             if (!params_.reverseOrder) {
                 std::reverse(messages.begin(), messages.end());
             }
-            const std::string pageCursor = messages.back().id;
+            const std::uint64_t pageCursor = idValue(messages.back().id);
 
             // The page's messages are enriched where they lie: moving them into a second list
             // touched fresh memory for every page.
             std::size_t kept = 0;
             for (model::Message& message : messages) {
-                const std::uint64_t id = snowflakeValue(message.id);
+                const std::uint64_t id = idValue(message.id);
                 if (params_.reverseOrder ? (startValue != 0 && id <= startValue) : id >= endValue) {
                     endReached = true;
                     break;
@@ -399,26 +364,26 @@ class Job {
             }
             reportProgress(messages, lastTime);
             cursor = pageCursor;
-            endReached = endReached || (newestAtStart != 0 && snowflakeValue(cursor) >= newestAtStart);
+            endReached = endReached || (newestAtStart != 0 && cursor >= newestAtStart);
         }
     }
 
     // Where paging starts when the documents continue earlier ones: the earliest of their cursors in
     // paging order, each document then passing over what it holds already. Nothing when a document
     // starts from the bound.
-    std::optional<std::string> continuationCursor() {
-        std::optional<std::string> earliest;
+    std::optional<std::uint64_t> continuationCursor() {
+        std::optional<std::uint64_t> earliest;
         bool fromBound = false;
         for (Sink& sink : sinks_) {
-            const std::string& cursor = sink.continuation.cursorMessageId;
-            if (cursor.empty()) {
+            const std::optional<std::uint64_t> cursor =
+                model::snowflakeValue(sink.continuation.cursorMessageId);
+            if (!cursor) {
                 fromBound = true;
                 continue;
             }
-            sink.skipThrough = snowflakeValue(cursor);
+            sink.skipThrough = *cursor;
             const bool earlier =
-                !earliest || (params_.reverseOrder ? snowflakeValue(cursor) > snowflakeValue(*earliest)
-                                                   : snowflakeValue(cursor) < snowflakeValue(*earliest));
+                !earliest || (params_.reverseOrder ? *cursor > *earliest : *cursor < *earliest);
             if (earlier) {
                 earliest = cursor;
             }
@@ -474,7 +439,7 @@ class Job {
 
     void render(Sink& sink, const model::Message& message) {
         if (sink.skipThrough != 0) {
-            const std::uint64_t id = snowflakeValue(message.id);
+            const std::uint64_t id = idValue(message.id);
             if (params_.reverseOrder ? id >= sink.skipThrough : id <= sink.skipThrough) {
                 return;
             }
@@ -535,7 +500,7 @@ class Job {
     const JobEnvironment& environment_;
     const JobProgress& onProgress_;
     std::shared_ptr<SharedReads> sharedReads_;
-    std::shared_ptr<discord::DiscordApiClient> client_;
+    std::optional<discord::DiscordApi> api_;
     ExportContext context_;
     FilterPtr filter_;
     std::optional<PartitionLimit> limit_;

@@ -104,14 +104,9 @@ ChannelJobResult startExportJob(const ChannelJobParams& params, const JobEnviron
                                 const JobProgress& onProgress = {},
                                 std::shared_ptr<SharedReads> sharedReads = nullptr);
 
-// The job's fixed texts.
+// The job's fixed texts; those of failed Discord reads are in engine/discord/ErrorTexts.h.
 inline constexpr std::string_view JOB_TIME_ERROR = "The export time error.";
 inline constexpr std::string_view JOB_RANGE_ERROR = "The end time must be greater than the start time.";
-inline constexpr std::string_view JOB_TOKEN_ERROR = "Authentication token is invalid.";
-inline constexpr std::string_view JOB_NOT_FOUND_ERROR = "A channel with the provided ID was not found.";
-inline constexpr std::string_view JOB_CHANNEL_ERROR = "Failed to fetch channel info";
-inline constexpr std::string_view JOB_API_ERROR = "Discord API error: ";
-inline constexpr std::string_view JOB_UNREADABLE_ANSWER = "Discord API error: the answer could not be read";
 inline constexpr std::string_view JOB_FILTER_ERROR = "过滤表达式无效：";
 inline constexpr std::string_view JOB_FAILED = "Export failed";
 

@@ -23,7 +23,7 @@ std::optional<render::MentionMember> mentionMember(const std::optional<model::Me
 }  // namespace
 
 std::optional<std::string> ExportContext::guildIdForMembers() const {
-    if (!guild || guild->id.empty() || guild->id == DIRECT_MESSAGES_GUILD_ID) {
+    if (!guild || guild->id.empty() || guild->id == discord::DM_GUILD_ID) {
         return std::nullopt;
     }
     return guild->id;

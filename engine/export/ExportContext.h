@@ -8,6 +8,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "engine/discord/DirectMessages.h"
 #include "engine/discord/Endpoints.h"
 #include "engine/model/Channel.h"
 #include "engine/model/Member.h"
@@ -36,9 +37,6 @@ struct ExportGuild {
     // Every role of the guild by id; empty when the roles read failed; absent for direct messages.
     std::optional<RolesMap> rolesMap;
 };
-
-inline constexpr std::string_view DIRECT_MESSAGES_GUILD_ID = "0";
-inline constexpr std::string_view DIRECT_MESSAGES_GUILD_NAME = "Direct Messages";
 
 // Turns a remote media address into the text a document shows for it (a local path, or the
 // address itself when the download failed).

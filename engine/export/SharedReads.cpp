@@ -2,16 +2,16 @@
 
 namespace sw::exporter {
 
-net::HttpResponse SharedReads::get(const std::string& endpoint, const Fetch& fetch) {
-    std::promise<net::HttpResponse> promise;
-    std::shared_future<net::HttpResponse> answer;
+std::any SharedReads::getAny(const std::string& key, const std::function<std::any()>& read) {
+    std::promise<std::any> promise;
+    std::shared_future<std::any> answer;
     bool first = false;
     {
         std::lock_guard lock(mutex_);
-        auto found = answers_.find(endpoint);
+        auto found = answers_.find(key);
         if (found == answers_.end()) {
             answer = promise.get_future().share();
-            answers_.emplace(endpoint, answer);
+            answers_.emplace(key, answer);
             first = true;
         } else {
             answer = found->second;
@@ -19,7 +19,7 @@ net::HttpResponse SharedReads::get(const std::string& endpoint, const Fetch& fet
     }
     if (first) {
         try {
-            promise.set_value(fetch());
+            promise.set_value(read());
         } catch (...) {
             promise.set_exception(std::current_exception());
         }

@@ -1,12 +1,11 @@
 #pragma once
 
+#include <any>
 #include <functional>
 #include <future>
 #include <map>
 #include <mutex>
 #include <string>
-
-#include "engine/net/HttpClient.h"
 
 namespace sw::exporter {
 
@@ -16,15 +15,18 @@ namespace sw::exporter {
 // repeated. Safe to use from many threads at once.
 class SharedReads {
   public:
-    using Fetch = std::function<net::HttpResponse()>;
-
-    // The answer for `endpoint`, fetched by the first caller; a failure it raised is raised to
-    // every caller.
-    net::HttpResponse get(const std::string& endpoint, const Fetch& fetch);
+    // The record read under `key`, read by the first caller; a failure it raised is raised to
+    // every caller. One key always reads the same type of record.
+    template <typename Record>
+    Record get(const std::string& key, const std::function<Record()>& read) {
+        return std::any_cast<Record>(getAny(key, [&] { return std::any(read()); }));
+    }
 
   private:
+    std::any getAny(const std::string& key, const std::function<std::any()>& read);
+
     std::mutex mutex_;
-    std::map<std::string, std::shared_future<net::HttpResponse>> answers_;
+    std::map<std::string, std::shared_future<std::any>> answers_;
 };
 
 }  // namespace sw::exporter

@@ -26,6 +26,7 @@ struct Channel {
     std::optional<std::string> icon;
     std::vector<User> recipients;
     std::optional<ThreadMetadata> thread_metadata;  // threads only
+    std::optional<std::string> last_message_id;
 };
 
 // One page of a thread listing.

@@ -338,6 +338,7 @@ Channel readChannel(const json::object& o) {
                                           .last_message_id = text(t, "last_message_id"),
                                       };
                                   }),
+        .last_message_id = text(o, "last_message_id"),
     };
 }
 

@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <cctype>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "FakeClock.h"
 #include "engine/discord/ApiContext.h"
 #include "engine/discord/DiscordApiClient.h"
+#include "engine/discord/DiscordError.h"
 #include "engine/net/HttpClient.h"
 #include "tools/fake-discord/FakeDiscord.h"
 
@@ -40,6 +42,17 @@ class FakeDiscordTest : public ::testing::Test {
             paths.push_back(request.path);
         }
         return paths;
+    }
+
+    // The kind of DiscordError that `read` raises; nothing when it raises none.
+    template <typename Read>
+    static std::optional<DiscordErrorKind> errorKindOf(Read read) {
+        try {
+            read();
+        } catch (const DiscordError& error) {
+            return error.kind();
+        }
+        return std::nullopt;
     }
 
     // The last value of a header the server received, or empty.

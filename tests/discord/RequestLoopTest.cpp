@@ -3,12 +3,11 @@
 #include <thread>
 
 #include "FakeDiscordFixture.h"
-#include "engine/discord/TransportError.h"
 
 using sw::discord::DiscordApiClient;
+using sw::discord::DiscordErrorKind;
 using sw::discord::RateLimitPreference;
 using sw::discord::TokenKind;
-using sw::discord::TransportError;
 using sw::fake::ScriptedResponse;
 using Sleeps = std::vector<std::int64_t>;
 
@@ -184,7 +183,7 @@ TEST_F(RequestLoop, OtherStatusesAreReturnedAtOnce) {
 
 TEST_F(RequestLoop, TransportFailuresBackOffThreeTimesThenRaise) {
     server_.script(ME_PATH, std::vector<ScriptedResponse>(4, dropped()));
-    EXPECT_THROW(client()->fetch(ME), TransportError);
+    EXPECT_EQ(errorKindOf([&] { client()->fetch(ME); }), DiscordErrorKind::Transport);
     EXPECT_EQ(clock_.sleeps(), (Sleeps{2500, 4500, 8500}));
 
     // Nothing listening at all.
@@ -195,7 +194,7 @@ TEST_F(RequestLoop, TransportFailuresBackOffThreeTimesThenRaise) {
         http_, sw::discord::Endpoints::forOrigin("http://127.0.0.1:" + std::to_string(port)), clock_,
         [] { return std::chrono::milliseconds{0}; }});
     DiscordApiClient unreachable(context, USER_TOKEN);
-    EXPECT_THROW(unreachable.fetch(ME), TransportError);
+    EXPECT_EQ(errorKindOf([&] { unreachable.fetch(ME); }), DiscordErrorKind::Transport);
     EXPECT_EQ(clock_.sleeps(), (Sleeps{2000, 4000, 8000}));
 }
 

@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "ExportWorld.h"
+#include "engine/discord/ErrorTexts.h"
 #include "engine/export/ChannelExportJob.h"
 #include "engine/export/media/AssetDownloader.h"
 #include "engine/export/media/DocumentAssetResolver.h"
@@ -12,6 +13,10 @@ namespace sw::exporter {
 namespace {
 
 using namespace testing;
+using discord::JOB_CHANNEL_ERROR;
+using discord::JOB_NOT_FOUND_ERROR;
+using discord::JOB_TOKEN_ERROR;
+using discord::JOB_UNREADABLE_ANSWER;
 
 class ChannelExportJobTest : public ExportWorldTest {
   protected:
@@ -176,6 +181,16 @@ TEST_F(ChannelExportJobTest, FailuresLeaveNothingBehind) {
         {"/api/v10/channels/301", fake::ScriptedResponse::answer(418, "{}"), std::string(JOB_CHANNEL_ERROR)},
         {messages, fake::ScriptedResponse::answer(401, "{}"), std::string(JOB_TOKEN_ERROR)},
         {messages, fake::ScriptedResponse::answer(200, "[{\"id\": "), std::string(JOB_UNREADABLE_ANSWER)},
+        // A refused channel or page says that access is refused; the token itself is fine.
+        {"/api/v10/channels/301", fake::ScriptedResponse::answer(403, "{}"), "没有访问该资源的权限。"},
+        {messages, fake::ScriptedResponse::answer(403, "{}"), "没有访问该资源的权限。"},
+        // A page that leads back behind its cursor would be asked for again and again.
+        {messages, fake::ScriptedResponse::answer(200, R"([{"id": "1"}])"),
+         discord::describeJobError(discord::DiscordError(discord::DiscordErrorKind::Stalled, 200),
+                                   discord::JobRead::MessagePage)},
+        // An id that is not a Discord id never becomes a cursor or the newest message recorded.
+        {messages, fake::ScriptedResponse::answer(200, R"([{"id": "12&limit=1#"}])"),
+         std::string(JOB_UNREADABLE_ANSWER)},
     };
     for (const Case& c : cases) {
         // The channel read comes first; the last-message read takes the first answer for messages.

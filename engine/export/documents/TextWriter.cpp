@@ -43,7 +43,7 @@ class TextWriter final : public DocumentWriter {
   public:
     void preamble(const ExportContext& context, DocumentOutput& out) override {
         out << RULE;
-        out << "Guild: " << (context.guild ? context.guild->name : DIRECT_MESSAGES_GUILD_NAME) << "\n";
+        out << "Guild: " << (context.guild ? context.guild->name : discord::DM_GUILD_NAME) << "\n";
         out << "Channel: ";
         if (context.channel.parent_id) {
             out << context.channel.categoryName.value_or("Unknown") << " / ";

@@ -1,5 +1,4 @@
 #include "engine/export/lookups/MessageLookups.h"
-#include "engine/model/Parse.h"
 #include "engine/render/message/Invites.h"
 
 namespace sw::exporter {
@@ -10,12 +9,8 @@ void MessageLookups::readInvites(model::Message& message) {
     }
     std::vector<model::NormalizedInvite> invites;
     for (const std::string& code : render::extractInviteCodes(*message.content, context_.endpoints)) {
-        const std::optional<boost::json::value> body = read("/invites/" + code);
-        if (!body) {
-            continue;
-        }
-        if (std::optional<model::NormalizedInvite> invite =
-                render::normalizeInvite(model::parseInvite(*body), code, context_.endpoints)) {
+        if (std::optional<model::NormalizedInvite> invite = render::normalizeInvite(
+                orNothing([&] { return api_.invite(code); }), code, context_.endpoints)) {
             invites.push_back(std::move(*invite));
         }
     }

@@ -1,7 +1,6 @@
 #include <algorithm>
 
 #include "engine/export/lookups/MessageLookups.h"
-#include "engine/model/Parse.h"
 #include "engine/text/Ascii.h"
 
 namespace sw::exporter {
@@ -77,11 +76,9 @@ void MessageLookups::populateMentions(const model::Message& message) {
         // Channel and member reads go out side by side, in one batch.
         std::vector<std::string> channelIds;
         std::vector<std::string> userIds;
-        std::vector<std::string> endpoints;
         for (const std::string& id : ids.channels) {
             if (!context_.mentionedChannels.contains(id)) {
                 channelIds.push_back(id);
-                endpoints.push_back("/channels/" + id);
             }
         }
         const std::optional<std::string> guildId = context_.guildIdForMembers();
@@ -89,18 +86,26 @@ void MessageLookups::populateMentions(const model::Message& message) {
             for (const std::string& id : ids.users) {
                 if (!context_.mentionedMembers.contains(id) && !context_.membersCache.contains(id)) {
                     userIds.push_back(id);
-                    endpoints.push_back(memberEndpoint(*guildId, id));
                 }
             }
         }
-        const std::vector<std::optional<boost::json::value>> bodies = readAll(endpoints);
+        std::vector<std::optional<model::Channel>> channels(channelIds.size());
+        std::vector<std::optional<model::Member>> members(userIds.size());
+        std::vector<std::function<void()>> reads;
         for (std::size_t i = 0; i < channelIds.size(); ++i) {
-            context_.recordMentionedChannel(channelIds[i],
-                                            bodies[i] ? model::parseChannel(*bodies[i]) : std::nullopt);
+            reads.emplace_back(
+                [&, i] { channels[i] = orNothing([&] { return api_.channel(channelIds[i]); }); });
         }
         for (std::size_t i = 0; i < userIds.size(); ++i) {
-            const std::optional<boost::json::value>& body = bodies[channelIds.size() + i];
-            context_.recordMentionedMember(userIds[i], body ? model::parseMember(*body) : std::nullopt);
+            reads.emplace_back(
+                [&, i] { members[i] = orNothing([&] { return api_.member(*guildId, userIds[i]); }); });
+        }
+        runAll(reads);
+        for (std::size_t i = 0; i < channelIds.size(); ++i) {
+            context_.recordMentionedChannel(channelIds[i], channels[i]);
+        }
+        for (std::size_t i = 0; i < userIds.size(); ++i) {
+            context_.recordMentionedMember(userIds[i], members[i]);
         }
     }
     // Users no member read answered for (direct messages, members who left) still show by name.

@@ -3,50 +3,23 @@
 #include <algorithm>
 #include <future>
 
-#include "engine/discord/TransportError.h"
-#include "engine/model/Parse.h"
-
 namespace sw::exporter {
 
-std::optional<boost::json::value> MessageLookups::read(const std::string& endpoint,
-                                                       boost::json::storage_ptr storage) const {
-    net::HttpResponse response;
-    try {
-        response = client_.fetch(endpoint, {.headers = {}, .cancellation = cancellation_});
-    } catch (const discord::TransportError&) {
-        return std::nullopt;
+void MessageLookups::runAll(const std::vector<std::function<void()>>& reads) {
+    if (reads.size() == 1) {
+        reads[0]();
+        return;
     }
-    if (response.status < 200 || response.status > 299) {
-        return std::nullopt;
-    }
-    boost::system::error_code error;
-    boost::json::value body = boost::json::parse(response.body, error, std::move(storage));
-    return error ? std::nullopt : std::optional(std::move(body));
-}
-
-std::vector<std::optional<boost::json::value>> MessageLookups::readAll(
-    const std::vector<std::string>& endpoints) const {
-    std::vector<std::optional<boost::json::value>> bodies(endpoints.size());
-    if (endpoints.size() == 1) {
-        bodies[0] = read(endpoints[0]);
-        return bodies;
-    }
-    for (std::size_t start = 0; start < endpoints.size(); start += PARALLEL_READS) {
-        const std::size_t end = std::min(endpoints.size(), start + PARALLEL_READS);
-        std::vector<std::future<std::optional<boost::json::value>>> reads;
+    for (std::size_t start = 0; start < reads.size(); start += PARALLEL_READS) {
+        const std::size_t end = std::min(reads.size(), start + PARALLEL_READS);
+        std::vector<std::future<void>> running;
         for (std::size_t i = start; i < end; ++i) {
-            reads.push_back(
-                std::async(std::launch::async, [this, &endpoint = endpoints[i]] { return read(endpoint); }));
+            running.push_back(std::async(std::launch::async, reads[i]));
         }
-        for (std::size_t i = start; i < end; ++i) {
-            bodies[i] = reads[i - start].get();
+        for (std::future<void>& read : running) {
+            read.get();
         }
     }
-    return bodies;
-}
-
-std::string MessageLookups::memberEndpoint(const std::string& guildId, const std::string& userId) {
-    return "/guilds/" + guildId + "/members/" + userId;
 }
 
 void MessageLookups::readMembers(const model::Message& message) {
@@ -67,13 +40,14 @@ void MessageLookups::readMembers(const model::Message& message) {
     for (const model::UserMention& mention : message.mentions) {
         want(mention.id);
     }
-    std::vector<std::string> endpoints;
-    for (const std::string& id : ids) {
-        endpoints.push_back(memberEndpoint(*guildId, id));
-    }
-    const std::vector<std::optional<boost::json::value>> bodies = readAll(endpoints);
+    std::vector<std::optional<model::Member>> members(ids.size());
+    std::vector<std::function<void()>> reads;
     for (std::size_t i = 0; i < ids.size(); ++i) {
-        context_.recordCachedMember(ids[i], bodies[i] ? model::parseMember(*bodies[i]) : std::nullopt);
+        reads.emplace_back([&, i] { members[i] = orNothing([&] { return api_.member(*guildId, ids[i]); }); });
+    }
+    runAll(reads);
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        context_.recordCachedMember(ids[i], std::move(members[i]));
     }
 }
 

@@ -1,11 +1,9 @@
 #pragma once
 
-#include <boost/json.hpp>
-#include <optional>
-#include <string>
+#include <functional>
+#include <vector>
 
-#include "engine/discord/Cancellation.h"
-#include "engine/discord/DiscordApiClient.h"
+#include "engine/discord/DiscordApi.h"
 #include "engine/export/ExportContext.h"
 #include "engine/model/Message.h"
 
@@ -21,9 +19,7 @@ class MessageLookups {
     // Reads that the export waits for "all at once" run this many at a time.
     static constexpr std::size_t PARALLEL_READS = 8;
 
-    MessageLookups(ExportContext& context, discord::DiscordApiClient& client,
-                   const discord::Cancellation* cancellation)
-        : context_(context), client_(client), cancellation_(cancellation) {}
+    MessageLookups(ExportContext& context, const discord::DiscordApi& api) : context_(context), api_(api) {}
 
     void populateMentions(const model::Message& message);
     void readMembers(const model::Message& message);
@@ -31,18 +27,20 @@ class MessageLookups {
     void readInvites(model::Message& message);
 
   private:
-    // The parsed body of a 2xx answer; nothing for another status, a transport failure or a body
-    // that is not JSON.
-    // `storage` holds the parsed answer; by default each value is allocated on its own.
-    std::optional<boost::json::value> read(const std::string& endpoint,
-                                           boost::json::storage_ptr storage = {}) const;
-    // Several reads side by side, answers in the order of the endpoints.
-    std::vector<std::optional<boost::json::value>> readAll(const std::vector<std::string>& endpoints) const;
-    static std::string memberEndpoint(const std::string& guildId, const std::string& userId);
+    // The record `read` answers; nothing when Discord refused or gave no usable answer.
+    template <typename Read>
+    static auto orNothing(Read read) -> std::optional<decltype(read())> {
+        try {
+            return read();
+        } catch (const discord::DiscordError&) {
+            return std::nullopt;
+        }
+    }
+    // Runs the reads side by side, PARALLEL_READS at a time, and returns when all are done.
+    static void runAll(const std::vector<std::function<void()>>& reads);
 
     ExportContext& context_;
-    discord::DiscordApiClient& client_;
-    const discord::Cancellation* cancellation_;
+    const discord::DiscordApi& api_;
 };
 
 }  // namespace sw::exporter

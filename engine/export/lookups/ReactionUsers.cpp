@@ -1,10 +1,7 @@
 #include <algorithm>
-#include <boost/json/monotonic_resource.hpp>
 #include <cstdio>
 
-#include "engine/export/UriComponent.h"
 #include "engine/export/lookups/MessageLookups.h"
-#include "engine/model/Parse.h"
 #include "engine/render/message/CdnAddresses.h"
 
 namespace sw::exporter {
@@ -46,43 +43,33 @@ std::optional<std::string> roleColor(const model::Member& member, const RolesMap
 
 void MessageLookups::readReactionUsers(model::Message& message) {
     for (model::Reaction& reaction : message.reactions) {
-        const std::string name = reaction.emoji.name.value_or("");
-        const std::string key = reaction.emoji.id ? name + ":" + *reaction.emoji.id : name;
-        // The answer lives only until its users are read: one arena, given back whole.
-        boost::json::monotonic_resource arena;
-        const std::optional<boost::json::value> body =
-            read("/channels/" + context_.channel.id + "/messages/" + message.id + "/reactions/" +
-                     encodeUriComponent(key) + "?limit=100",
-                 &arena);
-        if (!body || !body->is_array()) {
+        const std::optional<std::vector<model::User>> listed =
+            orNothing([&] { return api_.reactionUsers(context_.channel.id, message.id, reaction.emoji); });
+        if (!listed) {
             continue;
         }
         std::vector<model::ReactionUser> users;
-        for (const boost::json::value& entry : body->as_array()) {
-            const std::optional<model::User> user = model::parseUser(entry);
-            if (!user) {
-                continue;
-            }
+        for (const model::User& user : *listed) {
             const model::Member* member = nullptr;
-            if (auto cached = context_.membersCache.find(user->id);
+            if (auto cached = context_.membersCache.find(user.id);
                 cached != context_.membersCache.end() && cached->second) {
                 member = &*cached->second;
             }
             model::ReactionUser record;
-            record.id = user->id;
-            record.name = user->username.value_or("");
-            record.discriminator = paddedDiscriminator(user->discriminator);
+            record.id = user.id;
+            record.name = user.username.value_or("");
+            record.discriminator = paddedDiscriminator(user.discriminator);
             if (member != nullptr && member->nick) {
                 record.nickname = *member->nick;
             } else {
-                record.nickname = user->global_name ? *user->global_name : user->username.value_or("");
+                record.nickname = user.global_name ? *user.global_name : user.username.value_or("");
             }
             record.color = member != nullptr ? roleColor(*member, context_.rolesMap()) : std::nullopt;
-            record.isBot = user->bot.value_or(false);
-            record.avatarUrl = render::getUserAvatarUrl(context_.endpoints, user->id, user->avatar,
+            record.isBot = user.bot.value_or(false);
+            record.avatarUrl = render::getUserAvatarUrl(context_.endpoints, user.id, user.avatar,
                                                         context_.guildIdForMembers(),
                                                         member != nullptr ? member->avatar : std::nullopt)
-                                   .value_or(render::getDefaultAvatarUrl(context_.endpoints, user->id));
+                                   .value_or(render::getDefaultAvatarUrl(context_.endpoints, user.id));
             users.push_back(std::move(record));
         }
         reaction.users = std::move(users);

@@ -51,7 +51,7 @@ std::optional<std::string> formatDatePart(std::string_view bound) {
 
 std::string getOutputFileName(const JobFileNameParts& parts, std::size_t reserveBytes) {
     const bool hasCategory = parts.categoryName && !parts.categoryName->empty();
-    std::vector<std::string> names{parts.guildName.value_or(std::string(DIRECT_MESSAGES_GUILD_NAME)),
+    std::vector<std::string> names{parts.guildName.value_or(std::string(discord::DM_GUILD_NAME)),
                                    parts.categoryName.value_or(""),
                                    parts.channelName.empty() ? "UnknownChannel" : parts.channelName};
     std::string tail = " [" + parts.channelId + "]";

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "engine/export/paths/JobFileName.h"
+#include "engine/model/Snowflake.h"
 
 namespace sw::exporter {
 
@@ -25,9 +26,7 @@ std::string fill(std::string_view pattern,
 }
 
 std::uint64_t idValue(std::string_view id) {
-    std::uint64_t value = 0;
-    std::from_chars(id.data(), id.data() + id.size(), value);
-    return value;
+    return model::snowflakeValue(id).value_or(0);
 }
 
 fs::path inFolder(const std::string& folder, const std::string& name) {

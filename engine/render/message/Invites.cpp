@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "engine/discord/DirectMessages.h"
 #include "engine/render/markdown/JsPattern.h"
 #include "engine/render/markdown/ValidUtf8.h"
 #include "engine/render/message/CdnAddresses.h"
@@ -77,12 +78,12 @@ std::optional<model::NormalizedInvite> normalizeInvite(const std::optional<model
     }
     model::NormalizedInvite invite;
     invite.code = std::string(code);
-    invite.guild.id = "0";
-    invite.guild.name = "Direct Messages";
+    invite.guild.id = discord::DM_GUILD_ID;
+    invite.guild.name = discord::DM_GUILD_NAME;
     if (data->guild) {
         const auto& guild = *data->guild;
-        invite.guild.id = guild.id.value_or("0");
-        invite.guild.name = guild.name.value_or("Direct Messages");
+        invite.guild.id = guild.id.value_or(std::string(discord::DM_GUILD_ID));
+        invite.guild.name = guild.name.value_or(std::string(discord::DM_GUILD_NAME));
         if (guild.icon && !guild.icon->empty()) {
             invite.guild.iconUrl = guildIconUrl(endpoints, invite.guild.id, *guild.icon);
         }

@@ -101,7 +101,7 @@ DocumentFixture loadDocumentFixture(const std::filesystem::path& file) {
         exportGuild.id = text(guild->as_object(), "id");
         exportGuild.name = text(guild->as_object(), "name");
         exportGuild.iconUrl = optionalText(guild->as_object(), "iconUrl");
-        if (exportGuild.id != DIRECT_MESSAGES_GUILD_ID) {
+        if (exportGuild.id != discord::DM_GUILD_ID) {
             exportGuild.rolesMap.emplace();
             for (const json::value& raw : array(options, "roles")) {
                 model::Role role = *model::parseRole(raw);

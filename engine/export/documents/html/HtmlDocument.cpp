@@ -88,7 +88,7 @@ void HtmlDocument::preamble(const ExportContext& context, DocumentOutput& out) {
         styleSheet_ = htmlStyleSheet(theme_, fileAddress);
     }
     std::string guildName;
-    if (context.guild && context.guild->name != DIRECT_MESSAGES_GUILD_NAME) {
+    if (context.guild && context.guild->name != discord::DM_GUILD_NAME) {
         guildName = context.guild->name;
     }
     std::string channelName = context.channel.name.value_or("");

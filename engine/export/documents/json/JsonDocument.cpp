@@ -42,8 +42,8 @@ void writeGuild(JsonWriter& json, const ExportContext& context) {
         json.member("id", context.guild->id);
         json.member("name", context.guild->name);
     } else {
-        json.member("id", DIRECT_MESSAGES_GUILD_ID);
-        json.member("name", DIRECT_MESSAGES_GUILD_NAME);
+        json.member("id", discord::DM_GUILD_ID);
+        json.member("name", discord::DM_GUILD_NAME);
     }
     json.member("iconUrl", context.guild && context.guild->iconUrl && !context.guild->iconUrl->empty()
                                ? *context.guild->iconUrl
