@@ -1,17 +1,23 @@
 import { afterEach, describe, expect, it } from 'vitest'
 import {
+  LANGUAGE_CODES,
   LANGUAGES,
-  MESSAGES,
   currentLang,
   detectSystemLanguage,
+  loadMessageTable,
   setLanguage,
   toBcp47,
   translate,
   translateMessage,
+  type MessageTable,
 } from '../src/i18n'
 import { invoke } from '../src/bridge/hostBridge'
 import { fakeBridge } from './fakeBridge'
 
+// Every table, as the page loads them one by one.
+const MESSAGES: Record<string, MessageTable> = Object.fromEntries(
+  await Promise.all(LANGUAGE_CODES.map(async (code) => [code, await loadMessageTable(code)])),
+)
 const en = MESSAGES.en
 const placeholders = (text: string) => [...text.matchAll(/\{[A-Za-z]+\}/g)].map((m) => m[0]).sort()
 const htmlTags = (text: string) => [...text.matchAll(/<\/?[a-z]+>/g)].map((m) => m[0])
@@ -57,15 +63,16 @@ describe('translate', () => {
     expect(translate('drawer.step2.tip', { count: 2, unused: 'x' })).toBe(
       '{name} · 2 selected in this server',
     )
+    // @ts-expect-error: a key missing from the English table is refused when the page is built
     expect(translate('no.such.key')).toBe('no.such.key')
   })
 
-  it('answers in the chosen language, also one that is never offered, and English for an unknown code', () => {
-    setLanguage('uk')
+  it('answers in the chosen language, also one that is never offered, and English for an unknown code', async () => {
+    await setLanguage('uk')
     expect(currentLang.value).toBe('uk')
     expect(translate('nav.home')).toBe(MESSAGES.uk['nav.home'])
     expect(translate('nav.home')).not.toBe('Home')
-    setLanguage('no_such_language')
+    await setLanguage('no_such_language')
     expect(currentLang.value).toBe('en')
     expect(translate('nav.home')).toBe('Home')
   })
@@ -119,8 +126,8 @@ describe('translateMessage', () => {
     ['zh_CN', '频道 42 无法访问：没有访问该资源的权限。'],
     ['en', 'Channel 42 cannot be reached: You do not have permission to access this resource.'],
     ['de', 'Kanal 42 ist nicht erreichbar: Sie haben keine Berechtigung für diese Ressource.'],
-  ])('words an engine warning in %s', (code, text) => {
-    setLanguage(code)
+  ])('words an engine warning in %s', async (code, text) => {
+    await setLanguage(code)
     expect(translateMessage(refused)).toBe(text)
   })
 

@@ -1,7 +1,6 @@
 // The short labels of the export options that are not at their defaults, as Home lists them.
+import type { Translate } from '../i18n'
 import type { ExportSettings } from '../stores/settingsDocument'
-
-type Translate = (key: string, vars?: Record<string, string | number>) => string
 
 export function advancedTags(s: ExportSettings, t: Translate): string[] {
   const tags: string[] = []

@@ -1,80 +1,37 @@
 // The interface's message catalogue: one table per language, looked up by dotted key, with English as the
 // reference and last resort. Each table ends with the engine's fixed texts (engine/messages/tables), which the
 // host sends as an id with arguments (EngineMessage) and the page words with translateMessage.
+// English is part of the page; every other table is a chunk of its own, loaded when it is chosen.
 import { ref } from 'vue'
-import zh_CN from './locales/zh_CN'
-import zh_TW from './locales/zh_TW'
+import { log } from '../bridge/hostBridge'
 import en from './locales/en'
-import ja from './locales/ja'
-import ko from './locales/ko'
-import de from './locales/de'
-import fr from './locales/fr'
-import es from './locales/es'
-import pt_BR from './locales/pt_BR'
-import pt from './locales/pt'
-import ru from './locales/ru'
-import uk from './locales/uk'
-import it from './locales/it'
-import pl from './locales/pl'
-import vi from './locales/vi'
-import tr from './locales/tr'
-import th from './locales/th'
-import hi from './locales/hi'
-import id from './locales/id'
-import nl from './locales/nl'
-import sv from './locales/sv'
-import da from './locales/da'
-import fi from './locales/fi'
-import cs from './locales/cs'
-import el from './locales/el'
-import he from './locales/he'
-import ro from './locales/ro'
-import ar from './locales/ar'
-import bn from './locales/bn'
-import ta from './locales/ta'
-import te from './locales/te'
-import ur from './locales/ur'
-import jv from './locales/jv'
-import pa from './locales/pa'
 
+/** A key of the English table; a key it lacks is a type error. */
+export type MessageKey = keyof typeof en
 export type MessageTable = Readonly<Record<string, string>>
 export type MessageVars = Readonly<Record<string, string | number>>
 
-export const MESSAGES: Readonly<Record<string, MessageTable>> = {
-  zh_CN,
-  zh_TW,
-  en,
-  ja,
-  ko,
-  de,
-  fr,
-  es,
-  pt_BR,
-  pt,
-  ru,
-  uk,
-  it,
-  pl,
-  vi,
-  tr,
-  th,
-  hi,
-  id,
-  nl,
-  sv,
-  da,
-  fi,
-  cs,
-  el,
-  he,
-  ro,
-  ar,
-  bn,
-  ta,
-  te,
-  ur,
-  jv,
-  pa,
+/** The catalogue's languages, in catalogue order; each has a table in locales/. */
+// prettier-ignore
+export const LANGUAGE_CODES = [
+  'zh_CN', 'zh_TW', 'en', 'ja', 'ko', 'de', 'fr', 'es', 'pt_BR', 'pt', 'ru', 'uk', 'it', 'pl', 'vi', 'tr', 'th',
+  'hi', 'id', 'nl', 'sv', 'da', 'fi', 'cs', 'el', 'he', 'ro', 'ar', 'bn', 'ta', 'te', 'ur', 'jv', 'pa',
+] as const
+
+const tableModules = import.meta.glob<{ default: MessageTable }>(['./locales/*.ts', '!./locales/en.ts'])
+const loadedTables = new Map<string, MessageTable>([['en', en]])
+
+const hasTable = (code: string): boolean => (LANGUAGE_CODES as readonly string[]).includes(code)
+
+/** The table of a catalogue language, loading it on first use; rejects when its chunk cannot be read. */
+export async function loadMessageTable(code: string): Promise<MessageTable> {
+  const loaded = loadedTables.get(code)
+  if (loaded) return loaded
+  const load = tableModules[`./locales/${code}.ts`]
+  if (!hasTable(code) || !load) throw new Error(`no message table for ${code}`)
+  const table = (await load()).default
+  loadedTables.set(code, table)
+  return table
 }
 
 export interface LanguageOption {
@@ -115,9 +72,15 @@ export const LANGUAGES: readonly LanguageOption[] = [
 // The code of the table in use. Every lookup reads it, so changing it redraws every text drawn through `t`.
 export const currentLang = ref('en')
 
-export function translate(key: string, vars?: MessageVars): string {
-  const table = MESSAGES[currentLang.value] ?? en
-  let text = table[key] ?? (en as MessageTable)[key] ?? key
+// The text of a key in the current table, else in English, else the key itself.
+function lookup(key: string): string {
+  const english: MessageTable = en
+  const table = loadedTables.get(currentLang.value) ?? english
+  return table[key] ?? english[key] ?? key
+}
+
+export function translate(key: MessageKey, vars?: MessageVars): string {
+  let text = lookup(key)
   if (vars) {
     // In record order, so a value that carries a later placeholder is filled by that later entry too.
     for (const [name, value] of Object.entries(vars)) text = text.replaceAll(`{${name}}`, String(value))
@@ -126,6 +89,7 @@ export function translate(key: string, vars?: MessageVars): string {
 }
 
 export const t = translate
+export type Translate = typeof translate
 
 // A fixed text of the engine as the host sends it: its id and named arguments, each a plain value or a
 // message of its own.
@@ -141,7 +105,7 @@ export function isEngineMessage(value: unknown): value is EngineMessage {
 // Words an engine message in the current language. Unlike `translate`, each placeholder is filled once: the
 // values are the user's data (channel names, paths), and a brace inside one is shown as it stands.
 export function translateMessage(message: EngineMessage): string {
-  const template = translate(message.id)
+  const template = lookup(message.id)
   return template.replace(/\{([A-Za-z]+)\}/g, (placeholder, name: string) => {
     const args = message.args ?? {}
     if (!Object.prototype.hasOwnProperty.call(args, name)) return placeholder
@@ -158,10 +122,27 @@ function webViewLanguageTag(): string {
   return typeof navigator === 'undefined' ? '' : (navigator.language ?? '')
 }
 
-// "system" follows the web view's language; an unknown code gives English.
-export function setLanguage(lang: string): void {
-  if (lang === 'system') currentLang.value = detectSystemLanguage(webViewLanguageTag())
-  else currentLang.value = Object.prototype.hasOwnProperty.call(MESSAGES, lang) ? lang : 'en'
+let latestRequest = 0
+
+// "system" follows the web view's language; an unknown code gives English. The current table stays
+// in use until the chosen one has loaded, and only the latest choice is applied.
+export async function setLanguage(lang: string): Promise<void> {
+  const code = lang === 'system' ? detectSystemLanguage(webViewLanguageTag()) : hasTable(lang) ? lang : 'en'
+  const request = ++latestRequest
+  if (loadedTables.has(code)) {
+    currentLang.value = code
+    return
+  }
+  try {
+    await loadMessageTable(code)
+    if (request === latestRequest) currentLang.value = code
+  } catch (e) {
+    log(
+      'warn',
+      `the ${code} interface texts could not be loaded, English is shown: ${e instanceof Error ? e.message : String(e)}`,
+    )
+    if (request === latestRequest) currentLang.value = 'en'
+  }
 }
 
 // Catalogue codes use "_" where language tags use "-": zh_CN → zh-CN, pt_BR → pt-BR.

@@ -1,5 +1,6 @@
 // Time range texts: what the range fields accept, how they are checked, and the two bounds an
 // export receives. All times are the machine's local time.
+import type { MessageKey } from '../i18n'
 
 export const DATE_RE = /^(\d{4})\/(\d{1,2})\/(\d{1,2})$/
 export const TIME_RE = /^(\d{1,2}):(\d{1,2})(?::(\d{1,2}))?$/
@@ -82,7 +83,7 @@ export function presetFields(preset: string, now: Date): RangeFields | null {
 }
 
 /** The catalogue key of the first failing check, or null when the range is valid. */
-export function checkRange(f: RangeFields): string | null {
+export function checkRange(f: RangeFields): MessageKey | null {
   const start = f.rangeStart.trim()
   const end = f.rangeEnd.trim()
   if (start && !isValidDatePart(start)) return 'home.toast.range.startDate'

@@ -150,9 +150,9 @@ export const useSettingsStore = defineStore('settings', () => {
     if (typeof query.addEventListener === 'function') query.addEventListener('change', onChange)
   }
 
-  watch(language, (lang) => setLanguage(lang), { immediate: true })
+  watch(language, (lang) => void setLanguage(lang), { immediate: true })
   window.addEventListener('languagechange', () => {
-    if (language.value === 'system') setLanguage('system')
+    if (language.value === 'system') void setLanguage('system')
   })
 
   return {

@@ -1,4 +1,6 @@
 // The fixed choices the Settings view offers.
+import { PATH_VARIABLES } from '../export/pathVariables'
+
 export const THREAD_MODES = [
   { value: 'None', label: 'settings.content.thread.none' },
   { value: 'Active', label: 'settings.content.thread.active' },
@@ -39,20 +41,19 @@ export const EXPORT_LOCALES = [
 ]
 
 /** The default-path row lists the variables server first. */
-export const SETTINGS_PATH_VARIABLES = [
-  '%G',
-  '%g',
-  '%T',
-  '%t',
-  '%C',
-  '%c',
-  '%P',
-  '%p',
-  '%a',
-  '%b',
-  '%d',
-  '%%',
-]
+const SERVER_FIRST = ['%G', '%g', '%T', '%t', '%C', '%c', '%P', '%p', '%a', '%b', '%d', '%%']
+export const SETTINGS_PATH_VARIABLES = SERVER_FIRST.flatMap((token) =>
+  PATH_VARIABLES.filter((variable) => variable.token === token),
+)
+
+/** The filter cheat sheet: what each example does, and the example. */
+export const FILTER_CHEAT_SHEET = [
+  ['settings.filter.cheat1', 'settings.filter.cheat1v'],
+  ['settings.filter.cheat2', 'settings.filter.cheat2v'],
+  ['settings.filter.cheat3', 'settings.filter.cheat3v'],
+  ['settings.filter.cheat4', 'settings.filter.cheat4v'],
+  ['settings.filter.cheat5', 'settings.filter.cheat5v'],
+] as const
 
 /** The partition value after choosing `mode`, given the previous mode and value. */
 export function partitionValueFor(mode: string, previous: string, value: string): string {
