@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "ExportWorld.h"
+#include "discord/FakeClock.h"
 #include "engine/discord/ErrorTexts.h"
 #include "engine/export/ChannelExportJob.h"
 #include "engine/export/media/AssetDownloader.h"
@@ -232,6 +233,29 @@ TEST_F(ChannelExportJobTest, CancelWakesARateLimitWaitAndLeavesNoFile) {
     EXPECT_TRUE(result.documents.empty());
     EXPECT_LT(took, std::chrono::seconds(1));
     EXPECT_EQ(filesBelow(folder_), std::vector<std::string>{});
+}
+
+TEST_F(ChannelExportJobTest, CancelPartWayThroughAPageReadsNoFurtherPage) {
+    // Virtual time: the member read of the page's mention answers 429, and the export is cancelled
+    // while its request waits that out.
+    discord::testing::FakeClock clock;
+    const auto api = std::make_shared<const discord::ApiContext>(
+        discord::ApiContext{http_, discord::Endpoints::forOrigin(server_.origin()), clock,
+                            [] { return std::chrono::milliseconds{0}; }});
+    server_.script("/api/v10/guilds/200/members/101",
+                   {fake::ScriptedResponse::answer(429, R"({"retry_after": 30})", {{"Retry-After", "30"}})});
+    discord::Cancellation cancellation;
+    clock.onNextSleep([&] { cancellation.cancel(); });
+    ChannelJobParams p = params("301");
+    p.formatMarkdown = true;
+
+    const ChannelJobResult result = startExportJob(p, {api, &cancellation, folder_});
+    EXPECT_TRUE(result.cancelled);
+    EXPECT_TRUE(result.documents.empty());
+    EXPECT_EQ(filesBelow(folder_), std::vector<std::string>{});
+    // The last-message read and the one page; the member read was not asked again.
+    EXPECT_EQ(requestsTo("/messages"), 2u);
+    EXPECT_EQ(requestsTo("/members/101"), 1u);
 }
 
 }  // namespace
