@@ -1,5 +1,7 @@
 #include "app/ConnectivityCheck.h"
 
+#include "engine/discord/CdnAddresses.h"
+#include "engine/discord/DirectMessages.h"
 #include "engine/discord/DiscordApi.h"
 #include "engine/messages/MessageCatalogue.h"
 #include "engine/messages/MessageJson.h"
@@ -37,8 +39,9 @@ json::object probe(const net::HttpClient& http, const ProbeTarget& target,
 
 }  // namespace
 ConnectivityCheck ConnectivityCheck::forEndpoints(const discord::Endpoints& endpoints) {
-    return ConnectivityCheck{{{"Discord API", discord::DiscordApi::accountUrl(endpoints)},
-                              {"Discord CDN", endpoints.cdn + "/embed/avatars/0.png"}}};
+    return ConnectivityCheck{
+        {{"Discord API", discord::DiscordApi::accountUrl(endpoints)},
+         {"Discord CDN", discord::getDefaultAvatarUrl(endpoints, discord::DM_GUILD_ID)}}};
 }
 
 json::array ConnectivityCheck::run(const net::HttpClient& http) const {

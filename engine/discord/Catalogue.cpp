@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/discord/CdnAddresses.h"
 #include "engine/discord/DiscordApi.h"
 #include "engine/discord/DiscordApiClient.h"
 #include "engine/discord/RateLimiter.h"
@@ -18,9 +19,7 @@ std::optional<GuildRecord> guildRecord(const ApiContext& context, const model::G
     }
     GuildRecord record{guild.id, *guild.name, std::nullopt};
     if (guild.icon && !guild.icon->empty()) {
-        const std::string_view extension = guild.icon->starts_with("a_") ? "gif" : "png";
-        record.iconUrl = context.endpoints.cdn + "/icons/" + guild.id + "/" + *guild.icon + "." +
-                         std::string(extension) + "?size=128";
+        record.iconUrl = guildIconUrl(context.endpoints, guild.id, *guild.icon, LIST_IMAGE_SIZE);
     }
     return record;
 }

@@ -4,6 +4,7 @@
 #include <boost/json/monotonic_resource.hpp>
 #include <cmath>
 
+#include "engine/discord/CdnAddresses.h"
 #include "engine/discord/RateLimiter.h"
 #include "engine/discord/RetryAfter.h"
 #include "engine/discord/Snowflake.h"
@@ -154,9 +155,7 @@ Account DiscordApi::account() const {
     account.globalName = user.global_name;
     account.discriminator = user.discriminator.value_or("0");
     if (user.avatar && !user.avatar->empty()) {
-        const std::string_view extension = user.avatar->starts_with("a_") ? "gif" : "png";
-        account.avatarUrl = context_->endpoints.cdn + "/avatars/" + account.id + "/" + *user.avatar + "." +
-                            std::string(extension) + "?size=128";
+        account.avatarUrl = accountAvatarUrl(context_->endpoints, account.id, *user.avatar);
     }
     return account;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "engine/discord/CdnAddresses.h"
 #include "engine/discord/DirectMessages.h"
 #include "engine/discord/DiscordApi.h"
 #include "engine/discord/ErrorTexts.h"
@@ -15,7 +16,6 @@
 #include "engine/export/media/AssetLocalizer.h"
 #include "engine/export/paths/JobFileName.h"
 #include "engine/model/Snowflake.h"
-#include "engine/render/message/CdnAddresses.h"
 #include "engine/render/message/DateValue.h"
 #include "engine/text/JsWhitespace.h"
 
@@ -188,7 +188,7 @@ class Job {
         }
         exported.name = discord::channelDisplayName(exported);
         if (exported.icon && !exported.icon->empty()) {
-            exported.iconUrl = render::channelIconUrl(endpoints, exported.id, *exported.icon);
+            exported.iconUrl = discord::channelIconUrl(endpoints, exported.id, *exported.icon);
         }
         if (exported.parent_id && !exported.parent_id->empty()) {
             readCategory(*exported.parent_id);
@@ -228,7 +228,7 @@ class Job {
         if (!guildId || guildId->empty()) {
             context_.guild =
                 ExportGuild{std::string(discord::DM_GUILD_ID), std::string(discord::DM_GUILD_NAME),
-                            endpoints.cdn + "/embed/avatars/0.png", std::nullopt};
+                            discord::getDefaultAvatarUrl(endpoints, discord::DM_GUILD_ID), std::nullopt};
             return;
         }
         model::Guild guild;
@@ -242,7 +242,7 @@ class Job {
         }
         ExportGuild record{*guildId, guild.name.value_or(""), std::nullopt, RolesMap{}};
         if (guild.icon && !guild.icon->empty()) {
-            record.iconUrl = render::guildIconUrl(endpoints, *guildId, *guild.icon);
+            record.iconUrl = discord::guildIconUrl(endpoints, *guildId, *guild.icon);
         }
         try {
             for (model::Role& role : readShared<std::vector<model::Role>>(

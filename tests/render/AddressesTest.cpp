@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "engine/render/message/CdnAddresses.h"
+#include "engine/discord/CdnAddresses.h"
+#include "engine/render/message/ProcessUrl.h"
 
+using namespace sw::discord;
 using namespace sw::render;
 
 namespace {

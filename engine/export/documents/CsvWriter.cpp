@@ -5,8 +5,8 @@
 #include "engine/export/documents/PlainContent.h"
 #include "engine/export/media/AssetLocalizer.h"
 #include "engine/render/markdown/MentionResolvers.h"
-#include "engine/render/message/CdnAddresses.h"
 #include "engine/render/message/IsoDateFormat.h"
+#include "engine/render/message/ProcessUrl.h"
 
 namespace sw::exporter {
 

@@ -1,8 +1,8 @@
 #include "engine/export/documents/MessageNames.h"
 
+#include "engine/discord/CdnAddresses.h"
 #include "engine/render/emoji/EmojiIndex.h"
 #include "engine/render/markdown/EmojiImageUrl.h"
-#include "engine/render/message/CdnAddresses.h"
 
 namespace sw::exporter {
 
@@ -35,7 +35,7 @@ std::string emojiCode(const model::Emoji& emoji) {
 
 std::string emojiImageUrl(const discord::Endpoints& endpoints, const model::Emoji& emoji) {
     if (isCustom(emoji)) {
-        return render::customEmojiUrl(endpoints, *emoji.id, emoji.animated.value_or(false));
+        return discord::customEmojiUrl(endpoints, *emoji.id, emoji.animated.value_or(false));
     }
     return render::getTwemojiUrl(emoji.name.value_or(""));
 }

@@ -2,13 +2,14 @@
 
 #include <optional>
 
+#include "engine/discord/CdnAddresses.h"
 #include "engine/export/documents/PlainContent.h"
 #include "engine/export/media/AssetLocalizer.h"
 #include "engine/render/markdown/MentionResolvers.h"
-#include "engine/render/message/CdnAddresses.h"
 #include "engine/render/message/ForwardedHeader.h"
 #include "engine/render/message/NormalizeEmbeds.h"
 #include "engine/render/message/NumberFormat.h"
+#include "engine/render/message/ProcessUrl.h"
 
 namespace sw::exporter {
 
@@ -88,7 +89,7 @@ class TextWriter final : public DocumentWriter {
         if (!message.sticker_items.empty()) {
             out << "{Stickers}\n";
             for (const model::StickerItem& sticker : message.sticker_items) {
-                out << render::stickerUrl(context.endpoints, sticker.id, sticker.format_type) << "\n";
+                out << discord::stickerUrl(context.endpoints, sticker.id, sticker.format_type) << "\n";
             }
             out << "\n";
         }

@@ -1,8 +1,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "engine/discord/CdnAddresses.h"
 #include "engine/export/lookups/MessageLookups.h"
-#include "engine/render/message/CdnAddresses.h"
 
 namespace sw::exporter {
 
@@ -66,10 +66,10 @@ void MessageLookups::readReactionUsers(model::Message& message) {
             }
             record.color = member != nullptr ? roleColor(*member, context_.rolesMap()) : std::nullopt;
             record.isBot = user.bot.value_or(false);
-            record.avatarUrl = render::getUserAvatarUrl(context_.endpoints, user.id, user.avatar,
-                                                        context_.guildIdForMembers(),
-                                                        member != nullptr ? member->avatar : std::nullopt)
-                                   .value_or(render::getDefaultAvatarUrl(context_.endpoints, user.id));
+            record.avatarUrl = discord::getUserAvatarUrl(context_.endpoints, user.id, user.avatar,
+                                                         context_.guildIdForMembers(),
+                                                         member != nullptr ? member->avatar : std::nullopt)
+                                   .value_or(discord::getDefaultAvatarUrl(context_.endpoints, user.id));
             users.push_back(std::move(record));
         }
         reaction.users = std::move(users);

@@ -1,8 +1,8 @@
 #include "engine/export/media/AssetLocalizer.h"
 
+#include "engine/discord/CdnAddresses.h"
 #include "engine/export/media/AssetAddress.h"
 #include "engine/render/markdown/EmojiImageUrl.h"
-#include "engine/render/message/CdnAddresses.h"
 #include "engine/render/message/InlineEmojis.h"
 #include "engine/render/message/PollResult.h"
 #include "engine/text/JsWhitespace.h"
@@ -13,7 +13,7 @@ namespace {
 
 std::optional<std::string> emojiUrl(const model::Emoji& emoji, const discord::Endpoints& endpoints) {
     if (emoji.id && !emoji.id->empty()) {
-        return render::customEmojiUrl(endpoints, *emoji.id, emoji.animated.value_or(false));
+        return discord::customEmojiUrl(endpoints, *emoji.id, emoji.animated.value_or(false));
     }
     if (emoji.name && !emoji.name->empty()) {
         return render::getTwemojiUrl(*emoji.name);
@@ -33,21 +33,21 @@ class Sweep {
                 context_.guild ? std::optional(context_.guild->id) : std::nullopt;
             const std::optional<std::string> guildAvatar =
                 message_.member ? message_.member->avatar : std::optional<std::string>();
-            add(render::getUserAvatarUrl(endpoints, author.id, author.avatar, guildId, guildAvatar,
-                                         author.discriminator));
-            add(render::getDefaultAvatarUrl(endpoints, author.id));
+            add(discord::getUserAvatarUrl(endpoints, author.id, author.avatar, guildId, guildAvatar,
+                                          author.discriminator));
+            add(discord::getDefaultAvatarUrl(endpoints, author.id));
         }
         // The reply line of a slash command shows who used it.
         if (message_.interaction && message_.interaction->user) {
             const model::User& user = *message_.interaction->user;
-            add(render::getUserAvatarUrl(endpoints, user.id, user.avatar, std::nullopt, std::nullopt));
-            add(render::getDefaultAvatarUrl(endpoints, user.id));
+            add(discord::getUserAvatarUrl(endpoints, user.id, user.avatar, std::nullopt, std::nullopt));
+            add(discord::getDefaultAvatarUrl(endpoints, user.id));
         }
         for (const model::Attachment& attachment : message_.attachments) {
             add(attachment.url);
         }
         for (const model::StickerItem& sticker : message_.sticker_items) {
-            add(render::stickerUrl(endpoints, sticker.id, sticker.format_type));
+            add(discord::stickerUrl(endpoints, sticker.id, sticker.format_type));
         }
         // An embed's own addresses lead to whatever site a message names: only Discord's copies
         // (the proxy_ fields) are fetched, the originals stay links.

@@ -1,7 +1,8 @@
 #include "engine/render/message/ForwardedHeader.h"
 
-#include "engine/render/message/CdnAddresses.h"
+#include "engine/discord/CdnAddresses.h"
 #include "engine/render/message/NormalizeEmbeds.h"
+#include "engine/render/message/ProcessUrl.h"
 
 namespace sw::render {
 namespace {
@@ -83,7 +84,7 @@ std::string getMessageForwardedHeader(const model::Message& msg,
     if (!snapshot.sticker_items.empty()) {
         lines.add("{Stickers}");
         for (const auto& sticker : snapshot.sticker_items) {
-            lines.add(stickerUrl(endpoints, sticker.id, sticker.format_type));
+            lines.add(discord::stickerUrl(endpoints, sticker.id, sticker.format_type));
         }
         lines.add("");
     }

@@ -4,12 +4,12 @@
 
 #include <set>
 
+#include "engine/discord/CdnAddresses.h"
 #include "engine/render/emoji/EmojiIndex.h"
 #include "engine/render/emoji/RgiEmoji.h"
 #include "engine/render/markdown/EmojiImageUrl.h"
 #include "engine/render/markdown/JsPattern.h"
 #include "engine/render/markdown/ValidUtf8.h"
-#include "engine/render/message/CdnAddresses.h"
 
 namespace sw::render {
 namespace {
@@ -24,7 +24,7 @@ void addCustomEmojis(std::string_view text, const discord::Endpoints& endpoints,
         emoji.id = std::string(match.group(text, 2));
         emoji.name = emoji.code = std::string(match.group(text, 1));
         emoji.isAnimated = text.substr(match.start).starts_with("<a:");
-        emoji.imageUrl = customEmojiUrl(endpoints, emoji.id, emoji.isAnimated);
+        emoji.imageUrl = discord::customEmojiUrl(endpoints, emoji.id, emoji.isAnimated);
         out.push_back(std::move(emoji));
     }
 }

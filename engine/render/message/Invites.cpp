@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cctype>
 
+#include "engine/discord/CdnAddresses.h"
 #include "engine/discord/DirectMessages.h"
 #include "engine/render/markdown/JsPattern.h"
 #include "engine/render/markdown/ValidUtf8.h"
-#include "engine/render/message/CdnAddresses.h"
 #include "engine/text/JsWhitespace.h"
 
 namespace sw::render {
@@ -85,7 +85,7 @@ std::optional<model::NormalizedInvite> normalizeInvite(const std::optional<model
         invite.guild.id = guild.id.value_or(std::string(discord::DM_GUILD_ID));
         invite.guild.name = guild.name.value_or(std::string(discord::DM_GUILD_NAME));
         if (guild.icon && !guild.icon->empty()) {
-            invite.guild.iconUrl = guildIconUrl(endpoints, invite.guild.id, *guild.icon);
+            invite.guild.iconUrl = discord::guildIconUrl(endpoints, invite.guild.id, *guild.icon);
         }
     }
     if (data->channel) {
@@ -95,7 +95,7 @@ std::optional<model::NormalizedInvite> normalizeInvite(const std::optional<model
         shown.name = channel.name.value_or("");
         shown.isDirect = channel.type == 1 || channel.type == 3;
         if (channel.icon && !channel.icon->empty()) {
-            shown.iconUrl = channelIconUrl(endpoints, shown.id, *channel.icon);
+            shown.iconUrl = discord::channelIconUrl(endpoints, shown.id, *channel.icon);
         }
         invite.channel = shown;
     }

@@ -4,8 +4,8 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "engine/discord/CdnAddresses.h"
 #include "engine/render/markdown/EmojiImageUrl.h"
-#include "engine/render/message/CdnAddresses.h"
 #include "engine/render/message/EmbedFields.h"
 #include "engine/render/message/NormalizeEmbeds.h"
 
@@ -55,7 +55,7 @@ std::optional<PollResultProjection> getPollResultProjection(const model::Embed& 
         emoji.name = *name;
         emoji.isAnimated = fieldValue(embed, "victor_answer_emoji_animated") == "true";
         emoji.imageUrl = emoji.id.empty() ? getTwemojiUrl(emoji.name)
-                                          : customEmojiUrl(endpoints, emoji.id, emoji.isAnimated);
+                                          : discord::customEmojiUrl(endpoints, emoji.id, emoji.isAnimated);
         result.winningAnswerEmoji = emoji;
     }
     if (result.totalVoteCount > 0) {

@@ -1,8 +1,8 @@
 #include "engine/export/documents/html/HtmlMarkup.h"
 #include "engine/export/media/AssetLocalizer.h"
 #include "engine/render/message/AttachmentKinds.h"
-#include "engine/render/message/CdnAddresses.h"
 #include "engine/render/message/NumberFormat.h"
+#include "engine/render/message/ProcessUrl.h"
 
 namespace sw::exporter::html {
 

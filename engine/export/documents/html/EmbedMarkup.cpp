@@ -2,10 +2,10 @@
 #include "engine/export/media/AssetLocalizer.h"
 #include "engine/render/markdown/FormatMarkdown.h"
 #include "engine/render/markdown/HtmlEncode.h"
-#include "engine/render/message/CdnAddresses.h"
 #include "engine/render/message/EmbedFields.h"
 #include "engine/render/message/LinkPreviews.h"
 #include "engine/render/message/NormalizeEmbeds.h"
+#include "engine/render/message/ProcessUrl.h"
 
 namespace sw::exporter::html {
 

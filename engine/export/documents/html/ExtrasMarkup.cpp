@@ -1,13 +1,13 @@
+#include "engine/discord/CdnAddresses.h"
 #include "engine/export/documents/MessageNames.h"
 #include "engine/export/documents/html/HtmlMarkup.h"
 #include "engine/export/media/AssetLocalizer.h"
-#include "engine/render/message/CdnAddresses.h"
 
 namespace sw::exporter::html {
 
 void writeStickers(std::string& out, const ExportContext& context, const model::Message& message) {
     for (const model::StickerItem& sticker : message.sticker_items) {
-        const std::string remote = render::stickerUrl(context.endpoints, sticker.id, sticker.format_type);
+        const std::string remote = discord::stickerUrl(context.endpoints, sticker.id, sticker.format_type);
         std::string source = assetUrl(message, remote);
         appendSafeHtml(out, R"~(<div class="chatlog__sticker" title="{}">)~", sticker.name);
         switch (sticker.format_type.value_or(0)) {

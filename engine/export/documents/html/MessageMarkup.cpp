@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "engine/discord/CdnAddresses.h"
 #include "engine/export/documents/PlainContent.h"
 #include "engine/export/documents/html/HtmlMarkup.h"
 #include "engine/export/media/AssetLocalizer.h"
@@ -7,7 +8,6 @@
 #include "engine/render/markdown/EmojiImageUrl.h"
 #include "engine/render/markdown/FormatMarkdown.h"
 #include "engine/render/markdown/MentionResolvers.h"
-#include "engine/render/message/CdnAddresses.h"
 #include "engine/render/message/NumberFormat.h"
 
 namespace sw::exporter::html {
@@ -67,8 +67,8 @@ void writeReplyLine(std::string& out, const ExportContext& context, const model:
     } else if (message.interaction) {
         const model::User user = message.interaction->user.value_or(model::User{});
         std::string avatar =
-            render::getUserAvatarUrl(context.endpoints, user.id, user.avatar, std::nullopt, std::nullopt)
-                .value_or(render::getDefaultAvatarUrl(context.endpoints, user.id));
+            discord::getUserAvatarUrl(context.endpoints, user.id, user.avatar, std::nullopt, std::nullopt)
+                .value_or(discord::getDefaultAvatarUrl(context.endpoints, user.id));
         std::string name = nonEmpty(user.global_name).value_or(nonEmpty(user.username).value_or("Unknown"));
         appendSafeHtml(out,
                        R"~(<img class="chatlog__reply-avatar" src="{}" alt="Avatar" loading="lazy">)~"
@@ -140,9 +140,9 @@ std::string authorNickname(const model::Message& message) {
 std::string authorAvatar(const ExportContext& context, const model::Message& message) {
     const model::User author = message.author.value_or(model::User{});
     std::string avatar =
-        render::getUserAvatarUrl(context.endpoints, author.id, author.avatar, guildIdOf(context),
-                                 message.member ? message.member->avatar : std::nullopt)
-            .value_or(render::getDefaultAvatarUrl(context.endpoints, author.id));
+        discord::getUserAvatarUrl(context.endpoints, author.id, author.avatar, guildIdOf(context),
+                                  message.member ? message.member->avatar : std::nullopt)
+            .value_or(discord::getDefaultAvatarUrl(context.endpoints, author.id));
     return assetUrl(message, avatar);
 }
 

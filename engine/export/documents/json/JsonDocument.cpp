@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
+#include "engine/discord/CdnAddresses.h"
 #include "engine/export/documents/json/JsonMessage.h"
 #include "engine/export/documents/json/JsonWriter.h"
-#include "engine/render/message/CdnAddresses.h"
 #include "engine/render/message/IsoDateFormat.h"
 #include "engine/render/message/Kinds.h"
 
@@ -47,7 +47,7 @@ void writeGuild(JsonWriter& json, const ExportContext& context) {
     }
     json.member("iconUrl", context.guild && context.guild->iconUrl && !context.guild->iconUrl->empty()
                                ? *context.guild->iconUrl
-                               : render::getDefaultAvatarUrl(context.endpoints, "0"));
+                               : discord::getDefaultAvatarUrl(context.endpoints, "0"));
     json.endObject();
 }
 

@@ -4,14 +4,15 @@
 #include <cstdio>
 #include <vector>
 
+#include "engine/discord/CdnAddresses.h"
 #include "engine/export/documents/MessageNames.h"
 #include "engine/export/media/AssetLocalizer.h"
-#include "engine/render/message/CdnAddresses.h"
 #include "engine/render/message/FallbackContent.h"
 #include "engine/render/message/InlineEmojis.h"
 #include "engine/render/message/IsoDateFormat.h"
 #include "engine/render/message/Kinds.h"
 #include "engine/render/message/NormalizeEmbeds.h"
+#include "engine/render/message/ProcessUrl.h"
 
 namespace sw::exporter {
 
@@ -113,9 +114,9 @@ void writeUserWithRoles(JsonWriter& json, const ExportContext& context, const Us
     }
     json.endArray();
     std::string avatar =
-        render::getUserAvatarUrl(context.endpoints, user.id, user.avatar, context.guildIdForMembers(),
-                                 member ? member->avatar : std::nullopt)
-            .value_or(render::getDefaultAvatarUrl(context.endpoints, user.id));
+        discord::getUserAvatarUrl(context.endpoints, user.id, user.avatar, context.guildIdForMembers(),
+                                  member ? member->avatar : std::nullopt)
+            .value_or(discord::getDefaultAvatarUrl(context.endpoints, user.id));
     json.member("avatarUrl", localizeFor ? assetUrl(*localizeFor, avatar) : avatar);
     json.endObject();
 }
@@ -147,8 +148,8 @@ void writeInteractionUser(JsonWriter& json, const ExportContext& context, const 
     json.key("roles");
     json.beginArray();
     json.endArray();
-    json.memberOrNull("avatarUrl", render::getUserAvatarUrl(context.endpoints, user.id, user.avatar,
-                                                            std::nullopt, std::nullopt));
+    json.memberOrNull("avatarUrl", discord::getUserAvatarUrl(context.endpoints, user.id, user.avatar,
+                                                             std::nullopt, std::nullopt));
     json.endObject();
 }
 
@@ -195,7 +196,7 @@ void writeStickers(JsonWriter& json, const ExportContext& context,
         json.member("id", sticker.id);
         json.memberIfPresent("name", sticker.name);
         json.member("format", stickerFormat(sticker.format_type));
-        json.member("sourceUrl", render::stickerUrl(context.endpoints, sticker.id, sticker.format_type));
+        json.member("sourceUrl", discord::stickerUrl(context.endpoints, sticker.id, sticker.format_type));
         json.endObject();
     }
     json.endArray();

@@ -7,13 +7,9 @@
 
 #include "engine/discord/Endpoints.h"
 
-namespace sw::render {
+namespace sw::discord {
 
-using discord::Endpoints;
-
-// Neutralises addresses that would run script when followed: "#" for javascript:, vbscript: and
-// data:text/html; nullopt for an empty or absent address; anything else unchanged.
-std::optional<std::string> processUrl(const std::optional<std::string>& url);
+// Where Discord keeps its images: every CDN address the product builds comes from here.
 
 // Discord's generated avatar for a user id: /embed/avatars/{(id >> 22) % 6}.png.
 std::string getDefaultAvatarUrl(const Endpoints& endpoints, std::string_view userId);
@@ -32,7 +28,15 @@ std::string stickerUrl(const Endpoints& endpoints, std::string_view stickerId,
 
 std::string customEmojiUrl(const Endpoints& endpoints, std::string_view emojiId, bool animated);
 
-std::string guildIconUrl(const Endpoints& endpoints, std::string_view guildId, std::string_view icon);
-std::string channelIconUrl(const Endpoints& endpoints, std::string_view channelId, std::string_view icon);
+// Documents show images at 512 px; the catalogue and the account at 128 px.
+inline constexpr int DOCUMENT_IMAGE_SIZE = 512;
+inline constexpr int LIST_IMAGE_SIZE = 128;
 
-}  // namespace sw::render
+std::string guildIconUrl(const Endpoints& endpoints, std::string_view guildId, std::string_view icon,
+                         int size = DOCUMENT_IMAGE_SIZE);
+std::string channelIconUrl(const Endpoints& endpoints, std::string_view channelId, std::string_view icon);
+// The account's own avatar (not a guild's), as the signed-in account shows it.
+std::string accountAvatarUrl(const Endpoints& endpoints, std::string_view userId, std::string_view avatar,
+                             int size = LIST_IMAGE_SIZE);
+
+}  // namespace sw::discord

@@ -1,12 +1,10 @@
-#include "engine/render/message/CdnAddresses.h"
+#include "engine/discord/CdnAddresses.h"
 
-#include <algorithm>
-#include <cctype>
 #include <charconv>
 
-#include "engine/text/Ascii.h"
+#include "engine/model/Snowflake.h"
 
-namespace sw::render {
+namespace sw::discord {
 namespace {
 
 // "gif" for an animated image hash ("a_…"), else "png".
@@ -14,14 +12,17 @@ std::string_view imageExtension(std::string_view hash) {
     return hash.starts_with("a_") ? "gif" : "png";
 }
 
-template <typename Integer>
-std::optional<Integer> readInteger(std::string_view text) {
-    Integer value{};
+std::optional<std::uint64_t> readNumber(std::string_view text) {
+    std::uint64_t value = 0;
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error != std::errc() || end != text.data() + text.size() || text.empty()) {
         return std::nullopt;
     }
     return value;
+}
+
+std::string sized(int size) {
+    return "?size=" + std::to_string(size);
 }
 
 bool present(const std::optional<std::string>& text) {
@@ -30,31 +31,8 @@ bool present(const std::optional<std::string>& text) {
 
 }  // namespace
 
-std::optional<std::string> processUrl(const std::optional<std::string>& url) {
-    if (!url || url->empty()) {
-        return std::nullopt;
-    }
-    // Browsers drop tabs and line breaks anywhere in an address and controls or spaces around it
-    // before they read the scheme, so "java\tscript:" must be caught as well.
-    std::string scheme;
-    for (char c : *url) {
-        if (c != '\t' && c != '\n' && c != '\r') {
-            scheme += text::toLowerAscii(c);
-        }
-    }
-    auto start = std::find_if(scheme.begin(), scheme.end(),
-                              [](char c) { return static_cast<unsigned char>(c) > ' '; });
-    scheme.erase(scheme.begin(), start);
-    for (std::string_view unsafe : {"javascript:", "data:text/html", "vbscript:"}) {
-        if (scheme.starts_with(unsafe)) {
-            return "#";
-        }
-    }
-    return url;
-}
-
 std::string getDefaultAvatarUrl(const Endpoints& endpoints, std::string_view userId) {
-    auto id = readInteger<std::uint64_t>(userId);
+    auto id = model::snowflakeValue(userId);
     std::uint64_t index = id ? (*id >> 22) % 6 : 0;
     return endpoints.cdn + "/embed/avatars/" + std::to_string(index) + ".png";
 }
@@ -67,14 +45,14 @@ std::optional<std::string> getUserAvatarUrl(const Endpoints& endpoints, std::str
     std::string user(userId);
     if (present(guildId) && present(guildAvatar)) {
         return endpoints.cdn + "/guilds/" + *guildId + "/users/" + user + "/avatars/" + *guildAvatar + "." +
-               std::string(imageExtension(*guildAvatar)) + "?size=512";
+               std::string(imageExtension(*guildAvatar)) + sized(DOCUMENT_IMAGE_SIZE);
     }
     if (present(globalAvatar)) {
         return endpoints.cdn + "/avatars/" + user + "/" + *globalAvatar + "." +
-               std::string(imageExtension(*globalAvatar)) + "?size=512";
+               std::string(imageExtension(*globalAvatar)) + sized(DOCUMENT_IMAGE_SIZE);
     }
     if (discriminator) {
-        if (auto number = readInteger<std::uint64_t>(*discriminator); number && *number != 0) {
+        if (auto number = readNumber(*discriminator); number && *number != 0) {
             return endpoints.cdn + "/embed/avatars/" + std::to_string(*number % 5) + ".png";
         }
     }
@@ -96,14 +74,21 @@ std::string customEmojiUrl(const Endpoints& endpoints, std::string_view emojiId,
     return endpoints.cdn + "/emojis/" + std::string(emojiId) + (animated ? ".gif" : ".png");
 }
 
-std::string guildIconUrl(const Endpoints& endpoints, std::string_view guildId, std::string_view icon) {
+std::string guildIconUrl(const Endpoints& endpoints, std::string_view guildId, std::string_view icon,
+                         int size) {
     return endpoints.cdn + "/icons/" + std::string(guildId) + "/" + std::string(icon) + "." +
-           std::string(imageExtension(icon)) + "?size=512";
+           std::string(imageExtension(icon)) + sized(size);
 }
 
 std::string channelIconUrl(const Endpoints& endpoints, std::string_view channelId, std::string_view icon) {
     return endpoints.cdn + "/channel-icons/" + std::string(channelId) + "/" + std::string(icon) + "." +
-           std::string(imageExtension(icon)) + "?size=512";
+           std::string(imageExtension(icon)) + sized(DOCUMENT_IMAGE_SIZE);
 }
 
-}  // namespace sw::render
+std::string accountAvatarUrl(const Endpoints& endpoints, std::string_view userId, std::string_view avatar,
+                             int size) {
+    return endpoints.cdn + "/avatars/" + std::string(userId) + "/" + std::string(avatar) + "." +
+           std::string(imageExtension(avatar)) + sized(size);
+}
+
+}  // namespace sw::discord
