@@ -71,7 +71,11 @@ std::string stickerUrl(const Endpoints& endpoints, std::string_view stickerId,
 }
 
 std::string customEmojiUrl(const Endpoints& endpoints, std::string_view emojiId, bool animated) {
-    return endpoints.cdn + "/emojis/" + std::string(emojiId) + (animated ? ".gif" : ".png");
+    return customEmojiUrl(endpoints.cdn, emojiId, animated);
+}
+
+std::string customEmojiUrl(std::string_view cdn, std::string_view emojiId, bool animated) {
+    return std::string(cdn) + "/emojis/" + std::string(emojiId) + (animated ? ".gif" : ".png");
 }
 
 std::string guildIconUrl(const Endpoints& endpoints, std::string_view guildId, std::string_view icon,

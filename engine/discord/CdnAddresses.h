@@ -27,6 +27,8 @@ std::string stickerUrl(const Endpoints& endpoints, std::string_view stickerId,
                        std::optional<std::int64_t> formatType);
 
 std::string customEmojiUrl(const Endpoints& endpoints, std::string_view emojiId, bool animated);
+// The same on a CDN origin given alone, for renderers that keep only that.
+std::string customEmojiUrl(std::string_view cdn, std::string_view emojiId, bool animated);
 
 // Documents show images at 512 px; the catalogue and the account at 128 px.
 inline constexpr int DOCUMENT_IMAGE_SIZE = 512;

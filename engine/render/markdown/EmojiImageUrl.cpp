@@ -5,6 +5,8 @@
 #include <charconv>
 #include <cstdint>
 
+#include "engine/discord/CdnAddresses.h"
+
 namespace sw::render {
 
 std::string getTwemojiUrl(std::string_view emoji) {
@@ -39,7 +41,7 @@ std::string defaultEmojiImageUrl(const EmojiNode& emoji, std::string_view cdnBas
     if (emoji.id.empty()) {
         return getTwemojiUrl(emoji.name);
     }
-    return std::string(cdnBase) + "/emojis/" + emoji.id + (emoji.isAnimated ? ".gif" : ".png");
+    return discord::customEmojiUrl(cdnBase, emoji.id, emoji.isAnimated);
 }
 
 }  // namespace sw::render
