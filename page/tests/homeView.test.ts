@@ -134,7 +134,7 @@ describe('Home view', () => {
   })
 
   it('checks several formats, follows the first with the file extension, and exports them all', async () => {
-    const { wrapper, exportState, settingsStore, invoke } = await mountHome(async () => ({
+    const { wrapper, exportState, invoke } = await mountHome(async () => ({
       files: [],
       count: 0,
       warnings: [],
@@ -144,22 +144,22 @@ describe('Home view', () => {
     const box = (format: string) =>
       wrapper.findAll('input[type="checkbox"]').find((r) => r.element.getAttribute('value') === format)!
     await box('JSON').setValue(true)
-    expect(exportState.fmts).toEqual(['Text', 'JSON'])
+    expect(exportState.formats).toEqual(['Text', 'JSON'])
     expect(wrapper.find('[data-testid="formats-hint"]').text()).toContain('2')
     expect(exportState.outputPath).toBe('/out/chat.txt')
     await box('Text').setValue(false)
-    expect(exportState.fmts).toEqual(['JSON'])
+    expect(exportState.formats).toEqual(['JSON'])
     expect(exportState.outputPath).toBe('/out/chat.json')
-    expect(settingsStore.settings.format).toBe('JSON')
+    expect(exportState.format).toBe('JSON')
     expect(exportState.pathTouched).toBe(false)
     // The last format stays checked; the two HTML themes would write the same file.
     await box('JSON').setValue(false)
-    expect(exportState.fmts).toEqual(['JSON'])
+    expect(exportState.formats).toEqual(['JSON'])
     expect(useSnackbar().state).toMatchObject({ text: 'Keep at least one format checked.', kind: 'warn' })
     await box('HTML (Dark)').setValue(true)
     await box('HTML (Light)').setValue(true)
-    expect(exportState.fmts).toEqual(['HTML (Light)', 'JSON'])
-    expect(exportState.fmt).toBe('HTML (Light)')
+    expect(exportState.formats).toEqual(['HTML (Light)', 'JSON'])
+    expect(exportState.format).toBe('HTML (Light)')
 
     await wrapper.find('[data-testid="export-button"]').trigger('click')
     await flushPromises()

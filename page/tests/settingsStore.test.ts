@@ -50,7 +50,7 @@ describe('settings document', () => {
     await settingsStore.load()
     await nextTick()
     expect(settingsStore.settings.parallelLimit).toBe(4)
-    expect(exportState.fmt).toBe('JSON')
+    expect(exportState.format).toBe('JSON')
     expect(document.documentElement.getAttribute('data-theme')).toBe('dark')
     await vi.advanceTimersByTimeAsync(400)
     const saved = savedDocuments(invoke)
@@ -69,6 +69,8 @@ describe('settings document', () => {
       'formats',
     ])
     expect(saved[0].settings).toEqual({ ...DEFAULTS, format: 'JSON', futureOption: 7 })
+    expect(Object.keys(saved[0].settings as object).slice(0, 2)).toEqual(['manualChannelIds', 'format'])
+    expect(saved[0].fmt).toBe('JSON')
     expect(saved[0].token).toBe('abc')
     expect(saved[0].formats).toEqual(['JSON'])
   })
@@ -78,12 +80,13 @@ describe('settings document', () => {
       [{ fmt: 'CSV', formats: ['JSON', 'CSV', 'PDF', 3] }, ['CSV', 'JSON']], // unknown names dropped
       [{ fmt: 'JSON', formats: ['Text', 'JSON'] }, ['JSON']], // not led by the format: not ours
       [{ fmt: 'JSON' }, ['JSON']], // saved before lists were kept
+      [{ fmt: 'CSV', settings: { format: 'JSON' } }, ['CSV']], // Home's format before the Settings default
     ]
     for (const [doc, formats] of cases) {
       setActivePinia(createPinia())
       hostWithDocument(doc)
       await useSettingsStore().load()
-      expect(useExportStore().fmts).toEqual(formats)
+      expect(useExportStore().formats).toEqual(formats)
     }
 
     setActivePinia(createPinia())
@@ -91,11 +94,15 @@ describe('settings document', () => {
     const settingsStore = useSettingsStore()
     const exportState = useExportStore()
     await settingsStore.load()
-    expect(exportState.fmts).toEqual(['Text', 'HTML (Dark)', 'JSON'])
-    exportState.fmt = 'CSV'
+    expect(exportState.formats).toEqual(['Text', 'HTML (Dark)', 'JSON'])
+    exportState.format = 'CSV'
     await vi.advanceTimersByTimeAsync(400)
-    expect(exportState.fmts).toEqual(['CSV'])
-    expect(savedDocuments(invoke).at(-1)).toMatchObject({ fmt: 'CSV', formats: ['CSV'] })
+    expect(exportState.formats).toEqual(['CSV'])
+    expect(savedDocuments(invoke).at(-1)).toMatchObject({
+      settings: { format: 'CSV' },
+      fmt: 'CSV',
+      formats: ['CSV'],
+    })
   })
 
   it('replaces members of the wrong type by their defaults, and an unknown theme shows light', async () => {
@@ -155,8 +162,8 @@ describe('settings document', () => {
     const exportState = useExportStore()
     await settingsStore.load()
     expect(settingsStore.language).toBe('uk')
-    expect(exportState.fmt).toBe('CSV')
-    exportState.fmt = 'JSON'
+    expect(exportState.format).toBe('CSV')
+    exportState.format = 'JSON'
     await vi.advanceTimersByTimeAsync(400)
     expect(JSON.parse(localStorage.getItem(SETTINGS_STORAGE_KEY)!).fmt).toBe('JSON')
   })

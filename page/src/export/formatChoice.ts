@@ -2,7 +2,7 @@
 // one file per format. The list keeps the format table's order; its first format is the one the
 // output path's extension follows. The two HTML themes write the same ".html" file, so checking one
 // unchecks the other.
-import { FORMATS } from './outputPaths'
+import { FORMATS } from './formats'
 
 const isHtml = (format: string) => format.startsWith('HTML')
 

@@ -1,16 +1,6 @@
 // The path arithmetic of the output-path fields: what the Home and Settings views need to tell a
 // directory from a file, to adjust an extension and to start the file picker in the right place.
-
-export const FORMATS = ['Text', 'HTML (Dark)', 'HTML (Light)', 'CSV', 'JSON'] as const
-export type FormatName = (typeof FORMATS)[number]
-
-export const FORMAT_EXT: Record<string, string> = {
-  Text: 'txt',
-  'HTML (Dark)': 'html',
-  'HTML (Light)': 'html',
-  CSV: 'csv',
-  JSON: 'json',
-}
+import { formatExtension } from './formats'
 
 const lastSeparator = (path: string) => Math.max(path.lastIndexOf('/'), path.lastIndexOf('\\'))
 
@@ -53,7 +43,7 @@ export function isDirectoryMode(path: string): boolean {
  * the new extension appended, and a directory is left alone.
  */
 export function withFormatExtension(path: string, format: string): string {
-  const ext = FORMAT_EXT[format]
+  const ext = formatExtension(format)
   if (!ext || path === '' || hasNoExtension(path) || endsWithSeparator(path)) return path
   return /\.[A-Za-z0-9]{1,5}$/.test(path) ? path.replace(/\.[A-Za-z0-9]{1,5}$/, `.${ext}`) : `${path}.${ext}`
 }

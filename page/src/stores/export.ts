@@ -1,12 +1,19 @@
 // What the Home view hands to an export: the formats, the output path, the time range, and the
 // progress of the export that runs.
 import { defineStore } from 'pinia'
-import { ref, watch } from 'vue'
+import { computed, ref } from 'vue'
+import { DEFAULT_FORMAT } from '../export/formats'
 
 export const useExportStore = defineStore('export', () => {
-  const fmt = ref('Text')
-  // Every format checked in Home, `fmt` first (see formatChoice).
-  const fmts = ref<string[]>(['Text'])
+  /** The formats checked in Home, in table order (see formatChoice); never empty. */
+  const formats = ref<string[]>([DEFAULT_FORMAT])
+  /** The export's format, the first checked: choosing one on its own replaces the checked list. */
+  const format = computed({
+    get: () => formats.value[0] ?? DEFAULT_FORMAT,
+    set: (chosen: string) => {
+      formats.value = [chosen]
+    },
+  })
   const outputPath = ref('')
   const rememberPath = ref(true)
   /** The user typed into, browsed for or inserted a variable into the path; never reset. */
@@ -20,14 +27,9 @@ export const useExportStore = defineStore('export', () => {
   const progress = ref(0)
   const progressFile = ref('')
 
-  // A format chosen on its own (the Settings view's default) replaces the checked list.
-  watch(fmt, (format) => {
-    if (fmts.value[0] !== format) fmts.value = [format]
-  })
-
   return {
-    fmt,
-    fmts,
+    formats,
+    format,
     outputPath,
     rememberPath,
     pathTouched,

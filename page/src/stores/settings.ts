@@ -42,11 +42,10 @@ export const useSettingsStore = defineStore('settings', () => {
       theme: theme.value,
       language: language.value,
       settings,
-      fmt: exportState.fmt,
       outputPath: exportState.outputPath,
       rememberPath: exportState.rememberPath,
       pathTouched: exportState.pathTouched,
-      formats: exportState.fmts,
+      formats: exportState.formats,
     })
   }
 
@@ -89,11 +88,10 @@ export const useSettingsStore = defineStore('settings', () => {
       language.value = read.language
       for (const name of Object.keys(settings)) delete settings[name]
       Object.assign(settings, read.settings)
-      exportState.fmt = read.fmt
       exportState.outputPath = read.outputPath
       exportState.rememberPath = read.rememberPath
       exportState.pathTouched = read.pathTouched
-      exportState.fmts = read.formats
+      exportState.formats = read.formats
     }
     loaded.value = true
   }
@@ -121,11 +119,10 @@ export const useSettingsStore = defineStore('settings', () => {
       theme,
       language,
       () => settings,
-      () => exportState.fmt,
       () => exportState.outputPath,
       () => exportState.rememberPath,
       () => exportState.pathTouched,
-      () => exportState.fmts,
+      () => exportState.formats,
     ],
     () => {
       if (saveTimer !== null) clearTimeout(saveTimer)

@@ -1,12 +1,14 @@
 // The settings document: the part of the store that outlives a run, in the member order the
 // settings file has always had. Reading fills absent or null members with their defaults and keeps
 // members unknown to this version. A member of the wrong type (a hand-edited or damaged file) also
-// takes its default: the screens would otherwise fail on it and show nothing.
+// takes its default: the screens would otherwise fail on it and show nothing. The export format is
+// one list (`formats`, the first being the format itself); the file keeps it in the three members it
+// has always had: `settings.format`, `fmt` and `formats`.
 import { readFormats } from '../export/formatChoice'
+import { DEFAULT_FORMAT } from '../export/formats'
 
 export interface ExportSettings {
   manualChannelIds: string
-  format: string
   partitionMode: string
   partitionValue: string
   messageFilter: string
@@ -29,7 +31,6 @@ export interface ExportSettings {
 
 export const DEFAULTS: Readonly<ExportSettings> = Object.freeze({
   manualChannelIds: '',
-  format: 'Text',
   partitionMode: 'none',
   partitionValue: '100',
   messageFilter: '',
@@ -55,25 +56,40 @@ export interface PersistedState {
   theme: string
   language: string
   settings: ExportSettings
+  outputPath: string
+  rememberPath: boolean
+  pathTouched: boolean
+  /** The formats checked in Home, the export's format first; never empty. */
+  formats: string[]
+}
+
+/** The settings file's object, member for member. */
+export interface SettingsDocument {
+  token: string
+  tokenType: string
+  isTokenPersisted: boolean
+  theme: string
+  language: string
+  settings: ExportSettings & { format: string }
   fmt: string
   outputPath: string
   rememberPath: boolean
   pathTouched: boolean
-  /** The formats checked in Home, `fmt` first; a document without them reads as `fmt` alone. */
   formats: string[]
 }
 
-export type SettingsDocument = PersistedState
-
 export function buildDocument(state: PersistedState): SettingsDocument {
+  const format = state.formats[0] ?? DEFAULT_FORMAT
+  // `format` keeps its place, second in the record.
+  const { manualChannelIds, ...otherSettings } = state.settings
   return {
     token: state.isTokenPersisted ? state.token : '',
     tokenType: state.tokenType,
     isTokenPersisted: state.isTokenPersisted,
     theme: state.theme,
     language: state.language,
-    settings: { ...state.settings },
-    fmt: state.fmt,
+    settings: { manualChannelIds, format, ...otherSettings },
+    fmt: format,
     outputPath: state.rememberPath ? state.outputPath : '',
     rememberPath: state.rememberPath,
     pathTouched: state.pathTouched,
@@ -91,12 +107,12 @@ function isRecord(value: unknown): value is Record<string, unknown> {
 
 /** The store's persisted fields from a stored document. */
 export function readDocument(doc: Record<string, unknown>): PersistedState {
-  const stored = doc.settings
+  const stored = isRecord(doc.settings) ? doc.settings : {}
   const settings: ExportSettings = { ...DEFAULTS }
-  if (isRecord(stored))
-    for (const [name, value] of Object.entries(stored))
-      settings[name] = name in DEFAULTS ? orDefault(value, DEFAULTS[name]) : value
-  const fmt = orDefault(doc.fmt, settings.format)
+  for (const [name, value] of Object.entries(stored))
+    if (name !== 'format') settings[name] = name in DEFAULTS ? orDefault(value, DEFAULTS[name]) : value
+  // `fmt` is Home's choice; a file written before Home had one holds only `settings.format`.
+  const format = orDefault(doc.fmt, orDefault(stored.format, DEFAULT_FORMAT as string))
   return {
     token: orDefault(doc.token, ''),
     tokenType: orDefault(doc.tokenType, 'user'),
@@ -104,10 +120,9 @@ export function readDocument(doc: Record<string, unknown>): PersistedState {
     theme: orDefault(doc.theme, 'Light'),
     language: orDefault(doc.language, 'system'),
     settings,
-    fmt,
     outputPath: orDefault(doc.outputPath, ''),
     rememberPath: orDefault(doc.rememberPath, true),
     pathTouched: orDefault(doc.pathTouched, false),
-    formats: readFormats(doc.formats, fmt),
+    formats: readFormats(doc.formats, format),
   }
 }

@@ -22,7 +22,7 @@ export function diagnosticsText(
       guilds: account.guilds.length,
       channels: account.channels.length,
       selected: account.selectedChannelIds.length,
-      format: exportState.fmt,
+      format: exportState.format,
       outputPath: exportState.outputPath,
       range: [exportState.rangeStart || rangeUnlimited, exportState.rangeEnd],
       settings: settingsStore.settings,
