@@ -6,6 +6,7 @@
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <list>
 #include <optional>
 #include <stdexcept>
 #include <thread>
@@ -22,8 +23,6 @@ using tcp = asio::ip::tcp;
 using Request = http::request<http::string_body>;
 
 constexpr auto KEEP_ALIVE = std::chrono::seconds(15);
-// Time for one request to arrive, head and body, and for an idle connection to send the next.
-constexpr auto REQUEST_TIME_LIMIT = std::chrono::seconds(30);
 // How long requests still running when the server stops get to finish.
 constexpr auto STOP_GRACE = std::chrono::seconds(2);
 constexpr char LOOPBACK[] = "127.0.0.1";
@@ -68,6 +67,9 @@ http::response<http::string_body> buildResponse(const Answer& answer, unsigned v
 struct BridgeServer::Network {
     asio::io_context io{1};
     tcp::acceptor acceptor{io};
+    // Connections waiting for a request head, the longest-waiting first; only the network thread
+    // touches it. An entry of a connection already gone has expired.
+    std::list<std::weak_ptr<Connection>> awaitingHead;
 };
 
 // One client connection. Its requests are read here on the network thread, within the head,
@@ -78,23 +80,51 @@ class BridgeServer::Connection : public std::enable_shared_from_this<Connection>
     Connection(BridgeServer& server, tcp::socket socket) : server_(server), stream_(std::move(socket)) {
         ++server_.connections_;
     }
-    ~Connection() { --server_.connections_; }
+    ~Connection() { releaseSlot(); }
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
+    // On the network thread.
     void readHead() {
         parser_.emplace();
         parser_->header_limit(HEAD_LIMIT);
         // The largest any command takes; the request's own limit is set once its head is checked.
         parser_->body_limit(FILE_BODY_LIMIT);
-        stream_.expires_after(REQUEST_TIME_LIMIT);
+        stream_.expires_after(server_.limits_.headTime);
+        auto& awaiting = server_.network_->awaitingHead;
+        awaitingEntry_ = awaiting.insert(awaiting.end(), weak_from_this());
         http::async_read_header(
             stream_, buffer_, *parser_,
             [self = shared_from_this()](beast::error_code ec, std::size_t) { self->onHead(ec); });
     }
 
+    bool hasShownSecret() const { return shownSecret_; }
+
+    // On the network thread, while the connection waits for a head: ends it and frees its place
+    // at once, before the aborted read comes back.
+    void closeWhileAwaitingHead() {
+        leaveAwaitingList();
+        stream_.close();
+        releaseSlot();
+    }
+
   private:
+    void leaveAwaitingList() {
+        if (awaitingEntry_) {
+            server_.network_->awaitingHead.erase(*awaitingEntry_);
+            awaitingEntry_.reset();
+        }
+    }
+
+    void releaseSlot() {
+        if (holdsSlot_) {
+            holdsSlot_ = false;
+            --server_.connections_;
+        }
+    }
+
     void onHead(beast::error_code ec) {
+        leaveAwaitingList();
         if (ec == http::error::header_limit)
             return refuse(plain(http::status::request_header_fields_too_large,
                                 "The request's header is larger than Scrollwise accepts."));
@@ -105,10 +135,13 @@ class BridgeServer::Connection : public std::enable_shared_from_this<Connection>
         const Request& request = parser_->get();
         if (auto refused = refusal(request))
             return refuse(std::move(*refused));
+        if (pathOf(request).starts_with("/bridge/"))
+            shownSecret_ = true;
         const std::size_t limit = bodyLimit(request);
         if (const auto length = parser_->content_length(); length && *length > limit)
             return refuse(tooLarge());
         parser_->body_limit(limit);
+        stream_.expires_after(server_.limits_.bodyTime);
         http::async_read(stream_, buffer_, *parser_,
                          [self = shared_from_this()](beast::error_code readError, std::size_t) {
                              self->onRequest(readError);
@@ -250,12 +283,20 @@ class BridgeServer::Connection : public std::enable_shared_from_this<Connection>
     beast::tcp_stream stream_;
     beast::flat_buffer buffer_;
     std::optional<http::request_parser<http::string_body>> parser_;
+    std::optional<std::list<std::weak_ptr<Connection>>::iterator> awaitingEntry_;
+    bool shownSecret_ = false;
+    bool holdsSlot_ = true;
 };
 
 BridgeServer::BridgeServer(const app::CommandTable& commands, ServerSentEvents& events, std::string secret)
+    : BridgeServer(commands, events, std::move(secret), Limits{}) {}
+
+BridgeServer::BridgeServer(const app::CommandTable& commands, ServerSentEvents& events, std::string secret,
+                           Limits limits)
     : commands_(commands),
       events_(events),
       secret_(std::move(secret)),
+      limits_(limits),
       network_(std::make_unique<Network>()) {}
 
 BridgeServer::~BridgeServer() = default;
@@ -302,13 +343,28 @@ void BridgeServer::acceptNext() {
     network_->acceptor.async_accept([this](beast::error_code ec, tcp::socket socket) {
         if (!network_->acceptor.is_open())
             return;
-        if (!ec) {
-            if (connections_ < MAX_CONNECTIONS)
-                std::make_shared<Connection>(*this, std::move(socket))->readHead();
-            // Past the limit the connection is closed unanswered as the socket goes.
-        }
+        // Past the limit, with no room to make, the connection is closed unanswered as the
+        // socket goes.
+        if (!ec && (connections_ < limits_.connections || closeOldestStranger()))
+            std::make_shared<Connection>(*this, std::move(socket))->readHead();
         acceptNext();
     });
+}
+
+bool BridgeServer::closeOldestStranger() {
+    auto& awaiting = network_->awaitingHead;
+    for (auto it = awaiting.begin(); it != awaiting.end();) {
+        const std::shared_ptr<Connection> connection = it->lock();
+        if (!connection) {
+            it = awaiting.erase(it);
+        } else if (connection->hasShownSecret()) {
+            ++it;
+        } else {
+            connection->closeWhileAwaitingHead();
+            return true;
+        }
+    }
+    return false;
 }
 
 bool BridgeServer::run() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <memory>
@@ -22,8 +23,10 @@ namespace sw::serve {
 //   GET  /bridge/events        server-sent events (host→page)
 //
 // Any local program can connect, so what a request may cost is bounded before it is checked: the
-// size of its head, the time it takes to arrive and the number of open connections. A body is
-// read only once the request has passed the checks, and only up to its command's limit. Each
+// size of its head, the time it takes to arrive and the number of open connections. When every
+// connection is taken, a new one replaces the oldest that never showed the secret and is still
+// waiting for its head, so connections left half-open cannot lock the page out. A body is read
+// only once the request has passed the checks, and only up to its command's limit. Each
 // answered request runs on a thread of its own, so slow commands and event streams never hold
 // back other calls.
 class BridgeServer {
@@ -35,10 +38,20 @@ class BridgeServer {
     // Arguments of a call; commands that carry a whole file get more.
     static constexpr std::size_t CALL_BODY_LIMIT = 1 << 20;
     static constexpr std::size_t FILE_BODY_LIMIT = std::size_t{256} << 20;
-    static constexpr std::size_t MAX_CONNECTIONS = 128;
     static constexpr std::size_t MAX_EVENT_STREAMS = 8;
 
+    struct Limits {
+        std::size_t connections = 128;
+        // For a request's head to arrive, and for an idle connection to begin its next request.
+        // A browser on this machine sends its head at once.
+        std::chrono::milliseconds headTime = std::chrono::seconds(5);
+        // For the body of a checked request (a whole file for write_file).
+        std::chrono::milliseconds bodyTime = std::chrono::seconds(30);
+    };
+
     BridgeServer(const app::CommandTable& commands, ServerSentEvents& events, std::string secret);
+    BridgeServer(const app::CommandTable& commands, ServerSentEvents& events, std::string secret,
+                 Limits limits);
     ~BridgeServer();
     BridgeServer(const BridgeServer&) = delete;
     BridgeServer& operator=(const BridgeServer&) = delete;
@@ -64,6 +77,8 @@ class BridgeServer {
     struct Network;
 
     void acceptNext();
+    // Makes room for a new connection; false when every open one has shown the secret or is busy.
+    bool closeOldestStranger();
     // Counts a request being answered; false when the server is stopping.
     bool beginWork();
     void endWork();
@@ -71,6 +86,7 @@ class BridgeServer {
     const app::CommandTable& commands_;
     ServerSentEvents& events_;
     std::string secret_;
+    Limits limits_;
     int port_ = 0;
     std::atomic<std::size_t> connections_{0};
     std::atomic<std::size_t> eventStreams_{0};

@@ -62,6 +62,9 @@ constexpr char SECRET[] = "0123456789abcdef0123456789abcdef0123456789abcdef01234
 
 class BridgeServerTest : public ::testing::Test {
   protected:
+    BridgeServerTest() : BridgeServerTest(BridgeServer::Limits{}) {}
+    explicit BridgeServerTest(BridgeServer::Limits limits) : server_(commands_, events_, SECRET, limits) {}
+
     void SetUp() override {
         commands_.add("echo", {{"text", app::ArgType::String}}, [](const boost::json::object& args) {
             return app::CommandResult::success(args.at("text"));
@@ -101,7 +104,7 @@ class BridgeServerTest : public ::testing::Test {
 
     app::CommandTable commands_;
     ServerSentEvents events_;
-    BridgeServer server_{commands_, events_, SECRET};
+    BridgeServer server_;
     std::thread thread_;
     std::unique_ptr<httplib::Client> client_;
     std::string host_;
@@ -205,6 +208,38 @@ TEST_F(BridgeServerTest, BoundsWhatARequestMaySendBeforeAndAfterItsChecks) {
     stranger.send(rawHead("POST /bridge/call/echo HTTP/1.1", false) + "Content-Length: 100000000\r\n\r\n");
     EXPECT_EQ(stranger.receiveUntil("\r\n").substr(0, 12), "HTTP/1.1 401");
     expectCallsStillAnswered();
+}
+
+// Few places, and deadlines far beyond the test: only making room can let a new request in.
+BridgeServer::Limits crowdedLimits() {
+    BridgeServer::Limits limits;
+    limits.connections = 8;
+    limits.headTime = std::chrono::minutes(10);
+    limits.bodyTime = std::chrono::minutes(10);
+    return limits;
+}
+
+class CrowdedBridgeServerTest : public BridgeServerTest {
+  protected:
+    CrowdedBridgeServerTest() : BridgeServerTest(crowdedLimits()) {}
+};
+
+TEST_F(CrowdedBridgeServerTest, HalfSentHeadsCannotLockThePageOut) {
+    // The page's own connection, kept open between its calls.
+    const std::string call = rawHead("POST /bridge/call/echo HTTP/1.1", true) + "Content-Length: 14\r\n\r\n";
+    RawConnection page(server_.port());
+    page.send(call + R"({"text":"one"})");
+    ASSERT_NE(page.receiveUntil("one\"}").find(R"({"ok":true,"value":"one"})"), std::string::npos);
+
+    std::vector<std::unique_ptr<RawConnection>> halfSent;
+    for (size_t i = 0; i < 3 * crowdedLimits().connections; ++i) {
+        halfSent.push_back(std::make_unique<RawConnection>(server_.port()));
+        halfSent.back()->send("POST /bridge/call/echo HTTP/1.1\r\nHost: ");
+    }
+    expectCallsStillAnswered();
+    page.send(call + R"({"text":"two"})");
+    EXPECT_NE(page.receiveUntil("two\"}").find(R"({"ok":true,"value":"two"})"), std::string::npos)
+        << "a connection that showed the secret is not the one closed to make room";
 }
 
 TEST_F(BridgeServerTest, OpenEventStreamsAreLimitedAndNeverHoldBackCalls) {
