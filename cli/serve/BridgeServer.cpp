@@ -50,12 +50,20 @@ std::string_view headerValue(const Request& request, Name field) {
     return it == request.end() ? std::string_view() : std::string_view(it->value());
 }
 
+// On every answer. No page of another site may show ours in a frame, where it could steer the
+// user's clicks into commands that the page's secret authorises.
+void setCommonHeaders(http::fields& headers) {
+    headers.set("X-Content-Type-Options", "nosniff");
+    headers.set("Referrer-Policy", "no-referrer");
+    headers.set(http::field::cache_control, "no-store");
+    headers.set("Content-Security-Policy", "frame-ancestors 'none'");
+    headers.set("X-Frame-Options", "DENY");
+}
+
 http::response<http::string_body> buildResponse(const Answer& answer, unsigned version, bool keepAlive) {
     http::response<http::string_body> response{answer.status, version};
     response.set(http::field::content_type, answer.contentType);
-    response.set("X-Content-Type-Options", "nosniff");
-    response.set("Referrer-Policy", "no-referrer");
-    response.set(http::field::cache_control, "no-store");
+    setCommonHeaders(response);
     response.keep_alive(keepAlive);
     response.body() = answer.body;
     response.prepare_payload();
@@ -214,8 +222,7 @@ class BridgeServer::Connection : public std::enable_shared_from_this<Connection>
         // The stream ends with the connection, so no length and no chunking are needed.
         http::response<http::empty_body> head{http::status::ok, request.version()};
         head.set(http::field::content_type, "text/event-stream");
-        head.set(http::field::cache_control, "no-store");
-        head.set("X-Content-Type-Options", "nosniff");
+        setCommonHeaders(head);
         head.keep_alive(false);
         http::response_serializer<http::empty_body> serializer{head};
         http::write_header(stream_, serializer, ec);

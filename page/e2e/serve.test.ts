@@ -1,4 +1,6 @@
-import { expect, test } from '@playwright/test'
+import { expect, test, type Page } from '@playwright/test'
+import { createServer } from 'node:http'
+import type { AddressInfo } from 'node:net'
 import { startServe, type ServeProcess } from './serveServer'
 
 let serve: ServeProcess
@@ -52,4 +54,61 @@ test('bridge calls without the secret or from another site are refused', async (
 
   const allowed = await request.post(call, { data: {}, headers: { 'X-Scrollwise-Secret': serve.secret } })
   expect(await allowed.json()).toMatchObject({ ok: true, value: { version: '1.0.2', platform: 'linux' } })
+})
+
+/** Another site on this machine whose page shows the given address in a frame. */
+async function startFramingSite(target: string): Promise<{ url: string; close(): Promise<void> }> {
+  const server = createServer((_request, response) => {
+    response.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8' })
+    response.end(`<!doctype html><title>elsewhere</title><iframe src="${target}"></iframe>`)
+  })
+  await new Promise<void>((resolve) => server.listen(0, '127.0.0.1', resolve))
+  const { port } = server.address() as AddressInfo
+  return {
+    url: `http://127.0.0.1:${port}/`,
+    close: () => new Promise<void>((resolve) => server.close(() => resolve())),
+  }
+}
+
+/** The addresses of the requests that carry the serve secret. */
+function recordSecretRequests(page: Page): string[] {
+  const seen: string[] = []
+  page.on('request', (request) => {
+    if (request.headers()['x-scrollwise-secret'] !== undefined) seen.push(request.url())
+  })
+  return seen
+}
+
+test('another site cannot show the page in a frame, nor use its secret there', async ({ page }) => {
+  const framing = await startFramingSite(serve.url)
+  try {
+    const withSecret = recordSecretRequests(page)
+    const fromServe: string[] = []
+    page.on('request', (request) => {
+      if (request.url().startsWith(serve.origin)) fromServe.push(new URL(request.url()).pathname)
+    })
+    // The server forbids framing: the browser asks for the page but neither shows it nor loads
+    // its scripts.
+    await page.goto(framing.url)
+    expect(fromServe).toEqual(['/'])
+
+    // A browser that ignored those headers would run the page, which then starts nothing.
+    await page.route(
+      (url) => url.href === `${serve.origin}/`,
+      async (route) => {
+        const response = await route.fetch()
+        const headers = response.headers()
+        delete headers['content-security-policy']
+        delete headers['x-frame-options']
+        await route.fulfill({ response, headers })
+      },
+    )
+    await page.goto(framing.url)
+    await expect(page.frameLocator('iframe').getByTestId('framed-refusal')).toHaveText(
+      'Scrollwise does not work inside another page. Open it from the address that scrollwise-cli serve printed.',
+    )
+    expect(withSecret).toEqual([])
+  } finally {
+    await framing.close()
+  }
 })

@@ -163,6 +163,24 @@ TEST_F(BridgeServerTest, ServesThePageButNothingElse) {
               421);
 }
 
+TEST_F(BridgeServerTest, NoAnswerMayBeShownInAnotherSitesFrame) {
+    std::vector<std::pair<std::string, httplib::Result>> answers;
+    answers.emplace_back("the page", client_->Get("/", {{"Host", host_}}));
+    answers.emplace_back("a call", call("echo", R"({"text":"x"})", withSecret()));
+    answers.emplace_back("a call without the secret", call("echo", R"({"text":"x"})", {}));
+    answers.emplace_back("a missing file", client_->Get("/missing", {{"Host", host_}}));
+    for (const auto& [what, answer] : answers) {
+        ASSERT_TRUE(answer) << what;
+        EXPECT_EQ(answer->get_header_value("Content-Security-Policy"), "frame-ancestors 'none'") << what;
+        EXPECT_EQ(answer->get_header_value("X-Frame-Options"), "DENY") << what;
+    }
+    RawConnection events(server_.port());
+    events.send(rawHead("GET /bridge/events HTTP/1.1", true) + "\r\n");
+    const std::string head = events.receiveUntil("\r\n\r\n");
+    EXPECT_NE(head.find("Content-Security-Policy: frame-ancestors 'none'\r\n"), std::string::npos) << head;
+    EXPECT_NE(head.find("X-Frame-Options: DENY\r\n"), std::string::npos) << head;
+}
+
 TEST_F(BridgeServerTest, StreamsEventsToThePage) {
     std::string received;
     std::atomic<bool> framed = false;

@@ -7,6 +7,7 @@ import App from '../App.vue'
 import { loadBridge, log, useBridge } from '../bridge/hostBridge'
 import { diagnose, diagnoseSettings } from './diagnose'
 import { installErrorReporter } from './errorReporter'
+import { isFramed, showFramedRefusal } from './framing'
 import { probeHttpProxy } from './probe'
 import { installFetchShim } from './relay'
 
@@ -20,6 +21,10 @@ declare global {
 export const MOUNT_FAILED = '挂载失败：'
 
 export function bootstrap(): void {
+  if (isFramed()) {
+    void showFramedRefusal()
+    return
+  }
   try {
     const bridge = loadBridge()
     if (!bridge) throw new Error('no host bridge on this page')

@@ -23,6 +23,7 @@ export default {
 
   'app.autoConnect.failed': 'فشل الاتصال التلقائي: {error}',
   'app.autoConnect.tokenExpired': 'انتهت صلاحية الرمز المميز',
+  'app.framed': 'لا يعمل Scrollwise داخل صفحة أخرى. افتحه من العنوان الذي طبعه scrollwise-cli serve.',
 
   'footer.poweredBy': 'Scrollwise — صنّاع أدوات Discord الاحترافية. 👉 اكتشف المزيد من الأدوات',
 

@@ -23,6 +23,8 @@ export default {
 
   'app.autoConnect.failed': 'স্বয়ংক্রিয় সংযোগ ব্যর্থ: {error}',
   'app.autoConnect.tokenExpired': 'টোকেনের মেয়াদ শেষ হয়ে গেছে',
+  'app.framed':
+    'Scrollwise অন্য কোনো পৃষ্ঠার ভিতরে কাজ করে না। scrollwise-cli serve যে ঠিকানা দেখিয়েছে সেখান থেকে এটি খুলুন।',
 
   'footer.poweredBy': 'Scrollwise — পেশাদার Discord টুল নির্মাতা। 👉 আরও টুল দেখুন',
 

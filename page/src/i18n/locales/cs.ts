@@ -23,6 +23,8 @@ export default {
 
   'app.autoConnect.failed': 'Automatické připojení se nezdařilo: {error}',
   'app.autoConnect.tokenExpired': 'Platnost tokenu vypršela',
+  'app.framed':
+    'Scrollwise nefunguje uvnitř jiné stránky. Otevřete jej z adresy, kterou vypsal scrollwise-cli serve.',
 
   'footer.poweredBy': 'Scrollwise — tvůrci profesionálních nástrojů pro Discord. 👉 Další nástroje',
 

@@ -23,6 +23,8 @@ export default {
 
   'app.autoConnect.failed': 'Automatisk forbindelse mislykkedes: {error}',
   'app.autoConnect.tokenExpired': 'Token er udløbet',
+  'app.framed':
+    'Scrollwise virker ikke inde i en anden side. Åbn det fra den adresse, som scrollwise-cli serve udskrev.',
 
   'footer.poweredBy': 'Scrollwise — Skabere af professionelle Discord-værktøjer. 👉 Flere værktøjer',
 

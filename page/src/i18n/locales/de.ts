@@ -23,6 +23,8 @@ export default {
 
   'app.autoConnect.failed': 'Automatische Verbindung fehlgeschlagen: {error}',
   'app.autoConnect.tokenExpired': 'Token ist abgelaufen',
+  'app.framed':
+    'Scrollwise funktioniert nicht innerhalb einer anderen Seite. Öffnen Sie es über die Adresse, die scrollwise-cli serve ausgegeben hat.',
 
   'footer.poweredBy': 'Scrollwise — Professionelle Discord-Tools. 👉 Weitere Tools entdecken',
 

@@ -23,6 +23,8 @@ export default {
 
   'app.autoConnect.failed': 'Η αυτόματη σύνδεση απέτυχε: {error}',
   'app.autoConnect.tokenExpired': 'Το token έχει λήξει',
+  'app.framed':
+    'Το Scrollwise δεν λειτουργεί μέσα σε άλλη σελίδα. Ανοίξτε το από τη διεύθυνση που εμφάνισε το scrollwise-cli serve.',
 
   'footer.poweredBy': 'Scrollwise — Δημιουργοί επαγγελματικών εργαλείων Discord. 👉 Περισσότερα εργαλεία',
 

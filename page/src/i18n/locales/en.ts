@@ -24,6 +24,8 @@ export default {
 
   'app.autoConnect.failed': 'Auto-connect failed: {error}',
   'app.autoConnect.tokenExpired': 'Token has expired',
+  'app.framed':
+    'Scrollwise does not work inside another page. Open it from the address that scrollwise-cli serve printed.',
 
   'footer.poweredBy': 'Scrollwise — Professional Discord Tool Creators. 👉 Get More Tools',
 

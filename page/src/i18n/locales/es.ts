@@ -23,6 +23,8 @@ export default {
 
   'app.autoConnect.failed': 'Error en la conexión automática: {error}',
   'app.autoConnect.tokenExpired': 'El token ha caducado',
+  'app.framed':
+    'Scrollwise no funciona dentro de otra página. Ábrelo desde la dirección que mostró scrollwise-cli serve.',
 
   'footer.poweredBy':
     'Scrollwise — Creadores de herramientas profesionales para Discord. 👉 Más herramientas',

@@ -23,6 +23,8 @@ export default {
 
   'app.autoConnect.failed': 'Automaattinen yhdistäminen epäonnistui: {error}',
   'app.autoConnect.tokenExpired': 'Tunnus on vanhentunut',
+  'app.framed':
+    'Scrollwise ei toimi toisen sivun sisällä. Avaa se osoitteesta, jonka scrollwise-cli serve tulosti.',
 
   'footer.poweredBy': 'Scrollwise — ammattimaisten Discord-työkalujen tekijät. 👉 Lisää työkaluja',
 

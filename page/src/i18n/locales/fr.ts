@@ -23,6 +23,8 @@ export default {
 
   'app.autoConnect.failed': 'Échec de la connexion automatique : {error}',
   'app.autoConnect.tokenExpired': 'Le token a expiré',
+  'app.framed':
+    'Scrollwise ne fonctionne pas à l’intérieur d’une autre page. Ouvrez-le depuis l’adresse affichée par scrollwise-cli serve.',
 
   'footer.poweredBy': 'Scrollwise — Créateurs d’outils Discord professionnels. 👉 Découvrir d’autres outils',
 

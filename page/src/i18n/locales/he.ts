@@ -23,6 +23,7 @@ export default {
 
   'app.autoConnect.failed': 'החיבור האוטומטי נכשל: {error}',
   'app.autoConnect.tokenExpired': 'תוקף הטוקן פג',
+  'app.framed': 'Scrollwise אינו פועל בתוך דף אחר. פתחו אותו מהכתובת ש-scrollwise-cli serve הדפיס.',
 
   'footer.poweredBy': 'Scrollwise — יוצרי כלים מקצועיים ל-Discord. 👉 כלים נוספים',
 

@@ -23,6 +23,8 @@ export default {
 
   'app.autoConnect.failed': 'स्वचालित कनेक्शन विफल: {error}',
   'app.autoConnect.tokenExpired': 'टोकन की समय-सीमा समाप्त हो गई है',
+  'app.framed':
+    'Scrollwise किसी दूसरे पेज के अंदर काम नहीं करता। इसे उस पते से खोलें जो scrollwise-cli serve ने दिखाया था।',
 
   'footer.poweredBy': 'Scrollwise — पेशेवर Discord टूल निर्माता। 👉 और टूल देखें',
 

@@ -23,6 +23,8 @@ export default {
 
   'app.autoConnect.failed': 'Koneksi otomatis gagal: {error}',
   'app.autoConnect.tokenExpired': 'Token sudah kedaluwarsa',
+  'app.framed':
+    'Scrollwise tidak berfungsi di dalam halaman lain. Buka dari alamat yang dicetak oleh scrollwise-cli serve.',
 
   'footer.poweredBy': 'Scrollwise — Pembuat alat Discord profesional. 👉 Lihat alat lainnya',
 

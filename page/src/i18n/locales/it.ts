@@ -23,6 +23,8 @@ export default {
 
   'app.autoConnect.failed': 'Connessione automatica non riuscita: {error}',
   'app.autoConnect.tokenExpired': 'Il token è scaduto',
+  'app.framed':
+    'Scrollwise non funziona all’interno di un’altra pagina. Aprilo dall’indirizzo stampato da scrollwise-cli serve.',
 
   'footer.poweredBy':
     'Scrollwise — Creatori di strumenti professionali per Discord. 👉 Scopri altri strumenti',

@@ -23,6 +23,8 @@ export default {
 
   'app.autoConnect.failed': '自動接続に失敗しました: {error}',
   'app.autoConnect.tokenExpired': 'トークンの有効期限が切れています',
+  'app.framed':
+    'Scrollwise は他のページの中では動作しません。scrollwise-cli serve が表示したアドレスから開いてください。',
 
   'footer.poweredBy': 'Scrollwise — プロフェッショナルな Discord ツール開発者。👉 ほかのツールを見る',
 

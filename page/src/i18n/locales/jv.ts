@@ -23,6 +23,8 @@ export default {
 
   'app.autoConnect.failed': 'Nyambung otomatis gagal: {error}',
   'app.autoConnect.tokenExpired': 'Token wis kadaluwarsa',
+  'app.framed':
+    'Scrollwise ora bisa mlaku ing njero kaca liya. Bukaken saka alamat sing dicithak scrollwise-cli serve.',
 
   'footer.poweredBy': 'Scrollwise — Panggawe piranti Discord profesional. 👉 Piranti liyane',
 

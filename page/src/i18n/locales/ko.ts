@@ -23,6 +23,8 @@ export default {
 
   'app.autoConnect.failed': '자동 연결 실패: {error}',
   'app.autoConnect.tokenExpired': '토큰이 만료되었습니다',
+  'app.framed':
+    'Scrollwise는 다른 페이지 안에서는 작동하지 않습니다. scrollwise-cli serve가 출력한 주소로 여세요.',
 
   'footer.poweredBy': 'Scrollwise — 전문 Discord 도구 제작사. 👉 더 많은 도구 보기',
 

@@ -23,6 +23,8 @@ export default {
 
   'app.autoConnect.failed': 'Automatisch verbinden mislukt: {error}',
   'app.autoConnect.tokenExpired': 'Token is verlopen',
+  'app.framed':
+    'Scrollwise werkt niet binnen een andere pagina. Open het via het adres dat scrollwise-cli serve heeft getoond.',
 
   'footer.poweredBy': 'Scrollwise — Makers van professionele Discord-tools. 👉 Meer tools',
 

@@ -23,6 +23,8 @@ export default {
 
   'app.autoConnect.failed': 'ਆਪਣੇ-ਆਪ ਕਨੈਕਸ਼ਨ ਅਸਫਲ: {error}',
   'app.autoConnect.tokenExpired': 'ਟੋਕਨ ਦੀ ਮਿਆਦ ਖ਼ਤਮ ਹੋ ਗਈ ਹੈ',
+  'app.framed':
+    'Scrollwise ਕਿਸੇ ਹੋਰ ਪੰਨੇ ਦੇ ਅੰਦਰ ਕੰਮ ਨਹੀਂ ਕਰਦਾ। ਇਸ ਨੂੰ ਉਸ ਪਤੇ ਤੋਂ ਖੋਲ੍ਹੋ ਜੋ scrollwise-cli serve ਨੇ ਦਿਖਾਇਆ ਸੀ।',
 
   'footer.poweredBy': 'Scrollwise — ਪੇਸ਼ੇਵਰ Discord ਟੂਲ ਨਿਰਮਾਤਾ। 👉 ਹੋਰ ਟੂਲ ਵੇਖੋ',
 

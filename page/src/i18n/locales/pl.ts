@@ -23,6 +23,8 @@ export default {
 
   'app.autoConnect.failed': 'Automatyczne połączenie nie powiodło się: {error}',
   'app.autoConnect.tokenExpired': 'Token wygasł',
+  'app.framed':
+    'Scrollwise nie działa wewnątrz innej strony. Otwórz go pod adresem wypisanym przez scrollwise-cli serve.',
 
   'footer.poweredBy': 'Scrollwise — profesjonalne narzędzia do Discorda. 👉 Więcej narzędzi',
 

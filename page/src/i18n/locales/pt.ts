@@ -23,6 +23,8 @@ export default {
 
   'app.autoConnect.failed': 'A ligação automática falhou: {error}',
   'app.autoConnect.tokenExpired': 'O token expirou',
+  'app.framed':
+    'O Scrollwise não funciona dentro de outra página. Abra-o a partir do endereço que o scrollwise-cli serve apresentou.',
 
   'footer.poweredBy': 'Scrollwise — Criadores de ferramentas profissionais para Discord. 👉 Mais ferramentas',
 

@@ -23,6 +23,8 @@ export default {
 
   'app.autoConnect.failed': 'Falha na conexão automática: {error}',
   'app.autoConnect.tokenExpired': 'O token expirou',
+  'app.framed':
+    'O Scrollwise não funciona dentro de outra página. Abra-o pelo endereço que o scrollwise-cli serve exibiu.',
 
   'footer.poweredBy': 'Scrollwise — Criadores de ferramentas profissionais para Discord. 👉 Mais ferramentas',
 

@@ -23,6 +23,8 @@ export default {
 
   'app.autoConnect.failed': 'Conectarea automată a eșuat: {error}',
   'app.autoConnect.tokenExpired': 'Tokenul a expirat',
+  'app.framed':
+    'Scrollwise nu funcționează în interiorul altei pagini. Deschideți-l de la adresa afișată de scrollwise-cli serve.',
 
   'footer.poweredBy':
     'Scrollwise — Creatori de instrumente profesionale pentru Discord. 👉 Mai multe instrumente',

@@ -23,6 +23,8 @@ export default {
 
   'app.autoConnect.failed': 'Не удалось подключиться автоматически: {error}',
   'app.autoConnect.tokenExpired': 'Срок действия токена истёк',
+  'app.framed':
+    'Scrollwise не работает внутри другой страницы. Откройте его по адресу, который вывел scrollwise-cli serve.',
 
   'footer.poweredBy': 'Scrollwise — профессиональные инструменты для Discord. 👉 Другие инструменты',
 

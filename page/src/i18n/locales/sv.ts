@@ -23,6 +23,8 @@ export default {
 
   'app.autoConnect.failed': 'Automatisk anslutning misslyckades: {error}',
   'app.autoConnect.tokenExpired': 'Token har gått ut',
+  'app.framed':
+    'Scrollwise fungerar inte inuti en annan sida. Öppna det från adressen som scrollwise-cli serve skrev ut.',
 
   'footer.poweredBy': 'Scrollwise — Skapare av professionella Discord-verktyg. 👉 Fler verktyg',
 

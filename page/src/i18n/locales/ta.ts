@@ -23,6 +23,8 @@ export default {
 
   'app.autoConnect.failed': 'தானியங்கு இணைப்பு தோல்வி: {error}',
   'app.autoConnect.tokenExpired': 'டோக்கன் காலாவதியானது',
+  'app.framed':
+    'Scrollwise வேறொரு பக்கத்தினுள் இயங்காது. scrollwise-cli serve அச்சிட்ட முகவரியிலிருந்து இதைத் திறக்கவும்.',
 
   'footer.poweredBy': 'Scrollwise — தொழில்முறை Discord கருவி உருவாக்குநர்கள். 👉 மேலும் கருவிகள்',
 

@@ -23,6 +23,7 @@ export default {
 
   'app.autoConnect.failed': 'ఆటోమేటిక్ కనెక్షన్ విఫలమైంది: {error}',
   'app.autoConnect.tokenExpired': 'టోకెన్ గడువు ముగిసింది',
+  'app.framed': 'Scrollwise మరో పేజీ లోపల పనిచేయదు. scrollwise-cli serve చూపిన చిరునామా నుండి దీన్ని తెరవండి.',
 
   'footer.poweredBy': 'Scrollwise — ప్రొఫెషనల్ Discord టూల్ రూపకర్తలు. 👉 మరిన్ని టూల్స్',
 

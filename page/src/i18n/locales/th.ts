@@ -23,6 +23,7 @@ export default {
 
   'app.autoConnect.failed': 'เชื่อมต่ออัตโนมัติไม่สำเร็จ: {error}',
   'app.autoConnect.tokenExpired': 'Token หมดอายุแล้ว',
+  'app.framed': 'Scrollwise ไม่ทำงานภายในหน้าเว็บอื่น โปรดเปิดจากที่อยู่ที่ scrollwise-cli serve แสดงไว้',
 
   'footer.poweredBy': 'Scrollwise — ผู้สร้างเครื่องมือ Discord ระดับมืออาชีพ 👉 ดูเครื่องมืออื่น ๆ',
 

@@ -23,6 +23,8 @@ export default {
 
   'app.autoConnect.failed': 'Otomatik bağlantı başarısız oldu: {error}',
   'app.autoConnect.tokenExpired': "Token'ın süresi doldu",
+  'app.framed':
+    'Scrollwise başka bir sayfanın içinde çalışmaz. scrollwise-cli serve komutunun yazdırdığı adresten açın.',
 
   'footer.poweredBy': 'Scrollwise — Profesyonel Discord araçları geliştiricisi. 👉 Daha fazla araç',
 

@@ -23,6 +23,8 @@ export default {
 
   'app.autoConnect.failed': 'Не вдалося підключитися автоматично: {error}',
   'app.autoConnect.tokenExpired': 'Термін дії токена минув',
+  'app.framed':
+    'Scrollwise не працює всередині іншої сторінки. Відкрийте його за адресою, яку вивів scrollwise-cli serve.',
 
   'footer.poweredBy': 'Scrollwise — професійні інструменти для Discord. 👉 Інші інструменти',
 

@@ -23,6 +23,8 @@ export default {
 
   'app.autoConnect.failed': 'خودکار کنکشن ناکام: {error}',
   'app.autoConnect.tokenExpired': 'ٹوکن کی میعاد ختم ہو گئی ہے',
+  'app.framed':
+    'Scrollwise کسی دوسرے صفحے کے اندر کام نہیں کرتا۔ اسے اس پتے سے کھولیں جو scrollwise-cli serve نے دکھایا تھا۔',
 
   'footer.poweredBy': 'Scrollwise — پیشہ ور Discord ٹولز کے تخلیق کار۔ 👉 مزید ٹولز دیکھیں',
 

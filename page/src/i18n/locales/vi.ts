@@ -23,6 +23,8 @@ export default {
 
   'app.autoConnect.failed': 'Tự động kết nối thất bại: {error}',
   'app.autoConnect.tokenExpired': 'Token đã hết hạn',
+  'app.framed':
+    'Scrollwise không hoạt động bên trong trang khác. Hãy mở nó từ địa chỉ mà scrollwise-cli serve đã in ra.',
 
   'footer.poweredBy': 'Scrollwise — Nhà phát triển công cụ Discord chuyên nghiệp. 👉 Xem thêm công cụ',
 

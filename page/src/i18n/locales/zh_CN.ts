@@ -23,6 +23,7 @@ export default {
 
   'app.autoConnect.failed': '自动连接失败：{error}',
   'app.autoConnect.tokenExpired': 'Token 已过期',
+  'app.framed': 'Scrollwise 不能在其他网页中使用。请打开 scrollwise-cli serve 打印的地址。',
 
   'footer.poweredBy': 'Scrollwise — 专业的 Discord 工具开发者。👉 获取更多工具',
 

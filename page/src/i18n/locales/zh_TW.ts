@@ -23,6 +23,7 @@ export default {
 
   'app.autoConnect.failed': '自動連線失敗：{error}',
   'app.autoConnect.tokenExpired': 'Token 已過期',
+  'app.framed': 'Scrollwise 不能在其他網頁中使用。請開啟 scrollwise-cli serve 印出的網址。',
 
   'footer.poweredBy': 'Scrollwise — 專業的 Discord 工具開發者。👉 取得更多工具',
 
