@@ -1,6 +1,7 @@
 #include "app/FileSecretStore.h"
 
 #include <boost/json.hpp>
+#include <optional>
 
 #include "app/AppFolders.h"
 #include "app/AtomicFile.h"
@@ -14,15 +15,18 @@ namespace {
 
 constexpr int OWNER_ONLY = 0600;
 
-// A missing or unreadable file holds no secrets.
-json::object loadSecrets(const fs::path& file) {
+// The secrets of the file: none when it does not exist, nullopt when it cannot be read or is
+// damaged.
+std::optional<json::object> loadSecrets(const fs::path& file) {
+    std::error_code error;
+    if (!fs::exists(file, error) && !error)
+        return json::object{};
     std::string text;
     if (readWholeFile(file, text))
-        return {};
-    std::error_code error;
+        return std::nullopt;
     json::value document = json::parse(text, error);
     if (error || !document.is_object())
-        return {};
+        return std::nullopt;
     return std::move(document.get_object());
 }
 
@@ -42,28 +46,32 @@ fs::path FileSecretStore::defaultFile() {
     return AppFolders::applicationFolder(UserFolders::fromSystem()) / "secrets.json";
 }
 
-std::optional<std::string> FileSecretStore::read(const std::string& key) {
+SecretLookup FileSecretStore::read(const std::string& key, std::string& value) {
     std::lock_guard lock(mutex_);
-    const json::object secrets = loadSecrets(file_);
-    const json::value* value = secrets.if_contains(key);
-    if (value == nullptr || !value->is_string())
-        return std::nullopt;
-    return std::string(value->get_string());
+    const std::optional<json::object> secrets = loadSecrets(file_);
+    if (!secrets)
+        return SecretLookup::Unreadable;
+    const json::value* stored = secrets->if_contains(key);
+    if (stored == nullptr || !stored->is_string())
+        return SecretLookup::Absent;
+    value = stored->get_string();
+    return SecretLookup::Found;
 }
 
 bool FileSecretStore::write(const std::string& key, const std::string& value) {
     std::lock_guard lock(mutex_);
-    json::object secrets = loadSecrets(file_);
+    json::object secrets = loadSecrets(file_).value_or(json::object{});
     secrets[key] = value;
     return storeSecrets(file_, secrets);
 }
 
 bool FileSecretStore::remove(const std::string& key) {
     std::lock_guard lock(mutex_);
-    json::object secrets = loadSecrets(file_);
-    if (secrets.erase(key) == 0)
+    std::optional<json::object> secrets = loadSecrets(file_);
+    if (secrets && secrets->erase(key) == 0)
         return true;
-    return storeSecrets(file_, secrets);
+    // A damaged file may still hold the secret: it goes too.
+    return storeSecrets(file_, secrets.value_or(json::object{}));
 }
 
 }  // namespace sw::app

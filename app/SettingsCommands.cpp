@@ -33,18 +33,25 @@ std::optional<std::string> parseDocument(std::string_view text, json::value& doc
     return error.message() + " at line " + std::to_string(line) + " column " + std::to_string(column);
 }
 
-// Moves a remembered token into the store; an empty one (the user chose not to remember it)
-// is erased from there. Answers false when the store would not do it.
-bool storeToken(SecretStore& secrets, const std::string& token) {
-    const auto stored = secrets.read(TOKEN_SECRET_KEY);
+// Moves a remembered token into the store; an empty one (the user chose not to remember it, or
+// forgot it) is erased from there. Answers what went wrong when the store would not do it.
+std::optional<messages::Message> storeToken(SecretStore& secrets, const std::string& token) {
+    std::string stored;
+    const SecretLookup lookup = secrets.read(TOKEN_SECRET_KEY, stored);
+    const bool holdsToken = lookup == SecretLookup::Found && !stored.empty();
     if (token.empty()) {
-        if (!stored || stored->empty())
-            return true;
-        return secrets.remove(TOKEN_SECRET_KEY);
+        // A store that would not be read may still hold one: it is removed all the same.
+        if (lookup == SecretLookup::Absent || (lookup == SecretLookup::Found && !holdsToken))
+            return std::nullopt;
+        if (secrets.remove(TOKEN_SECRET_KEY))
+            return std::nullopt;
+        return messages::Message("host.tokenNotForgotten");
     }
-    if (stored == token)
-        return true;
-    return secrets.write(TOKEN_SECRET_KEY, token);
+    if (holdsToken && stored == token)
+        return std::nullopt;
+    if (secrets.write(TOKEN_SECRET_KEY, token))
+        return std::nullopt;
+    return messages::Message("host.tokenNotStored");
 }
 
 CommandResult saveSettings(SecretStore& secrets, const json::object& args) {
@@ -58,8 +65,8 @@ CommandResult saveSettings(SecretStore& secrets, const json::object& args) {
     json::value document = args.at("data");
     if (json::object* object = document.if_object()) {
         if (json::value* token = object->if_contains("token"); token != nullptr && token->is_string()) {
-            if (!storeToken(secrets, std::string(token->get_string())))
-                return CommandResult::failure(messages::Message("host.tokenNotStored"));
+            if (auto refused = storeToken(secrets, std::string(token->get_string())))
+                return CommandResult::failure(std::move(*refused));
             *token = "";
         }
     }
@@ -90,9 +97,10 @@ CommandResult loadSettings(SecretStore& secrets) {
             messages::Message("host.settingsParseFailed", {{"detail", *parseError}}));
     if (json::object* object = document.if_object()) {
         json::value* token = object->if_contains("token");
-        if (token != nullptr && token->is_string() && token->get_string().empty())
-            if (const auto stored = secrets.read(TOKEN_SECRET_KEY); stored && !stored->empty())
-                *token = *stored;
+        std::string stored;
+        if (token != nullptr && token->is_string() && token->get_string().empty() &&
+            secrets.read(TOKEN_SECRET_KEY, stored) == SecretLookup::Found)
+            *token = stored;
     }
     return CommandResult::success(std::move(document));
 }

@@ -2,12 +2,18 @@
 
 namespace sw::desktop {
 
-std::optional<std::string> KeychainSecretStore::read(const std::string& key) {
-    std::string value;
-    if (keychain_.read(key, value) == Keychain::Result::Ok)
-        return value;
-    // Not in the store, or no store: it may have been kept in the fallback.
-    return fallback_.read(key);
+using app::SecretLookup;
+
+SecretLookup KeychainSecretStore::read(const std::string& key, std::string& value) {
+    const Keychain::Result result = keychain_.read(key, value);
+    if (result == Keychain::Result::Ok)
+        return SecretLookup::Found;
+    // Not in the store, or no store: it may have been kept in the fallback. A secret there is the
+    // current one, since keeping it there removed any copy from the store.
+    const SecretLookup inFallback = fallback_.read(key, value);
+    if (result == Keychain::Result::Failed && inFallback == SecretLookup::Absent)
+        return SecretLookup::Unreadable;  // the store may still hold one
+    return inFallback;
 }
 
 bool KeychainSecretStore::write(const std::string& key, const std::string& value) {
@@ -25,8 +31,12 @@ bool KeychainSecretStore::remove(const std::string& key) {
 }
 
 bool KeychainSecretStore::removeFromKeychain(const std::string& key) {
+    if (keychain_.remove(key) == Keychain::Result::Failed)
+        return false;
     // Gone, never there, or no keychain to hold it: in each case the keychain holds no copy.
-    return keychain_.remove(key) != Keychain::Result::Failed;
+    std::string left;
+    const Keychain::Result check = keychain_.read(key, left);
+    return check == Keychain::Result::NotFound || check == Keychain::Result::Unavailable;
 }
 
 }  // namespace sw::desktop

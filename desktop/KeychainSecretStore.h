@@ -13,13 +13,14 @@ class KeychainSecretStore final : public app::SecretStore {
     KeychainSecretStore(Keychain& keychain, app::SecretStore& fallback)
         : keychain_(keychain), fallback_(fallback) {}
 
-    std::optional<std::string> read(const std::string& key) override;
+    app::SecretLookup read(const std::string& key, std::string& value) override;
     bool write(const std::string& key, const std::string& value) override;
     // True only when neither the store nor the fallback keeps the secret afterwards.
     bool remove(const std::string& key) override;
 
   private:
-    // True when the keychain holds no copy of the secret afterwards.
+    // True when the keychain holds no copy of the secret afterwards, as read back: some stores
+    // answer a refused removal as done.
     bool removeFromKeychain(const std::string& key);
 
     Keychain& keychain_;

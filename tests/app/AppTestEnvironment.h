@@ -132,14 +132,18 @@ class FakePlatform : public PlatformServices {
     bool revealWorks = true;
 };
 
+// Secrets in memory; reads, writes and removals can be made to fail as a locked store's do.
 class MemorySecretStore : public SecretStore {
   public:
-    std::optional<std::string> read(const std::string& key) override {
+    SecretLookup read(const std::string& key, std::string& value) override {
         std::lock_guard lock(mutex_);
+        if (!readable)
+            return SecretLookup::Unreadable;
         const auto it = values.find(key);
         if (it == values.end())
-            return std::nullopt;
-        return it->second;
+            return SecretLookup::Absent;
+        value = it->second;
+        return SecretLookup::Found;
     }
     bool write(const std::string& key, const std::string& value) override {
         std::lock_guard lock(mutex_);
@@ -150,16 +154,33 @@ class MemorySecretStore : public SecretStore {
     }
     bool remove(const std::string& key) override {
         std::lock_guard lock(mutex_);
+        if (!writable)
+            return false;
         values.erase(key);
         return true;
     }
 
     std::map<std::string, std::string> values;
+    bool readable = true;
     bool writable = true;
 
   private:
     std::mutex mutex_;
 };
+
+// What a store answers for a key, as one comparable text: the secret, "(absent)" or "(unreadable)".
+inline std::string secretIn(SecretStore& store, const std::string& key) {
+    std::string value;
+    switch (store.read(key, value)) {
+        case SecretLookup::Found:
+            return value;
+        case SecretLookup::Absent:
+            return "(absent)";
+        case SecretLookup::Unreadable:
+            return "(unreadable)";
+    }
+    return "(unknown answer)";
+}
 
 class NullEventSink : public EventSink {
   public:

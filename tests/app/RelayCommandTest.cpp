@@ -319,7 +319,9 @@ TEST_F(RelayCommandTest, IsServedByTheBridgeWhichChecksTheArguments) {
         bool revealItem(const std::string&) override { return false; }
     } platform;
     struct NoSecrets : sw::app::SecretStore {
-        std::optional<std::string> read(const std::string&) override { return {}; }
+        sw::app::SecretLookup read(const std::string&, std::string&) override {
+            return sw::app::SecretLookup::Absent;
+        }
         bool write(const std::string&, const std::string&) override { return false; }
         bool remove(const std::string&) override { return false; }
     } secrets;

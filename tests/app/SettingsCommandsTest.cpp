@@ -10,6 +10,7 @@ namespace json = boost::json;
 namespace fs = std::filesystem;
 using sw::app::testing::AppFixture;
 using sw::app::testing::readFile;
+using sw::app::testing::secretIn;
 using sw::app::testing::writeFile;
 
 namespace {
@@ -187,18 +188,44 @@ TEST(SettingsToken, AStoreThatRefusesKeepsTheOldSettings) {
     EXPECT_EQ(readFile(app.home.settingsFile()), before);
 }
 
+TEST(SettingsToken, ForgettingRemovesTheTokenOrSaysItCouldNot) {
+    AppFixture app;
+    app.value("save_settings", saveArgs(R"({"token":"remembered"})"));
+    // A store that will not be read may still hold the token: it is removed all the same.
+    app.secrets.readable = false;
+    app.value("save_settings", saveArgs(R"({"token":""})"));
+    EXPECT_FALSE(app.secrets.values.contains("token"));
+
+    // One that refuses to remove it fails the save, says so, and keeps the previous settings file.
+    app.secrets.readable = true;
+    app.value("save_settings", saveArgs(R"({"token":"remembered","fmt":"CSV"})"));
+    const std::string before = readFile(app.home.settingsFile());
+    app.secrets.writable = false;
+    EXPECT_PRED2(startsWith, errorOf(app, "save_settings", saveArgs(R"({"token":"","fmt":"JSON"})")),
+                 "写入设置失败: the saved token could not be removed");
+    EXPECT_EQ(app.secrets.values.at("token"), "remembered");
+    EXPECT_EQ(readFile(app.home.settingsFile()), before);
+}
+
 TEST(FileSecretStore, KeepsSecretsInAnOwnerOnlyFile) {
     sw::app::testing::TemporaryHome home;
     const fs::path file = home.root() / "config/secrets.json";
     sw::app::FileSecretStore store(file);
-    EXPECT_EQ(store.read("token"), std::nullopt);
+    EXPECT_EQ(secretIn(store, "token"), "(absent)");
     EXPECT_TRUE(store.remove("token")) << "removing what is not there is not a failure";
     ASSERT_TRUE(store.write("token", "abc"));
     EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write);
-    EXPECT_EQ(sw::app::FileSecretStore(file).read("token"), "abc");
+    sw::app::FileSecretStore reopened(file);
+    EXPECT_EQ(secretIn(reopened, "token"), "abc");
     ASSERT_TRUE(store.write("token", "def"));
-    EXPECT_EQ(store.read("token"), "def");
+    EXPECT_EQ(secretIn(store, "token"), "def");
     EXPECT_TRUE(store.remove("token"));
-    EXPECT_EQ(store.read("token"), std::nullopt);
+    EXPECT_EQ(secretIn(store, "token"), "(absent)");
+
+    // A damaged file cannot say whether it holds the token; removing replaces it.
+    writeFile(file, R"({"token":"ab)");
+    EXPECT_EQ(secretIn(store, "token"), "(unreadable)");
+    EXPECT_TRUE(store.remove("token"));
+    EXPECT_EQ(secretIn(store, "token"), "(absent)");
 }
