@@ -7,7 +7,8 @@
 namespace sw::desktop {
 
 // The system's credential store through QtKeychain (Secret Service, KWallet, the Windows
-// credential manager, the macOS keychain), entries kept under the service name.
+// credential manager, the macOS keychain), entries kept under the service name. Any thread may
+// call it, and each call waits for the store's answer.
 class SystemKeychain final : public Keychain {
   public:
     explicit SystemKeychain(QString service) : service_(std::move(service)) {}

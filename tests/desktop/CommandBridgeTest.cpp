@@ -6,25 +6,14 @@
 #include <latch>
 #include <thread>
 
+#include "TestApplication.h"
 #include "desktop/CommandBridge.h"
 #include "support/Gate.h"
 
-namespace {
-
 using namespace std::chrono_literals;
 
-QCoreApplication& application() {
-    static int argc = 1;
-    static char name[] = "desktop_tests";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-    return app;
-}
-
-}  // namespace
-
 TEST(CommandBridge, SlowCommandsNeverHoldBackAQuickOne) {
-    application();
+    sw::testing::testApplication();
     constexpr int SLOW_CALLS = 32;
     sw::testing::Gate release;
     std::latch allStarted(SLOW_CALLS);
