@@ -201,7 +201,7 @@ class Job {
                 exported.iconUrl ? exported.iconUrl
                                  : (context_.guild ? context_.guild->iconUrl : std::nullopt);
             if (icon) {
-                context_.guildIconUrl = context_.resolveAssetUrl(*icon);
+                context_.guildIconUrl = context_.resolveAssetUrl(*icon, std::nullopt);
                 // Only the HTML preamble shows the icon.
                 if (context_.htmlAssetText) {
                     context_.guildIconUrl = context_.htmlAssetText(*icon, *context_.guildIconUrl);

@@ -39,8 +39,10 @@ struct ExportGuild {
 };
 
 // Turns a remote media address into the text a document shows for it (a local path, or the
-// address itself when the download failed).
-using AssetResolver = std::function<std::string(const std::string& url)>;
+// address itself when the download failed). `declaredSize` is the size Discord gives for the file
+// (attachments), which the download may not exceed.
+using AssetResolver =
+    std::function<std::string(const std::string& url, std::optional<std::uint64_t> declaredSize)>;
 // Turns a resolver's answer for `url` into the form another kind of document carries.
 using AssetTextConverter = std::function<std::string(const std::string& url, const std::string& answer)>;
 

@@ -162,11 +162,14 @@ class ChannelExport {
         params.messageFilter = options_.messageFilter;
         params.partitionLimit = partitionLimit_;
         params.downloadAssets = options_.downloadAssets;
+        // What the channel's media downloads could not store, and why.
+        const auto mediaWarnings = std::make_shared<std::vector<std::string>>();
         if (options_.downloadAssets) {
             const auto isHtml = [](const DocumentFormat* format) { return isHtmlFormat(format->code); };
             const bool html = std::any_of(formats.begin(), formats.end(), isHtml);
             const bool mixed = html && !std::all_of(formats.begin(), formats.end(), isHtml);
-            params.resolveAssetUrl = mediaResolver(outputs.front().path, documentDir, html && !mixed);
+            params.resolveAssetUrl =
+                mediaResolver(outputs.front().path, documentDir, html && !mixed, mediaWarnings);
             if (mixed) {
                 params.htmlAssetText = [](const std::string& url, const std::string& answer) {
                     return htmlAssetText(url, answer, PLATFORM);
@@ -181,6 +184,7 @@ class ChannelExport {
         ChannelJobResult job = startExportJob(
             params, {environment_.api, environment_.cancellation, documentDir, std::move(observers)},
             onProgress, sharedReads_);
+        outcome.warnings.insert(outcome.warnings.end(), mediaWarnings->begin(), mediaWarnings->end());
         if (job.error) {
             for (const std::unique_ptr<OutputTracker>& tracker : trackers) {
                 tracker->abandon();
@@ -259,8 +263,8 @@ class ChannelExport {
         return options_.resume ? RunMode::Resume : options_.sync ? RunMode::Sync : RunMode::Plain;
     }
 
-    AssetResolver mediaResolver(const std::string& outputPath, const std::string& documentDir,
-                                bool html) const {
+    AssetResolver mediaResolver(const std::string& outputPath, const std::string& documentDir, bool html,
+                                std::shared_ptr<std::vector<std::string>> warnings) const {
         AssetDownloader::Options media;
         media.dir = resolveAssetsDirPath(options_.assetsDirPath, outputPath, directorySeparator(PLATFORM));
         media.reuse = options_.reuseAssets;
@@ -272,9 +276,10 @@ class ChannelExport {
             return std::filesystem::exists(path, error);
         };
         const discord::Cancellation* cancellation = environment_.cancellation;
-        media.download = httpAssetDownload(environment_.api->http, [cancellation] {
-            return cancellation != nullptr && cancellation->cancelled();
-        });
+        media.download = httpAssetDownload(
+            environment_.api->http,
+            [cancellation] { return cancellation != nullptr && cancellation->cancelled(); },
+            [warnings](std::string warning) { warnings->push_back(std::move(warning)); });
         return makeDocumentAssetResolver(std::make_shared<AssetDownloader>(std::move(media)), documentDir,
                                          html, PLATFORM);
     }

@@ -13,7 +13,7 @@ AssetDownloader::AssetDownloader(Options options) : options_(std::move(options))
     }
 }
 
-std::string AssetDownloader::resolve(const std::string& url) {
+std::string AssetDownloader::resolve(const std::string& url, std::optional<std::uint64_t> declaredSize) {
     if (auto known = pathsByUrl_.find(url); known != pathsByUrl_.end()) {
         return known->second;
     }
@@ -24,7 +24,7 @@ std::string AssetDownloader::resolve(const std::string& url) {
         } else {
             path = pathInFolder(getAssetFileName(url, options_.endpoints));
             const bool present = options_.reuse && options_.fileExists && options_.fileExists(*path);
-            if (!present && !options_.download(url, *path)) {
+            if (!present && !options_.download(url, *path, declaredSize)) {
                 path.reset();
             }
         }
@@ -60,7 +60,9 @@ std::optional<std::string> AssetDownloader::storeShared(const std::string& url) 
         } else {
             stored = options_.shared->ensure(
                 path, [&] { return options_.fileExists && options_.fileExists(path); },
-                [&] { return options_.download(assetFetchUrl(url, options_.endpoints), path); });
+                [&] {
+                    return options_.download(assetFetchUrl(url, options_.endpoints), path, std::nullopt);
+                });
         }
     } catch (const discord::OperationCancelled&) {
         throw;

@@ -29,9 +29,12 @@ class AssetDownloader {
         char separator = '/';
         discord::Endpoints endpoints;
         std::function<bool(const std::string& path)> fileExists;
-        // Stores the address's content at `path` in one piece (never a partial file); raises or
-        // answers false on failure.
-        std::function<bool(const std::string& url, const std::string& path)> download;
+        // Stores the address's content at `path` in one piece (never a partial file), refusing
+        // more than `declaredSize` bytes when a size is declared; raises or answers false on
+        // failure.
+        std::function<bool(const std::string& url, const std::string& path,
+                           std::optional<std::uint64_t> declaredSize)>
+            download;
         // The run's shared files; one of the downloader's own when none is given.
         std::shared_ptr<SharedAssetFiles> shared;
     };
@@ -39,7 +42,7 @@ class AssetDownloader {
     explicit AssetDownloader(Options options);
 
     // The local path of the address, or the address itself when it could not be stored.
-    std::string resolve(const std::string& url);
+    std::string resolve(const std::string& url, std::optional<std::uint64_t> declaredSize = std::nullopt);
 
   private:
     std::string pathInFolder(std::string_view fileName) const;

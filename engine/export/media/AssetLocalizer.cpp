@@ -44,7 +44,9 @@ class Sweep {
             add(discord::getDefaultAvatarUrl(endpoints, user.id));
         }
         for (const model::Attachment& attachment : message_.attachments) {
-            add(attachment.url);
+            add(attachment.url, attachment.size && *attachment.size >= 0
+                                    ? std::optional(static_cast<std::uint64_t>(*attachment.size))
+                                    : std::nullopt);
         }
         for (const model::StickerItem& sticker : message_.sticker_items) {
             add(discord::stickerUrl(endpoints, sticker.id, sticker.format_type));
@@ -114,11 +116,12 @@ class Sweep {
         }
     }
 
-    void add(const std::optional<std::string>& url) {
+    void add(const std::optional<std::string>& url,
+             std::optional<std::uint64_t> declaredSize = std::nullopt) {
         if (!url || url->empty() || message_.assets.contains(*url)) {
             return;
         }
-        const std::string local = context_.resolveAssetUrl(*url);
+        const std::string local = context_.resolveAssetUrl(*url, declaredSize);
         message_.assets.emplace(*url, local);
     }
 

@@ -13,8 +13,8 @@ AssetResolver makeDocumentAssetResolver(std::shared_ptr<AssetDownloader> downloa
     // Per stored Lottie file: whether its script could be written (asked once per channel).
     auto lottieScripts = std::make_shared<std::unordered_map<std::string, bool>>();
     return [downloader = std::move(downloader), documentDir = std::move(documentDir), html, platform,
-            lottieScripts](const std::string& url) {
-        const std::string local = downloader->resolve(url);
+            lottieScripts](const std::string& url, std::optional<std::uint64_t> declaredSize) {
+        const std::string local = downloader->resolve(url, declaredSize);
         if (local == url) {
             return url;
         }

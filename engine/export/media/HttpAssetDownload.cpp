@@ -4,41 +4,65 @@
 #include <optional>
 
 #include "engine/export/StagedFile.h"
+#include "engine/export/media/AssetAddress.h"
 
 namespace sw::exporter {
 
-AssetDownload httpAssetDownload(const net::HttpClient& http, std::function<bool()> stopRequested) {
-    return
-        [&http, stopRequested = std::move(stopRequested)](const std::string& url, const std::string& path) {
-            const std::filesystem::path target(path);
-            StagedFile file(target.parent_path());
-            net::HttpRequest request;
-            request.url = url;
-            // Media may be large: no total time limit, but a transfer that stalls is given up.
-            request.stallLimit = net::StallLimit{};
-            std::optional<ExportWriteError> writeError;
-            const net::HttpResult result = http.perform(request, [&](std::string_view chunk) {
-                if ((stopRequested && stopRequested()) || file.size() + chunk.size() > ASSET_MAX_BYTES) {
-                    return false;
-                }
-                try {
-                    file.write(chunk);
-                    return true;
-                } catch (const ExportWriteError& error) {
-                    writeError = error;
-                    return false;
-                }
-            });
-            if (writeError) {
-                throw *writeError;
-            }
-            if (!result.ok() || result.response->status < 200 || result.response->status > 299) {
+std::chrono::milliseconds downloadTimeLimit(std::optional<std::uint64_t> declaredSize) {
+    const std::uint64_t bytes = std::min(declaredSize.value_or(0), ASSET_MAX_BYTES);
+    return std::chrono::duration_cast<std::chrono::milliseconds>(ASSET_BASE_TIME) +
+           std::chrono::milliseconds(bytes * 1000 / ASSET_MIN_BYTES_PER_SECOND);
+}
+
+AssetDownload httpAssetDownload(
+    const net::HttpClient& http, std::function<bool()> stopRequested, AssetDownloadWarning warn,
+    std::function<std::chrono::milliseconds(std::optional<std::uint64_t>)> timeLimit) {
+    if (!timeLimit) {
+        timeLimit = downloadTimeLimit;
+    }
+    return [&http, stopRequested = std::move(stopRequested), warn = std::move(warn),
+            timeLimit = std::move(timeLimit)](const std::string& url, const std::string& path,
+                                              std::optional<std::uint64_t> declaredSize) {
+        const std::filesystem::path target(path);
+        StagedFile file(target.parent_path());
+        net::HttpRequest request;
+        request.url = url;
+        request.totalTimeout = timeLimit(declaredSize);
+        request.stallLimit = net::StallLimit{};
+        const std::uint64_t limit = std::min(declaredSize.value_or(ASSET_MAX_BYTES), ASSET_MAX_BYTES);
+        bool tooLarge = false;
+        std::optional<ExportWriteError> writeError;
+        const net::HttpResult result = http.perform(request, [&](std::string_view chunk) {
+            if (stopRequested && stopRequested()) {
                 return false;
             }
-            file.finish();
-            file.publish(target);
-            return true;
-        };
+            if (file.size() + chunk.size() > limit) {
+                tooLarge = true;
+                return false;
+            }
+            try {
+                file.write(chunk);
+                return true;
+            } catch (const ExportWriteError& error) {
+                writeError = error;
+                return false;
+            }
+        });
+        if (writeError) {
+            throw *writeError;
+        }
+        if (warn && tooLarge && declaredSize) {
+            warn(std::string(ASSET_LARGER_THAN_DECLARED) + tryGetFileName(url));
+        } else if (warn && !result.ok() && result.cause == net::HttpFailureCause::TimedOut) {
+            warn(std::string(ASSET_TOO_SLOW) + tryGetFileName(url));
+        }
+        if (!result.ok() || result.response->status < 200 || result.response->status > 299) {
+            return false;
+        }
+        file.finish();
+        file.publish(target);
+        return true;
+    };
 }
 
 }  // namespace sw::exporter

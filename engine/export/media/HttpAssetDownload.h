@@ -1,6 +1,9 @@
 #pragma once
 
+#include <chrono>
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "engine/net/HttpClient.h"
@@ -11,10 +14,32 @@ namespace sw::exporter {
 // streamed into a staged file beside `path` and renamed into place only after a 2xx answer
 // arrived in full. `stopRequested` is asked as data arrives; when it says yes the transfer stops
 // and nothing is kept.
-using AssetDownload = std::function<bool(const std::string& url, const std::string& path)>;
-AssetDownload httpAssetDownload(const net::HttpClient& http, std::function<bool()> stopRequested);
+//
+// A download is bounded: it may take downloadTimeLimit(declaredSize) at most, and a body larger
+// than its declared size (Discord states an attachment's size in bytes exactly) is refused. Either
+// way nothing is kept, and `warn` is told why, so that the document's remote address is explained.
+using AssetDownload = std::function<bool(const std::string& url, const std::string& path,
+                                         std::optional<std::uint64_t> declaredSize)>;
+using AssetDownloadWarning = std::function<void(std::string warning)>;
+AssetDownload httpAssetDownload(
+    const net::HttpClient& http, std::function<bool()> stopRequested, AssetDownloadWarning warn = {},
+    std::function<std::chrono::milliseconds(std::optional<std::uint64_t>)> timeLimit = {});
 
 // Larger media are refused rather than filling the disk.
 inline constexpr std::uint64_t ASSET_MAX_BYTES = 4ULL << 30;
+
+// A minute for any file, and more for a large declared size at a modest rate, so that a
+// trickling server cannot hold an export for long.
+std::chrono::milliseconds downloadTimeLimit(std::optional<std::uint64_t> declaredSize);
+inline constexpr std::chrono::seconds ASSET_BASE_TIME{60};
+inline constexpr std::uint64_t ASSET_MIN_BYTES_PER_SECOND = 256U << 10;
+
+// The download's fixed texts; the file name follows.
+inline constexpr std::string_view ASSET_LARGER_THAN_DECLARED =
+    "a media file is larger than Discord declared it, so it was not stored and the document links to its "
+    "address: ";
+inline constexpr std::string_view ASSET_TOO_SLOW =
+    "a media file took too long to download, so it was not stored and the document links to its address "
+    "(run the export again to retry): ";
 
 }  // namespace sw::exporter

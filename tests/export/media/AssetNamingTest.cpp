@@ -62,7 +62,7 @@ TEST(AssetDownloads, ReuseRememberAndFallBack) {
     options.fileExists = [&](const std::string& path) {
         return std::find(present.begin(), present.end(), path) != present.end();
     };
-    options.download = [&](const std::string& url, const std::string&) {
+    options.download = [&](const std::string& url, const std::string&, std::optional<std::uint64_t>) {
         downloads.push_back(url);
         if (url.ends_with("missing.png")) {
             return false;
@@ -91,9 +91,12 @@ TEST(AssetDownloads, ReuseRememberAndFallBack) {
 
     const AssetResolver html = makeDocumentAssetResolver(downloader, "media", true, Platform::Linux);
     const AssetResolver text = makeDocumentAssetResolver(downloader, "/elsewhere", false, Platform::Linux);
-    EXPECT_EQ(html("https://cdn.discordapp.com/present.png"), present[0].substr(6));  // beside the document
-    EXPECT_EQ(text("https://cdn.discordapp.com/present.png"), present[0]);  // outside: the path as stored
-    EXPECT_EQ(text("https://cdn.discordapp.com/missing.png"), "https://cdn.discordapp.com/missing.png");
+    EXPECT_EQ(html("https://cdn.discordapp.com/present.png", std::nullopt),
+              present[0].substr(6));  // beside the document
+    EXPECT_EQ(text("https://cdn.discordapp.com/present.png", std::nullopt),
+              present[0]);  // outside: the path as stored
+    EXPECT_EQ(text("https://cdn.discordapp.com/missing.png", std::nullopt),
+              "https://cdn.discordapp.com/missing.png");
     EXPECT_EQ(resolveAssetsDirPath("  ", "out/general.html", '/'), "out/general.html_Files/");
     EXPECT_EQ(resolveAssetsDirPath(" /media ", "out/general.html", '/'), "/media");
 }
@@ -116,7 +119,7 @@ TEST(AssetSweep, EmbedsFetchDiscordsCopiesOnly) {
     message.embeds.push_back(embed);
     std::vector<std::string> fetched;
     ExportContext context;
-    context.resolveAssetUrl = [&](const std::string& url) {
+    context.resolveAssetUrl = [&](const std::string& url, std::optional<std::uint64_t>) {
         fetched.push_back(url);
         return "local";
     };

@@ -81,7 +81,7 @@ void HtmlDocument::preamble(const ExportContext& context, DocumentOutput& out) {
             return std::string(publicUrl);
         }
         const std::string url(publicUrl);
-        const std::string local = context.resolveAssetUrl(url);
+        const std::string local = context.resolveAssetUrl(url, std::nullopt);
         return context.htmlAssetText ? context.htmlAssetText(url, local) : local;
     };
     if (styleSheet_.empty()) {
