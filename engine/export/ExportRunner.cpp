@@ -17,6 +17,7 @@
 #include "engine/export/media/DocumentAssetResolver.h"
 #include "engine/export/media/HttpAssetDownload.h"
 #include "engine/export/media/SharedAssetFiles.h"
+#include "engine/export/paths/FileNames.h"
 #include "engine/export/paths/FormatTemplate.h"
 #include "engine/export/paths/JobFileName.h"
 #include "engine/export/paths/OutputPath.h"
@@ -81,6 +82,48 @@ discord::RateLimitPreference preferenceOf(std::string_view name) {
 
 discord::TokenKind tokenKindOf(std::string_view tokenType) {
     return tokenType == "bot" ? discord::TokenKind::Bot : discord::TokenKind::User;
+}
+
+// The job's own name of a channel's document, as the catalogue knows the channel.
+JobFileNameParts jobFileNameParts(const discord::ChannelRecord& channel, const DocumentFormat& format,
+                                  const ExportOptions& options) {
+    return JobFileNameParts{channel.isDirectMessage() ? std::nullopt : std::optional(channel.guildName),
+                            channel.parentName,
+                            channel.name,
+                            channel.id,
+                            format.code,
+                            options.after,
+                            options.before};
+}
+
+std::string inFolder(const std::string& folder, const std::string& name) {
+    return folder + (folder.empty() ? "" : "/") + name;
+}
+
+// The file a channel's document goes to: the output file, or in a folder the job's own name.
+std::string documentPath(const ResolvedOutput& output, const discord::ChannelRecord& channel,
+                         const DocumentFormat& format, const ExportOptions& options, bool partitioned) {
+    if (!output.isDirectory) {
+        return output.path;
+    }
+    return inFolder(
+        getDirectoryName(output.path),
+        getOutputFileName(jobFileNameParts(channel, format, options), partitioned ? PART_MARK_RESERVE : 0));
+}
+
+// The document path that names its default media folder ("{document}_Files"): the document's own
+// name, which holds no time of day, so that a later export of the same days finds its media
+// again; its names shortened as the document's are, so that the folder's name fits too.
+std::string mediaFolderOwner(const ResolvedOutput& output, const discord::ChannelRecord& channel,
+                             const DocumentFormat& format, const ExportOptions& options) {
+    if (output.isDirectory) {
+        return inFolder(
+            getDirectoryName(output.path),
+            getOutputFileName(jobFileNameParts(channel, format, options), MEDIA_FOLDER_SUFFIX.size()));
+    }
+    std::vector<std::string> name{std::filesystem::path(output.path).filename().string()};
+    fitNameParts(name, MEDIA_FOLDER_SUFFIX.size());
+    return inFolder(getDirectoryName(output.path), name.front());
 }
 
 // One channel's export around its job: where its files go, its media, and publishing the parts.
@@ -169,7 +212,8 @@ class ChannelExport {
             const bool html = std::any_of(formats.begin(), formats.end(), isHtml);
             const bool mixed = html && !std::all_of(formats.begin(), formats.end(), isHtml);
             params.resolveAssetUrl =
-                mediaResolver(outputs.front().path, documentDir, html && !mixed, mediaWarnings);
+                mediaResolver(mediaFolderOwner(outputs.front(), channel, *formats_.front(), options_),
+                              documentDir, html && !mixed, mediaWarnings);
             if (mixed) {
                 params.htmlAssetText = [](const std::string& url, const std::string& answer) {
                     return htmlAssetText(url, answer, PLATFORM);
@@ -279,7 +323,11 @@ class ChannelExport {
         media.download = httpAssetDownload(
             environment_.api->http,
             [cancellation] { return cancellation != nullptr && cancellation->cancelled(); },
-            [warnings](std::string warning) { warnings->push_back(std::move(warning)); });
+            [warnings](std::string warning) {
+                if (std::find(warnings->begin(), warnings->end(), warning) == warnings->end()) {
+                    warnings->push_back(std::move(warning));
+                }
+            });
         return makeDocumentAssetResolver(std::make_shared<AssetDownloader>(std::move(media)), documentDir,
                                          html, PLATFORM);
     }
@@ -292,21 +340,6 @@ class ChannelExport {
     ExportStateStore stateStore_;
     std::shared_ptr<SharedAssetFiles> sharedAssets_ = std::make_shared<SharedAssetFiles>();
 };
-
-// The file a channel's document goes to: the output file, or in a folder the job's own name.
-std::string documentPath(const ResolvedOutput& output, const discord::ChannelRecord& channel,
-                         const DocumentFormat& format, const ExportOptions& options, bool partitioned) {
-    if (!output.isDirectory) {
-        return output.path;
-    }
-    const std::string name = getOutputFileName(
-        JobFileNameParts{channel.isDirectMessage() ? std::nullopt : std::optional(channel.guildName),
-                         channel.parentName, channel.name, channel.id, format.code, options.after,
-                         options.before},
-        partitioned ? PART_MARK_RESERVE : 0);
-    const std::string folder = getDirectoryName(output.path);
-    return folder + (folder.empty() ? "" : "/") + name;
-}
 
 // Refuses a run in which two channels would write the same file: the last would silently
 // replace the others. `outputs` holds each channel's outputs, one per format.

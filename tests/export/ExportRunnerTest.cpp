@@ -3,6 +3,7 @@
 #include "ExportWorld.h"
 #include "engine/export/ExportRunner.h"
 #include "engine/export/documents/DocumentWriter.h"
+#include "engine/export/media/HttpAssetDownload.h"
 #include "engine/export/paths/OutputPath.h"
 
 namespace sw::exporter {
@@ -103,6 +104,79 @@ TEST_F(ExportRunnerTest, MediaGoBesideTheDocumentByDefault) {
         std::count_if(files.begin(), files.end(), [](const std::string& f) { return f.starts_with("cat-"); }),
         1);
     EXPECT_NE(readFile(folder_ / "out/general.txt").find("general.txt_Files/cat-"), std::string::npos);
+}
+
+// The media folder is named after the document, not the run's time: a later export of the same
+// days with --reuse-media finds the files again.
+TEST_F(ExportRunnerTest, MediaFoldersAreReusedAcrossRunsOfTheSameDays) {
+    ExportOptions o = options({record("301", "general")}, "out/");
+    o.downloadAssets = true;
+    o.reuseAssets = true;
+    ASSERT_TRUE(run(o).errors.empty());
+    const std::string name = "Guild - Text - general [301] (2024-01-01 to 2024-01-02).txt";
+    ASSERT_EQ(filesBelow(folder_ / "out" / (name + "_Files")).size(), 1u);  // cat.png
+    const std::size_t fetched = requestsTo("/cat.png");
+    o.before = "2024/01/02 06:00:00";
+    ASSERT_TRUE(run(o).errors.empty());
+    EXPECT_EQ(requestsTo("/cat.png"), fetched);
+    EXPECT_NE(readFile(folder_ / "out" / name).find(name + "_Files/cat-"), std::string::npos);
+}
+
+// A media folder that cannot be made leaves the remote addresses, and the warning says why.
+TEST_F(ExportRunnerTest, AnUnwritableMediaFolderIsNamedInAWarning) {
+    std::ofstream(folder_ / "file") << "in the way";
+    ExportOptions o = options({record("301", "general")}, "out/general.txt");
+    o.downloadAssets = true;
+    o.assetsDirPath = (folder_ / "file/media").string();
+    ExportResult result = run(o);
+    ASSERT_TRUE(result.errors.empty()) << result.errors[0];
+    ASSERT_EQ(result.warnings.size(), 1u);
+    EXPECT_TRUE(result.warnings[0].starts_with("general：" + std::string(ASSET_FOLDER_UNWRITABLE)))
+        << result.warnings[0];
+    EXPECT_NE(result.warnings[0].find((folder_ / "file/media").string()), std::string::npos);
+    EXPECT_NE(readFile(folder_ / "out/general.txt").find("/attachments/301/1/cat.png"), std::string::npos);
+}
+
+// Names at Discord's longest fill a document name already; the media folder's name is shortened
+// to fit beside it.
+class LongNameMediaTest : public ExportWorldTest {
+  protected:
+    static std::string world() {
+        std::string text = exportWorld();
+        text.replace(text.find(R"("name": "general")"), 17, R"("name": ")" + longName('c') + '"');
+        text.replace(text.find(R"("name": "Guild")"), 15, R"("name": ")" + longName('g') + '"');
+        text.replace(text.find(R"("name": "Text")"), 14, R"("name": ")" + longName('t') + '"');
+        return text;
+    }
+    static std::string longName(char c) { return std::string(100, c); }
+
+    LongNameMediaTest() : ExportWorldTest(world()) {}
+};
+
+TEST_F(LongNameMediaTest, MediaAreStoredBesideADocumentOfTheLongestName) {
+    discord::ChannelRecord channel = record("301", longName('c'));
+    channel.guildName = longName('g');
+    channel.parentName = longName('t');
+    ExportOptions o;
+    o.token = "user-token";
+    o.allChannels = {channel};
+    o.selectedChannels = o.allChannels;
+    o.outputPath = (folder_ / "out").string() + "/";
+    o.after = "2024/01/01 00:00:00";
+    o.before = "2024/01/02 00:00:00";
+    o.downloadAssets = true;
+    ExportResult result = runExport(o, {api_, nullptr});
+    ASSERT_TRUE(result.errors.empty()) << result.errors[0];
+    EXPECT_TRUE(result.warnings.empty()) << result.warnings[0];
+    ASSERT_EQ(result.files.size(), 1u);
+    const std::string document = std::filesystem::path(result.files[0]).filename().string();
+    EXPECT_EQ(document.size(), 255u);
+    const std::vector<std::string> files = filesBelow(folder_ / "out");
+    const auto cat = std::find_if(files.begin(), files.end(), [](const std::string& file) {
+        return file.find("_Files/cat-") != std::string::npos;
+    });
+    ASSERT_NE(cat, files.end());
+    EXPECT_LE(cat->find('/'), 255u);
 }
 
 TEST_F(ExportRunnerTest, UnknownFormatsAndMissingPathsAreRefusedBeforeAnyRequest) {

@@ -2,6 +2,7 @@
 
 #include "engine/discord/CdnAddresses.h"
 #include "engine/export/media/AssetAddress.h"
+#include "engine/export/paths/ReservedFileNames.h"
 #include "engine/render/markdown/EmojiImageUrl.h"
 #include "engine/render/message/InlineEmojis.h"
 #include "engine/render/message/PollResult.h"
@@ -174,7 +175,7 @@ std::string resolveAssetsDirPath(std::string_view explicitDir, std::string_view 
     if (!trimmed.empty()) {
         return std::string(trimmed);
     }
-    return std::string(outputFilePath) + "_Files" + separator;
+    return std::string(outputFilePath) + std::string(MEDIA_FOLDER_SUFFIX) + separator;
 }
 
 }  // namespace sw::exporter

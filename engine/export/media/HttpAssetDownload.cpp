@@ -24,7 +24,16 @@ AssetDownload httpAssetDownload(
             timeLimit = std::move(timeLimit)](const std::string& url, const std::string& path,
                                               std::optional<std::uint64_t> declaredSize) {
         const std::filesystem::path target(path);
-        StagedFile file(target.parent_path());
+        std::optional<StagedFile> staged;
+        try {
+            staged.emplace(target.parent_path());
+        } catch (const ExportWriteError& error) {
+            if (warn) {
+                warn(std::string(ASSET_FOLDER_UNWRITABLE) + error.what());
+            }
+            throw;
+        }
+        StagedFile& file = *staged;
         net::HttpRequest request;
         request.url = url;
         request.totalTimeout = timeLimit(declaredSize);

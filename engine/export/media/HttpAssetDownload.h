@@ -34,7 +34,10 @@ std::chrono::milliseconds downloadTimeLimit(std::optional<std::uint64_t> declare
 inline constexpr std::chrono::seconds ASSET_BASE_TIME{60};
 inline constexpr std::uint64_t ASSET_MIN_BYTES_PER_SECOND = 256U << 10;
 
-// The download's fixed texts; the file name follows.
+// The download's fixed texts; the file name, or the cause, follows.
+inline constexpr std::string_view ASSET_FOLDER_UNWRITABLE =
+    "media could not be stored, so the documents link to their addresses (choose a shorter output path or "
+    "another media folder): ";
 inline constexpr std::string_view ASSET_LARGER_THAN_DECLARED =
     "a media file is larger than Discord declared it, so it was not stored and the document links to its "
     "address: ";
