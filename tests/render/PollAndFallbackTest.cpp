@@ -111,6 +111,9 @@ TEST(FallbackContent, SystemNotificationTexts) {
         {pollResultMessage(R"({"name": "poll_question_text", "value": "Lunch?"})"),
          "Ann's poll Lunch? has closed."},
         {pollResultMessage(R"({"name": "poll_question_text", "value": "  "})"), "Ann's poll has closed."},
+        // Blank as JavaScript's trim() sees it: the ideographic and no-break spaces count.
+        {pollResultMessage(R"({"name": "poll_question_text", "value": "\u3000\u00a0"})"),
+         "Ann's poll has closed."},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(getFallbackContent(messageOf(c.json), "en-US", DISCORD), c.expected) << c.json;

@@ -1,13 +1,12 @@
 #include "engine/render/message/FallbackContent.h"
 
-#include <algorithm>
-#include <cctype>
 #include <limits>
 
 #include "engine/render/message/DateValue.h"
 #include "engine/render/message/Kinds.h"
 #include "engine/render/message/NumberFormat.h"
 #include "engine/render/message/PollResult.h"
+#include "engine/text/JsWhitespace.h"
 
 namespace sw::render {
 namespace {
@@ -43,10 +42,6 @@ std::string authorName(const model::Message& msg) {
         return *msg.author->global_name;
     }
     return msg.author->username.value_or("");
-}
-
-bool isBlank(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isspace(c); });
 }
 
 }  // namespace
@@ -86,7 +81,7 @@ std::string getFallbackContent(const model::Message& msg, std::string_view local
             if (!poll) {
                 return "A poll has closed.";
             }
-            if (isBlank(poll->question)) {
+            if (text::isJsBlank(poll->question)) {
                 return authorName(msg) + "'s poll has closed.";
             }
             return authorName(msg) + "'s poll " + poll->question + " has closed.";

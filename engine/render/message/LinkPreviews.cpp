@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "engine/render/message/EmbedFields.h"
+#include "engine/text/JsWhitespace.h"
 
 namespace sw::render {
 namespace {
@@ -18,13 +19,9 @@ constexpr std::string_view YOUTUBE_IMAGES = "https://i.ytimg.com/vi/";
 constexpr std::string_view TWITCH_CLIPS = "clips.twitch.tv/";
 constexpr std::string_view TWITCH_CLIP = "twitch.tv/clip/";
 
-bool isBlank(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isspace(c); });
-}
-
 // The embed's address when it is a non-blank text.
 std::optional<std::string_view> urlOf(const model::Embed& embed) {
-    if (!embed.url || isBlank(*embed.url)) {
+    if (!embed.url || text::isJsBlank(*embed.url)) {
         return std::nullopt;
     }
     return std::string_view(*embed.url);
@@ -39,7 +36,7 @@ std::optional<std::string> idAfter(std::string_view url, std::string_view prefix
     }
     std::string_view rest = url.substr(at + prefix.size());
     std::string_view id = rest.substr(0, rest.find_first_of("?&/"));
-    if (id.empty() || isBlank(id)) {
+    if (text::isJsBlank(id)) {
         return std::nullopt;
     }
     return std::string(id);

@@ -1,10 +1,9 @@
 #include "engine/render/message/NormalizeEmbeds.h"
 
-#include <algorithm>
-#include <cctype>
 #include <string>
 
 #include "engine/text/Ascii.h"
+#include "engine/text/JsWhitespace.h"
 
 namespace sw::render {
 namespace {
@@ -19,14 +18,11 @@ bool isTwitterPost(const model::Embed& embed) {
     return url.find(TWITTER_HOST) != std::string::npos;
 }
 
-bool isBlank(const std::optional<std::string>& text) {
-    return !text || std::all_of(text->begin(), text->end(), [](unsigned char c) { return std::isspace(c); });
-}
-
 // A further image of the same post: the same address and nothing but an image.
 bool isExtraImageOf(const model::Embed& candidate, const model::Embed& first) {
     return candidate.url == first.url && !candidate.timestamp && !candidate.author &&
-           candidate.color.value_or(0) == 0 && isBlank(candidate.description) && candidate.fields.empty() &&
+           candidate.color.value_or(0) == 0 &&
+           (!candidate.description || text::isJsBlank(*candidate.description)) && candidate.fields.empty() &&
            candidate.image && !candidate.footer;
 }
 

@@ -1,13 +1,12 @@
 #include "engine/render/message/PollResult.h"
 
-#include <algorithm>
-#include <cctype>
 #include <cstdlib>
 
 #include "engine/discord/CdnAddresses.h"
 #include "engine/render/markdown/EmojiImageUrl.h"
 #include "engine/render/message/EmbedFields.h"
 #include "engine/render/message/NormalizeEmbeds.h"
+#include "engine/text/JsWhitespace.h"
 
 namespace sw::render {
 namespace {
@@ -18,10 +17,6 @@ std::optional<std::string> fieldValue(const model::Embed& embed, std::string_vie
         return std::nullopt;
     }
     return field->value.value_or("");
-}
-
-bool isBlank(const std::optional<std::string>& text) {
-    return !text || std::all_of(text->begin(), text->end(), [](unsigned char c) { return std::isspace(c); });
 }
 
 // A count as Discord writes it into the embed: leading decimal digits, anything else 0.
@@ -48,10 +43,10 @@ std::optional<PollResultProjection> getPollResultProjection(const model::Embed& 
     result.winningVoteCount = readCount(fieldValue(embed, "victor_answer_votes"));
     result.winningAnswerId = fieldValue(embed, "victor_answer_id");
     result.winningAnswerText = fieldValue(embed, "victor_answer_text");
-    if (auto name = fieldValue(embed, "victor_answer_emoji_name"); !isBlank(name)) {
+    if (auto name = fieldValue(embed, "victor_answer_emoji_name"); name && !text::isJsBlank(*name)) {
         PollResultEmoji emoji;
         auto id = fieldValue(embed, "victor_answer_emoji_id");
-        emoji.id = isBlank(id) ? "" : *id;
+        emoji.id = (!id || text::isJsBlank(*id)) ? "" : *id;
         emoji.name = *name;
         emoji.isAnimated = fieldValue(embed, "victor_answer_emoji_animated") == "true";
         emoji.imageUrl = emoji.id.empty() ? getTwemojiUrl(emoji.name)

@@ -6,6 +6,7 @@
 #include "engine/render/message/LinkPreviews.h"
 #include "engine/render/message/NormalizeEmbeds.h"
 #include "engine/render/message/ProcessUrl.h"
+#include "engine/text/JsWhitespace.h"
 
 namespace sw::exporter::html {
 
@@ -13,10 +14,6 @@ namespace {
 
 using model::Embed;
 using model::EmbedMedia;
-
-bool isBlank(const std::optional<std::string>& text) {
-    return !text || text->find_first_not_of(" \t\r\n\f\v") == std::string::npos;
-}
 
 bool present(const std::optional<std::string>& text) {
     return text && !text->empty();
@@ -131,7 +128,7 @@ void writeRichEmbed(std::string& out, const ExportContext& context, const model:
         out += "</div>";
     }
     out += "</div>";  // text
-    if (embed.thumbnail && !isBlank(embed.thumbnail->url)) {
+    if (embed.thumbnail && embed.thumbnail->url && !text::isJsBlank(*embed.thumbnail->url)) {
         std::string thumbnail = assetUrl(message, displayUrl(embed.thumbnail).value_or(""));
         appendSafeHtml(
             out,
@@ -230,7 +227,7 @@ void writeGenericVideo(std::string& out, const Embed& embed, bool gifv) {
 void writeEmbed(std::string& out, const ExportContext& context, const model::Message& message,
                 const Embed& embed) {
     render::EmbedKind kind = render::getEmbedKind(embed);
-    bool hasUrl = !isBlank(embed.url);
+    bool hasUrl = embed.url && !text::isJsBlank(*embed.url);
     if (std::optional<render::SpotifyTrack> track = render::getSpotifyTrack(embed)) {
         appendSafeHtml(
             out,

@@ -7,6 +7,7 @@
 #include "engine/render/message/DateValue.h"
 #include "engine/render/message/FallbackContent.h"
 #include "engine/render/message/NumberFormat.h"
+#include "engine/text/JsWhitespace.h"
 
 namespace sw::exporter::html {
 
@@ -72,10 +73,6 @@ std::optional<std::string> referencedId(const model::Message& message) {
     return std::nullopt;
 }
 
-bool isBlank(std::string_view text) {
-    return text.find_first_not_of(" \t\r\n\f\v") == std::string_view::npos;
-}
-
 void writeContent(std::string& out, const ExportContext& context, const model::Message& message,
                   const std::optional<render::PollResultProjection>& pollResult) {
     std::optional<Mentioned> mention = firstMention(message);
@@ -138,7 +135,7 @@ void writeContent(std::string& out, const ExportContext& context, const model::M
             return;
         case 46:
             if (pollResult) {
-                if (isBlank(pollResult->question)) {
+                if (text::isJsBlank(pollResult->question)) {
                     out += "<span>'s poll has closed.</span>";
                     return;
                 }
