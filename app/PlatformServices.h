@@ -16,9 +16,11 @@ class PlatformServices {
                                                   const std::string& defaultPath) = 0;
     // Hand an http(s)/mailto/tel address to the system's default handler. False when it could not.
     virtual bool openUrl(const std::string& url) = 0;
-    // Open a folder in the file manager. False when it could not.
+    // Open a folder in the file manager; a folder that does not exist is handed over as well
+    // (isOpenableAsFolder). False when it could not be started, or when the path names a file,
+    // which the commands never pass.
     virtual bool openFolder(const std::string& path) = 0;
-    // Show an item selected in its folder. False when it could not.
+    // Show an item selected in its folder, whether or not the item exists. False as openFolder.
     virtual bool revealItem(const std::string& path) = 0;
 };
 

@@ -1,5 +1,6 @@
 #include "app/ShellCommands.h"
 
+#include "app/OpenableFolder.h"
 #include "app/PathExpansion.h"
 #include "app/PathText.h"
 #include "app/UserFolders.h"
@@ -51,19 +52,14 @@ fs::path withoutTrailingSeparators(const fs::path& path) {
     return text;
 }
 
-bool existsAsNonFolder(const fs::path& path) {
-    std::error_code error;
-    const fs::file_status status = fs::status(path, error);
-    return fs::exists(status) && !fs::is_directory(status);
-}
-
 }  // namespace
 
 void openFolderOf(const fs::path& path, PlatformServices& platform) {
     const fs::path item = withoutTrailingSeparators(path);
     const fs::path folder = isFolder(item) || !item.has_parent_path() ? item : item.parent_path();
-    // The system opener runs what it is given; only folders go to it, never a file.
-    if (!existsAsNonFolder(folder))
+    // The system opener runs what it is given; only folders go to it, never a file. A folder that
+    // does not exist is handed over all the same: the file manager shows its default view.
+    if (isOpenableAsFolder(folder))
         platform.openFolder(pathToText(folder));
 }
 
@@ -74,6 +70,12 @@ void registerShellCommands(CommandTable& table, const AppServices& services) {
     table.add("reveal_in_folder", {{"path", ArgType::String}}, [&platform](const json::object& args) {
         const fs::path path =
             withoutTrailingSeparators(expandUserPath(args.at("path").as_string(), UserFolders::fromSystem()));
+        // Inside a file nothing can be shown, and the file is never handed to the opener; a
+        // missing item is, and the file manager shows what it can.
+        std::error_code error;
+        const fs::path absolute = fs::absolute(path, error);
+        if (!error && !isOpenableAsFolder(absolute.parent_path()))
+            return CommandResult::success();
         if (!platform.revealItem(pathToText(path)))
             return CommandResult::failure(messages::Message("host.fileManagerFailed"));
         return CommandResult::success();

@@ -8,7 +8,9 @@
 #include <QFileInfo>
 #include <QThread>
 #include <QUrl>
+#include <filesystem>
 
+#include "app/OpenableFolder.h"
 #include "desktop/ShellService.h"
 
 namespace sw::desktop {
@@ -50,8 +52,9 @@ bool QtPlatformServices::openUrl(const std::string& url) {
 }
 
 bool QtPlatformServices::openFolder(const std::string& path) {
-    // The system opener runs what it is given; only folders go to it, never a file.
-    if (!QFileInfo(fromUtf8(path)).isDir())
+    // The system opener runs what it is given; only folders go to it, never a file. A folder that
+    // does not exist is handed over: the file manager shows its default view.
+    if (!app::isOpenableAsFolder(std::filesystem::path(path)))
         return false;
     return onGuiThread([&] { return QDesktopServices::openUrl(QUrl::fromLocalFile(fromUtf8(path))); });
 }

@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <thread>
 
+#include "app/OpenableFolder.h"
+
 extern char** environ;
 
 namespace sw::serve {
@@ -64,12 +66,12 @@ bool hasOpenableScheme(const std::string& url) {
     return scheme == "http" || scheme == "https" || scheme == "mailto" || scheme == "tel";
 }
 
-// Absolute, so that a path can never be taken for one of xdg-open's options; empty unless it is
-// a folder, since xdg-open would run or open a file.
+// Absolute, so that a path can never be taken for one of xdg-open's options; empty when it names
+// a file (or runs through one), since xdg-open would run or open it.
 std::string absoluteFolder(const std::string& path) {
     std::error_code ec;
     const auto absolute = std::filesystem::absolute(path, ec);
-    if (ec || !std::filesystem::is_directory(absolute, ec))
+    if (ec || !app::isOpenableAsFolder(absolute))
         return {};
     return absolute.string();
 }

@@ -50,8 +50,11 @@ TEST(OpenDirAndReveal, HandTheRightFolderToTheFileManager) {
               (std::vector<std::string>{(home / "out").string(), (home / "out").string(),
                                         (home / "gone").string()}));
 
-    EXPECT_EQ(app.value("reveal_in_folder", json::object{{"path", "~/out/a.html"}}), json::value(nullptr));
-    EXPECT_EQ(app.platform.revealedItems, std::vector<std::string>{(home / "out/a.html").string()});
+    // A missing item is revealed all the same: the file manager shows what it can.
+    for (const char* path : {"~/out/a.html", "~/gone/a.html"})
+        EXPECT_EQ(app.value("reveal_in_folder", json::object{{"path", path}}), json::value(nullptr));
+    EXPECT_EQ(app.platform.revealedItems,
+              (std::vector<std::string>{(home / "out/a.html").string(), (home / "gone/a.html").string()}));
 
     // A file named as a folder is never what gets opened: its folder is, or nothing.
     writeFile(home / "out/run-me.sh", "#!/bin/sh\n");
@@ -61,6 +64,9 @@ TEST(OpenDirAndReveal, HandTheRightFolderToTheFileManager) {
     app.value("open_dir", json::object{{"path", "~/out/run-me.sh/x"}});
     EXPECT_EQ(app.platform.openedFolders, std::vector<std::string>{(home / "out").string()});
     app.value("reveal_in_folder", json::object{{"path", "~/out/run-me.sh/"}});
+    // Nothing can be shown inside a file: the answer is null, without asking the file manager.
+    EXPECT_EQ(app.value("reveal_in_folder", json::object{{"path", "~/out/run-me.sh/x"}}),
+              json::value(nullptr));
     EXPECT_EQ(app.platform.revealedItems, std::vector<std::string>{(home / "out/run-me.sh").string()});
     app.platform.revealWorks = false;
     const auto failed = app.call("reveal_in_folder", json::object{{"path", "~/out/a.html"}});

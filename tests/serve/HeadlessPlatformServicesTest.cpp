@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
-#include <thread>
 
 #include "cli/serve/HeadlessPlatformServices.h"
 
@@ -14,15 +14,24 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// An xdg-open stand-in, first on PATH, that writes its argument and its signal state to a file.
+// An xdg-open stand-in, first on PATH, that writes its argument and its signal state into a
+// named pipe. Reading the pipe waits for the opener to run, however long a busy machine takes
+// to start it. The script reads its own status with shell builtins only: a shell blocks every
+// signal while it starts a command, so a command such as grep could see that mask instead of
+// the one the shell was started with.
 class FakeXdgOpen {
   public:
     FakeXdgOpen() {
+        fs::create_directories(folder_);
+        ::mkfifo(record_.c_str(), 0600);
         std::ofstream(folder_ / "xdg-open")
             << "#!/bin/sh\n"
-            << "{ echo \"$1\"; grep -E '^Sig(Blk|Ign):' /proc/$$/status; } > \"" << record_.string()
-            << ".part\"\n"
-            << "mv \"" << record_.string() << ".part\" \"" << record_.string() << "\"\n";
+            << "{\n"
+            << "  echo \"$1\"\n"
+            << "  while IFS= read -r line; do\n"
+            << "    case \"$line\" in SigBlk:*|SigIgn:*) echo \"$line\" ;; esac\n"
+            << "  done < /proc/$$/status\n"
+            << "} > \"" << record_.string() << "\"\n";
         fs::permissions(folder_ / "xdg-open", fs::perms::owner_all);
         const char* path = std::getenv("PATH");
         savedPath_ = path ? path : "";
@@ -37,12 +46,11 @@ class FakeXdgOpen {
     FakeXdgOpen& operator=(const FakeXdgOpen&) = delete;
 
     fs::path folder() const { return folder_; }
-    bool ran() const { return fs::exists(record_); }
-    // What the last start recorded, waiting a few seconds for it; empty when it never ran.
-    std::string record() const {
-        for (int i = 0; i < 100 && !fs::exists(record_); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        std::ifstream in(record_);
+    fs::path script() const { return folder_ / "xdg-open"; }
+
+    // What the next start of the opener recorded: its argument, then its signal state.
+    std::string nextRecord() const {
+        std::ifstream in(record_);  // waits for the opener to open the pipe
         std::stringstream text;
         text << in.rdbuf();
         return text.str();
@@ -52,18 +60,41 @@ class FakeXdgOpen {
     fs::path folder_ = fs::temp_directory_path() / ("scrollwise-xdg-" + std::to_string(::getpid()));
     fs::path record_ = folder_ / "record";
     std::string savedPath_;
-    bool made_ = fs::create_directories(folder_);
 };
+
+std::string firstLine(const std::string& text) {
+    return text.substr(0, text.find('\n'));
+}
+
+// A signal set of /proc/PID/status ("SigBlk", "SigIgn"), none when the record lacks it.
+std::optional<unsigned long long> signalSet(const std::string& record, const std::string& name) {
+    const size_t at = record.find(name + ":\t");
+    if (at == std::string::npos)
+        return std::nullopt;
+    return std::stoull(record.substr(at + name.size() + 2, 16), nullptr, 16);
+}
 
 }  // namespace
 
-TEST(HeadlessPlatformServices, OpensOnlyFoldersWithTheOrdinarySignalDefaults) {
+TEST(HeadlessPlatformServices, HandsFoldersAndMissingPathsToTheOpenerButNeverAFile) {
     FakeXdgOpen xdgOpen;
     sw::serve::HeadlessPlatformServices platform;
-    const fs::path script = xdgOpen.folder() / "xdg-open";
-    EXPECT_FALSE(platform.openFolder(script.string()));
-    EXPECT_FALSE(platform.openFolder(script.string() + "/"));
-    EXPECT_FALSE(xdgOpen.ran()) << "a file was handed to the opener";
+    for (const std::string& file :
+         {xdgOpen.script().string(), xdgOpen.script().string() + "/", (xdgOpen.script() / "x").string()}) {
+        EXPECT_FALSE(platform.openFolder(file)) << file;
+        EXPECT_FALSE(platform.revealItem(file + "/y")) << file;
+    }
+
+    const fs::path gone = xdgOpen.folder() / "gone";
+    ASSERT_TRUE(platform.openFolder((gone / "deeper").string()));
+    EXPECT_EQ(firstLine(xdgOpen.nextRecord()), (gone / "deeper").string());
+    ASSERT_TRUE(platform.revealItem((gone / "a.html").string()));
+    EXPECT_EQ(firstLine(xdgOpen.nextRecord()), gone.string());
+}
+
+TEST(HeadlessPlatformServices, StartsTheOpenerWithTheOrdinarySignalDefaults) {
+    FakeXdgOpen xdgOpen;
+    sw::serve::HeadlessPlatformServices platform;
 
     // As in serve mode: stop signals blocked, SIGPIPE ignored.
     sigset_t stop;
@@ -78,15 +109,13 @@ TEST(HeadlessPlatformServices, OpensOnlyFoldersWithTheOrdinarySignalDefaults) {
     std::signal(SIGPIPE, savedPipe);
 
     ASSERT_TRUE(started);
-    const std::string record = xdgOpen.record();
-    EXPECT_EQ(record.substr(0, record.find('\n')), xdgOpen.folder().string());
-    const auto mask = [&](const std::string& name) {
-        const size_t at = record.find(name + ":\t");
-        return at == std::string::npos ? ~0ull
-                                       : std::stoull(record.substr(at + name.size() + 2, 16), nullptr, 16);
-    };
+    const std::string record = xdgOpen.nextRecord();
+    EXPECT_EQ(firstLine(record), xdgOpen.folder().string());
+    const auto blocked = signalSet(record, "SigBlk");
+    const auto ignored = signalSet(record, "SigIgn");
+    ASSERT_TRUE(blocked && ignored) << record;
     const unsigned long long ours =
         (1ull << (SIGINT - 1)) | (1ull << (SIGTERM - 1)) | (1ull << (SIGPIPE - 1));
-    EXPECT_EQ(mask("SigBlk") & ours, 0u) << record;
-    EXPECT_EQ(mask("SigIgn") & ours, 0u) << record;
+    EXPECT_EQ(*blocked & ours, 0u) << record;
+    EXPECT_EQ(*ignored & ours, 0u) << record;
 }
