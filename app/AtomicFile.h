@@ -1,20 +1,27 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <string_view>
 #include <system_error>
 
+#include "engine/files/StagedFile.h"
+
 namespace sw::app {
 
-// A file written beside its target under a temporary name and renamed over the target only
-// once every byte is on disk, so a failed or interrupted write never leaves a half-written file
-// where a good one was. Dropping an uncommitted AtomicFile removes the temporary file; so does
-// the program on its way out (discardUnfinished), and the next write into a folder sweeps away
-// temporary files of ours that an earlier run left behind.
+// A file the app writes (settings, secrets, downloads, files the page saves), replaced in one step
+// by files::StagedFile, so a failed or interrupted write never leaves a half-written file where a
+// good one was and the new file survives a power loss. What the app adds to it:
+// - a file that is replaced keeps its own permissions;
+// - failures are answered as error codes, not raised;
+// - its temporary files are named as the app's (".scrollwise-app-….tmp"): dropping an
+//   uncommitted AtomicFile removes its file, so does the program on its way out
+//   (discardUnfinished), and each write sweeps away the app's temporary files that an interrupted
+//   earlier run left in the folder. Temporary files of the export (the finished parts a resume
+//   publishes among them) are never touched.
 class AtomicFile {
   public:
-    // Permissions of a newly created file, before the umask (0600 for secrets). A file that is
-    // replaced keeps its own permissions.
+    // Permissions of a newly created file, before the umask (0600 for secrets).
     explicit AtomicFile(std::filesystem::path target, int mode = 0666);
     ~AtomicFile();
     AtomicFile(const AtomicFile&) = delete;
@@ -29,12 +36,11 @@ class AtomicFile {
     static void discardUnfinished();
 
   private:
-    void discard();
+    void forget();
 
     std::filesystem::path target_;
-    std::filesystem::path temporary_;
     int mode_;
-    int fd_ = -1;
+    std::unique_ptr<files::StagedFile> file_;
 };
 
 // The whole content in one go; an error leaves any previous file untouched.

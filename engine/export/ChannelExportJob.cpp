@@ -61,9 +61,10 @@ bool isRefusal(const discord::DiscordError& error) {
 // A part being written: its staged file and what the partition limit measures.
 class Part final : public DocumentOutput {
   public:
-    explicit Part(const std::filesystem::path& directory) : file(std::make_unique<StagedFile>(directory)) {}
+    explicit Part(const std::filesystem::path& directory)
+        : file(std::make_unique<files::StagedFile>(directory)) {}
 
-    std::unique_ptr<StagedFile> file;
+    std::unique_ptr<files::StagedFile> file;
     RenderState state;
     std::size_t number = 1;
     std::string lastMessageId;

@@ -14,7 +14,7 @@
 #include "engine/discord/TokenKind.h"
 #include "engine/export/ExportContext.h"
 #include "engine/export/SharedReads.h"
-#include "engine/export/StagedFile.h"
+#include "engine/files/StagedFile.h"
 
 namespace sw::exporter {
 
@@ -48,7 +48,7 @@ struct JobDocument {
     int format = 0;  // the format code of the document
     std::string fileName;
     std::uint64_t messageCount = 0;
-    std::unique_ptr<StagedFile> file;
+    std::unique_ptr<files::StagedFile> file;
 };
 
 // Where a job continues an earlier export of its channel (sync and resume).

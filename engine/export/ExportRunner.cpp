@@ -25,6 +25,7 @@
 #include "engine/export/paths/ReservedFileNames.h"
 #include "engine/export/state/OutputTracker.h"
 #include "engine/export/state/RecordedOptions.h"
+#include "engine/files/FileWriteError.h"
 #include "engine/text/JsWhitespace.h"
 
 namespace sw::exporter {
@@ -254,7 +255,7 @@ class ChannelExport {
                 files.filePaths.insert(files.filePaths.end(), published.begin(), published.end());
                 result.filePaths.insert(result.filePaths.end(), published.begin(), published.end());
             }
-        } catch (const ExportWriteError& error) {
+        } catch (const files::FileWriteError& error) {
             // The channel's documents go together: none stays when one cannot be put in place.
             for (const std::string& published : result.filePaths) {
                 std::error_code ignored;

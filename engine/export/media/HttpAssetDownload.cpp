@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <optional>
 
-#include "engine/export/StagedFile.h"
 #include "engine/export/media/AssetAddress.h"
+#include "engine/files/StagedFile.h"
 
 namespace sw::exporter {
 
@@ -24,23 +24,23 @@ AssetDownload httpAssetDownload(
             timeLimit = std::move(timeLimit)](const std::string& url, const std::string& path,
                                               std::optional<std::uint64_t> declaredSize) {
         const std::filesystem::path target(path);
-        std::optional<StagedFile> staged;
+        std::optional<files::StagedFile> staged;
         try {
             staged.emplace(target.parent_path());
-        } catch (const ExportWriteError& error) {
+        } catch (const files::FileWriteError& error) {
             if (warn) {
                 warn(std::string(ASSET_FOLDER_UNWRITABLE) + error.what());
             }
             throw;
         }
-        StagedFile& file = *staged;
+        files::StagedFile& file = *staged;
         net::HttpRequest request;
         request.url = url;
         request.totalTimeout = timeLimit(declaredSize);
         request.stallLimit = net::StallLimit{};
         const std::uint64_t limit = std::min(declaredSize.value_or(ASSET_MAX_BYTES), ASSET_MAX_BYTES);
         bool tooLarge = false;
-        std::optional<ExportWriteError> writeError;
+        std::optional<files::FileWriteError> writeError;
         const net::HttpResult result = http.perform(request, [&](std::string_view chunk) {
             if (stopRequested && stopRequested()) {
                 return false;
@@ -52,7 +52,7 @@ AssetDownload httpAssetDownload(
             try {
                 file.write(chunk);
                 return true;
-            } catch (const ExportWriteError& error) {
+            } catch (const files::FileWriteError& error) {
                 writeError = error;
                 return false;
             }

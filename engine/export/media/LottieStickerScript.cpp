@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/export/StagedFile.h"
+#include "engine/files/StagedFile.h"
 
 namespace sw::exporter {
 
@@ -59,7 +59,7 @@ bool writeLottieStickerScript(const std::string& jsonPath) {
         }
         dropExpressions(animation);
         const std::filesystem::path target(jsonPath + ".js");
-        StagedFile file(target.parent_path());
+        files::StagedFile file(target.parent_path());
         file.write(SCRIPT_START);
         file.write(boost::json::serialize(animation));
         file.write(SCRIPT_END);

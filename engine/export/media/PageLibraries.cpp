@@ -6,8 +6,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "engine/export/StagedFile.h"
 #include "engine/export/media/PageLibraryFiles.h"
+#include "engine/files/StagedFile.h"
 
 namespace sw::exporter {
 
@@ -57,7 +57,7 @@ bool holdsBundledLibrary(const std::string& path, const BundledLibrary& library)
 
 void writeBundledLibrary(const std::string& path, const BundledLibrary& library) {
     const std::filesystem::path target(path);
-    StagedFile file(target.parent_path());
+    files::StagedFile file(target.parent_path());
     file.write(std::string_view(reinterpret_cast<const char*>(library.bytes.data()), library.bytes.size()));
     file.finish();
     file.publish(target);

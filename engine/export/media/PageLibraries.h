@@ -34,7 +34,7 @@ std::optional<BundledLibrary> findBundledLibrary(std::string_view url);
 
 // True when the file at `path` holds exactly the library's bytes.
 bool holdsBundledLibrary(const std::string& path, const BundledLibrary& library);
-// Writes the library to `path` in one piece (never a partial file); raises ExportWriteError.
+// Writes the library to `path` in one piece (never a partial file); raises files::FileWriteError.
 void writeBundledLibrary(const std::string& path, const BundledLibrary& library);
 
 }  // namespace sw::exporter

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/export/StagedFile.h"
+#include "engine/files/StagedFile.h"
 
 namespace sw::exporter {
 
@@ -99,14 +99,13 @@ void ExportStateStore::write(const std::string& folder, Folder& entry) {
             if (!fs::exists(aside, error)) {
                 fs::rename(path, aside, error);
                 if (error) {
-                    throw ExportWriteError("Failed to set the damaged " + path +
-                                           " aside: " + error.message());
+                    throw files::FileWriteError("Failed to set the damaged " + path + " aside", error);
                 }
                 entry.setAsidePath = aside;
             }
         }
         if (!entry.setAsidePath) {
-            throw ExportWriteError("Failed to set the damaged " + path + " aside");
+            throw files::FileWriteError("Failed to set the damaged " + path + " aside");
         }
         entry.state.status = StateStatus::Ok;
     }
@@ -115,7 +114,7 @@ void ExportStateStore::write(const std::string& folder, Folder& entry) {
         entry.state.status = StateStatus::Missing;
         return;
     }
-    StagedFile file(folder);
+    files::StagedFile file(folder);
     file.write(serializeExportState(entry.state.document));
     file.finish();
     file.publish(path);

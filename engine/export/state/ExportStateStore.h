@@ -23,9 +23,9 @@ class ExportStateStore {
     };
     Lookup lookup(const std::string& folder, const OutputRecord& key);
 
-    // Records the output, replacing its earlier record. Raises ExportWriteError.
+    // Records the output, replacing its earlier record. Raises files::FileWriteError.
     void record(const std::string& folder, const OutputRecord& record);
-    // Drops the output's record (and the file once it holds none). Raises ExportWriteError.
+    // Drops the output's record (and the file once it holds none). Raises files::FileWriteError.
     void forget(const std::string& folder, const OutputRecord& key);
     // Where a damaged state file of the folder was moved to, once it was.
     std::optional<std::string> setAside(const std::string& folder);

@@ -5,6 +5,8 @@
 #include <filesystem>
 
 #include "engine/export/paths/JobFileName.h"
+#include "engine/files/DurableRename.h"
+#include "engine/files/FileWriteError.h"
 #include "engine/model/Snowflake.h"
 
 namespace sw::exporter {
@@ -125,9 +127,9 @@ OutputTracker::Plan OutputTracker::decide(const std::string& after, const std::s
     }
     // The parts the killed run had finished take their places now.
     for (std::size_t part = record.published; part < record.nextPart; ++part) {
-        std::error_code ignored;
-        fs::rename(inFolder(folder_, record.pendingPartName(part)),
-                   inFolder(folder_, fileNameOf(record, part)), ignored);
+        // A part that is gone is reported below, with the others that are missing.
+        files::renameDurably(inFolder(folder_, record.pendingPartName(part)),
+                             inFolder(folder_, fileNameOf(record, part)));
     }
     record.published = record.nextPart;
     record.staging.clear();
@@ -200,10 +202,9 @@ std::vector<std::string> OutputTracker::finish(std::vector<JobDocument>& documen
     std::vector<std::string> published;
     for (std::size_t part = current_.published; part < current_.nextPart; ++part) {
         const std::string target = targetOf_(current_.partName(part));
-        std::error_code error;
-        fs::rename(inFolder(folder_, current_.pendingPartName(part)), target, error);
-        if (error) {
-            throw ExportWriteError("Failed to write " + target + ": " + error.message());
+        if (const std::error_code error =
+                files::renameDurably(inFolder(folder_, current_.pendingPartName(part)), target)) {
+            throw files::FileWriteError("Failed to write " + target, error);
         }
         published.push_back(target);
     }

@@ -44,7 +44,7 @@ class OutputTracker final : public JobOutputObserver {
 
     // Publishes the job's documents of this output and records the finished output; newestMessageId
     // is the newest message the job read. Answers every file this run published. Raises
-    // ExportWriteError.
+    // files::FileWriteError.
     std::vector<std::string> finish(std::vector<JobDocument>& documents, const std::string& newestMessageId);
     // The job failed or was cancelled: deletes its finished parts and restores the record.
     void abandon() noexcept;

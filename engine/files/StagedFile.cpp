@@ -1,14 +1,20 @@
-#include "engine/export/StagedFile.h"
+#include "engine/files/StagedFile.h"
 
 #include <fcntl.h>
-#include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <random>
-#include <system_error>
 
-namespace sw::exporter {
+#include "engine/files/DurableRename.h"
+
+#ifdef _WIN32
+#include <io.h>
+#include <sys/stat.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace sw::files {
 
 namespace fs = std::filesystem;
 
@@ -16,8 +22,41 @@ namespace {
 
 constexpr std::size_t BUFFER_BYTES = 1 << 16;
 
+#ifdef _WIN32
+int createExclusive(const fs::path& path, int /*mode*/) {
+    return _wopen(path.c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY | _O_NOINHERIT,
+                  _S_IREAD | _S_IWRITE);
+}
+long writeSome(int fd, const char* data, std::size_t size) {
+    return _write(fd, data, static_cast<unsigned>(size > 0x40000000 ? 0x40000000 : size));
+}
+int syncFile(int fd) {
+    return _commit(fd);
+}
+int closeFile(int fd) {
+    return _close(fd);
+}
+#else
+int createExclusive(const fs::path& path, int mode) {
+    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode));
+}
+long writeSome(int fd, const char* data, std::size_t size) {
+    return ::write(fd, data, size);
+}
+int syncFile(int fd) {
+    return ::fsync(fd);
+}
+int closeFile(int fd) {
+    return ::close(fd);
+}
+#endif
+
+std::error_code systemError(int error) {
+    return {error, std::generic_category()};
+}
+
 [[noreturn]] void fail(const fs::path& path, int error) {
-    throw ExportWriteError("Failed to write " + path.string() + ": " + std::strerror(error));
+    throw FileWriteError("Failed to write " + path.string(), systemError(error));
 }
 
 std::string randomSuffix() {
@@ -32,16 +71,16 @@ std::string randomSuffix() {
 
 }  // namespace
 
-StagedFile::StagedFile(const fs::path& directory) {
+StagedFile::StagedFile(const fs::path& folder, const StagedFileOptions& options) {
     std::error_code error;
-    const fs::path folder = directory.empty() ? fs::path(".") : directory;
-    fs::create_directories(folder, error);
+    const fs::path directory = folder.empty() ? fs::path(".") : folder;
+    fs::create_directories(directory, error);
     if (error) {
-        throw ExportWriteError("Failed to create the folder " + folder.string() + ": " + error.message());
+        throw FileWriteError("Failed to create the folder " + directory.string(), error);
     }
     for (int attempt = 0; attempt < 16 && fd_ < 0; ++attempt) {
-        temporary_ = folder / (".scrollwise-" + randomSuffix() + ".tmp");
-        fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        temporary_ = directory / (".scrollwise-" + std::string(options.owner) + randomSuffix() + ".tmp");
+        fd_ = createExclusive(temporary_, options.mode);
         if (fd_ < 0 && errno != EEXIST) {
             fail(temporary_, errno);
         }
@@ -75,7 +114,7 @@ void StagedFile::flushBuffer() {
     }
     std::size_t written = 0;
     while (written < buffer_.size()) {
-        const ssize_t n = ::write(fd_, buffer_.data() + written, buffer_.size() - written);
+        const long n = writeSome(fd_, buffer_.data() + written, buffer_.size() - written);
         if (n < 0) {
             if (errno == EINTR) {
                 continue;
@@ -89,28 +128,26 @@ void StagedFile::flushBuffer() {
 
 void StagedFile::finish() {
     flushBuffer();
-    if (::fsync(fd_) != 0 && errno != EINVAL) {
+    if (syncFile(fd_) != 0 && errno != EINVAL) {
         fail(temporary_, errno);
     }
     const int fd = fd_;
     fd_ = -1;
-    if (::close(fd) != 0) {
+    if (closeFile(fd) != 0) {
         fail(temporary_, errno);
     }
 }
 
 void StagedFile::publish(const fs::path& target) {
-    std::error_code error;
-    fs::rename(temporary_, target, error);
-    if (error) {
-        throw ExportWriteError("Failed to write " + target.string() + ": " + error.message());
+    if (const std::error_code error = renameDurably(temporary_, target)) {
+        throw FileWriteError("Failed to write " + target.string(), error);
     }
     published_ = true;
 }
 
 void StagedFile::discard() noexcept {
     if (fd_ >= 0) {
-        ::close(fd_);
+        closeFile(fd_);
         fd_ = -1;
     }
     if (!published_ && !temporary_.empty()) {
@@ -119,4 +156,4 @@ void StagedFile::discard() noexcept {
     }
 }
 
-}  // namespace sw::exporter
+}  // namespace sw::files
