@@ -2,6 +2,7 @@
 
 #include "app/AppInfo.h"
 #include "cli/ExportCommand.h"
+#include "cli/FormatsCommand.h"
 #include "cli/ListCommands.h"
 #include "cli/ServeCommand.h"
 
@@ -16,6 +17,7 @@ void buildCommandLine(CLI::App& app, int& status) {
     addServeCommand(app, status);
     addExportCommand(app, status);
     addListCommands(app, status);
+    addFormatsCommand(app, status);
 }
 
 }  // namespace sw::cli

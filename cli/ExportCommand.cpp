@@ -18,7 +18,8 @@
 #include "engine/discord/Snowflake.h"
 #include "engine/export/ExportRunner.h"
 #include "engine/export/PartitionLimit.h"
-#include "engine/export/documents/DocumentWriter.h"
+#include "engine/export/documents/DocumentFormats.h"
+#include "engine/export/options/ExportOptionNames.h"
 #include "engine/net/HttpClient.h"
 #include "engine/render/message/DateValue.h"
 
@@ -51,16 +52,6 @@ struct ExportCommandOptions {
     bool resume = false;
 };
 
-const std::map<std::string, std::string> FORMAT_NAMES = {{"txt", "Text"},
-                                                         {"html-dark", "HTML (Dark)"},
-                                                         {"html-light", "HTML (Light)"},
-                                                         {"csv", "CSV"},
-                                                         {"json", "JSON"}};
-const std::map<std::string, std::string> THREAD_MODES = {
-    {"none", "None"}, {"active", "Active"}, {"all", "All"}};
-const std::map<std::string, std::string> RATE_LIMITS = {
-    {"optimal", "Optimal"}, {"burst", "Burst"}, {"disabled", "Disabled"}};
-
 std::string localTimeText(std::int64_t epochMs) {
     const render::DateFields f = render::dateFields(epochMs, false);
     char text[32];
@@ -81,40 +72,69 @@ std::string checkedBound(const std::string& value, const char* option) {
     return value;
 }
 
-std::string lookUp(const std::map<std::string, std::string>& names, const std::string& value,
-                   const char* option) {
-    auto found = names.find(value);
-    if (found == names.end()) {
-        std::string choices;
-        for (const auto& [name, _] : names) {
-            choices += (choices.empty() ? "" : ", ") + name;
-        }
-        throw UsageError(std::string(option) + " must be one of " + choices + ", not '" + value + "'");
+[[noreturn]] void refuseWord(const char* option, const std::vector<std::string>& words,
+                             const std::string& value) {
+    std::string choices;
+    for (const std::string& word : words) {
+        choices += (choices.empty() ? "" : ", ") + word;
     }
-    return found->second;
+    throw UsageError(std::string(option) + " must be one of " + choices + ", not '" + value + "'");
 }
 
-// "-f txt,json,html-dark": the format table's names, each once, in the order given.
-std::vector<std::string> formatNames(const std::string& list) {
-    std::vector<std::string> names;
+template <typename Value, std::size_t N>
+Value valueOfWord(const exporter::OptionNames<Value, N>& names, const std::string& word, const char* option) {
+    const std::optional<Value> value = exporter::fromWord(names, word);
+    if (!value) {
+        refuseWord(option, exporter::sortedWords(names), word);
+    }
+    return *value;
+}
+
+const exporter::DocumentFormat& formatOfWord(const std::string& word) {
+    if (const exporter::DocumentFormat* format = exporter::formatByWord(word)) {
+        return *format;
+    }
+    std::vector<std::string> words;
+    for (const exporter::DocumentFormat& format : exporter::DOCUMENT_FORMATS) {
+        words.emplace_back(format.word);
+    }
+    std::sort(words.begin(), words.end());
+    refuseWord("--format", words, word);
+}
+
+// Two formats of one list that would write the same file.
+std::string sharedExtensionMessage(const exporter::DocumentFormat& first,
+                                   const exporter::DocumentFormat& second) {
+    const std::string_view which = first.extension == "html" ? "one HTML theme only" : "one of them only";
+    return "--format can hold " + std::string(which) + " (" + std::string(first.word) + " or " +
+           std::string(second.word) + "): both write the same ." + std::string(first.extension) + " file";
+}
+
+// "-f txt,json,html-dark": the formats, each once, in the order given. Two formats that write
+// files of one extension (the HTML themes) cannot go together.
+std::vector<exporter::FormatId> formatsOfList(const std::string& list) {
+    std::vector<const exporter::DocumentFormat*> formats;
     std::size_t start = 0;
     while (true) {
         const std::size_t comma = list.find(',', start);
         std::string item = list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
         item.erase(0, item.find_first_not_of(' '));
         item.erase(item.find_last_not_of(' ') + 1);
-        const std::string name = lookUp(FORMAT_NAMES, item, "--format");
-        if (std::find(names.begin(), names.end(), name) == names.end()) {
-            names.push_back(name);
+        const exporter::DocumentFormat* format = &formatOfWord(item);
+        for (const exporter::DocumentFormat* earlier : formats) {
+            if (earlier != format && earlier->extension == format->extension) {
+                throw UsageError(sharedExtensionMessage(*earlier, *format));
+            }
+        }
+        if (std::find(formats.begin(), formats.end(), format) == formats.end()) {
+            formats.push_back(format);
         }
         if (comma == std::string::npos) {
-            if (std::count_if(names.begin(), names.end(),
-                              [](const std::string& n) { return exporter::FORMAT_EXT(n) == "html"; }) > 1) {
-                throw UsageError(
-                    "--format can hold one HTML theme only (html-dark or html-light): both "
-                    "write the same .html file");
+            std::vector<exporter::FormatId> ids;
+            for (const exporter::DocumentFormat* chosen : formats) {
+                ids.push_back(chosen->id);
             }
-            return names;
+            return ids;
         }
         start = comma + 1;
     }
@@ -141,9 +161,8 @@ std::string environmentLocale() {
 exporter::ExportOptions runnerOptions(const ExportCommandOptions& o, const AccountOptions::Account& account) {
     exporter::ExportOptions options;
     options.token = account.token;
-    options.tokenType = account.kind == discord::TokenKind::Bot ? "bot" : "user";
-    options.formats = formatNames(o.format);
-    options.format = options.formats.front();
+    options.tokenKind = account.kind;
+    options.formats = formatsOfList(o.format);
     options.outputPath = o.output;
     options.after = o.after.empty() ? localTimeText(static_cast<std::int64_t>(discord::DISCORD_EPOCH))
                                     : checkedBound(o.after, "--after");
@@ -158,18 +177,19 @@ exporter::ExportOptions runnerOptions(const ExportCommandOptions& o, const Accou
     options.reverseOrder = o.reverse;
     options.formatMarkdown = o.markdown;
     options.messageFilter = o.filter;
-    options.partitionMode = o.partition.empty() ? "none" : "size";
+    options.partitionMode =
+        o.partition.empty() ? exporter::PartitionMode::None : exporter::PartitionMode::Size;
     options.partitionValue = o.partition;
-    if (!o.partition.empty() && !exporter::partitionLimitFrom("size", o.partition)) {
+    if (!o.partition.empty() && !exporter::partitionLimitFrom(exporter::PartitionMode::Size, o.partition)) {
         throw UsageError("--partition must be a number of messages (100) or a size (10mb), not '" +
                          o.partition + "'");
     }
     options.utcNormalization = o.utc;
-    options.rateLimit = lookUp(RATE_LIMITS, o.rateLimit, "--rate-limit");
+    options.rateLimit = valueOfWord(exporter::RATE_LIMIT_NAMES, o.rateLimit, "--rate-limit");
     options.downloadAssets = o.media || o.reuseMedia || !o.mediaDir.empty();
     options.reuseAssets = o.reuseMedia;
     options.assetsDirPath = o.mediaDir;
-    options.threadInclusionMode = lookUp(THREAD_MODES, o.threads, "--threads");
+    options.threadInclusion = valueOfWord(exporter::THREAD_INCLUSION_NAMES, o.threads, "--threads");
     options.parallelLimit = o.parallel;
     options.sync = o.sync;
     options.resume = o.resume;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <mutex>
 
+#include "app/commands/ExportOptionsFromJson.h"
 #include "engine/discord/ApiContext.h"
 #include "engine/export/state/OutputFolderState.h"
 
@@ -12,55 +13,6 @@ namespace sw::app {
 namespace json = boost::json;
 
 namespace {
-
-std::string text(const json::object& object, std::string_view key, std::string fallback = {}) {
-    const json::value* value = object.if_contains(key);
-    return value != nullptr && value->is_string() ? std::string(value->get_string()) : fallback;
-}
-
-bool flag(const json::object& object, std::string_view key, bool fallback = false) {
-    const json::value* value = object.if_contains(key);
-    return value != nullptr && value->is_bool() ? value->get_bool() : fallback;
-}
-
-std::vector<discord::ChannelRecord> channels(const json::object& object, std::string_view key) {
-    std::vector<discord::ChannelRecord> records;
-    if (const json::value* value = object.if_contains(key); value != nullptr && value->is_array()) {
-        for (const json::value& entry : value->get_array()) {
-            if (std::optional<discord::ChannelRecord> record = discord::channelRecordFromJson(entry)) {
-                records.push_back(std::move(*record));
-            }
-        }
-    }
-    return records;
-}
-
-// The texts of an array; the entries that are not texts are left out.
-std::vector<std::string> texts(const json::object& object, std::string_view key) {
-    std::vector<std::string> values;
-    if (const json::value* value = object.if_contains(key); value != nullptr && value->is_array()) {
-        for (const json::value& entry : value->get_array()) {
-            if (entry.is_string()) {
-                values.emplace_back(entry.get_string());
-            }
-        }
-    }
-    return values;
-}
-
-int parallelLimit(const json::object& object) {
-    const json::value* value = object.if_contains("parallelLimit");
-    if (value == nullptr || value->is_null()) {
-        return 4;  // the setting's default
-    }
-    if (value->is_number()) {
-        return exporter::normalizeParallelLimit(value->to_number<double>());
-    }
-    if (value->is_string()) {
-        return exporter::normalizeParallelLimit(std::string_view(value->get_string()));
-    }
-    return 1;
-}
 
 json::array strings(const std::vector<std::string>& values) {
     json::array array;
@@ -125,53 +77,13 @@ class ExportSession {
 
 }  // namespace
 
-exporter::ExportOptions exportOptionsFromJson(const json::object& options) {
-    exporter::ExportOptions o;
-    o.token = text(options, "token");
-    o.tokenType = text(options, "tokenType", "user");
-    o.allChannels = channels(options, "allChannels");
-    o.selectedChannels = channels(options, "selectedChannels");
-    o.format = text(options, "format", "Text");
-    o.formats = texts(options, "formats");
-    o.outputPath = text(options, "outputPath");
-    o.after = text(options, "after");
-    o.before = text(options, "before");
-    o.locale = text(options, "locale");
-    o.reverseOrder = flag(options, "reverseOrder");
-    o.formatMarkdown = flag(options, "formatMarkdown");
-    o.messageFilter = text(options, "messageFilter");
-    o.partitionMode = text(options, "partitionMode", "none");
-    o.partitionValue = text(options, "partitionValue");
-    o.utcNormalization = flag(options, "utcNormalization");
-    o.rateLimit = text(options, "rateLimit", "Optimal");
-    o.downloadAssets = flag(options, "downloadAssets");
-    o.reuseAssets = flag(options, "reuseAssets");
-    o.assetsDirPath = text(options, "assetsDirPath");
-    o.threadInclusionMode = text(options, "threadInclusionMode", "None");
-    o.parallelLimit = parallelLimit(options);
-    o.sync = flag(options, "sync");
-    o.resume = flag(options, "resume");
-    if (const json::value* scope = options.if_contains("scope"); scope != nullptr && scope->is_object()) {
-        const json::object& s = scope->get_object();
-        o.scope.scope = text(s, "scope", "channels");
-        if (const std::string guildId = text(s, "guildId"); !guildId.empty()) {
-            o.scope.guildId = guildId;
-        }
-        o.scope.includeGuilds = flag(s, "includeGuilds", true);
-        o.scope.includeDms = flag(s, "includeDms", true);
-        o.scope.includeVoice = flag(s, "includeVoice", false);
-        o.scope.manualChannelIds = text(s, "manualChannelIds");
-    }
-    return o;
-}
-
 json::object toJson(const exporter::ExportResult& result) {
     json::array results;
     for (const exporter::ChannelResult& channel : result.results) {
         json::array formats;
         for (const exporter::FormatFiles& format : channel.formats) {
-            formats.push_back(
-                json::object{{"format", format.format}, {"filePaths", strings(format.filePaths)}});
+            formats.push_back(json::object{{"format", exporter::documentFormat(format.format).label},
+                                           {"filePaths", strings(format.filePaths)}});
         }
         results.push_back(json::object{{"channelId", channel.channelId},
                                        {"channelName", channel.channelName},
@@ -195,22 +107,28 @@ void registerExportCommands(CommandTable& table, const AppServices& services,
     auto session = std::make_shared<ExportSession>();
     EventSink& events = services.events;
 
-    table.add("export_run", {{"options", ArgType::Object}},
-              [api, session, &events](const json::object& args) {
-                  const std::shared_ptr<discord::Cancellation> cancellation = session->begin();
-                  if (!cancellation) {
-                      return CommandResult::failure(std::string(EXPORT_ALREADY_RUNNING));
-                  }
-                  struct EndOfRun {
-                      ExportSession& session;
-                      ~EndOfRun() { session.end(); }
-                  } endOfRun{*session};
-                  ProgressEvents progress(events);
-                  const exporter::ExportResult result = exporter::runExport(
-                      exportOptionsFromJson(args.at("options").get_object()), {api, cancellation.get()},
-                      [&progress](const exporter::ExportProgress& p) { progress.report(p); });
-                  return CommandResult::success(toJson(result));
-              });
+    table.add(
+        "export_run", {{"options", ArgType::Object}}, [api, session, &events](const json::object& args) {
+            const std::shared_ptr<discord::Cancellation> cancellation = session->begin();
+            if (!cancellation) {
+                return CommandResult::failure(std::string(EXPORT_ALREADY_RUNNING));
+            }
+            struct EndOfRun {
+                ExportSession& session;
+                ~EndOfRun() { session.end(); }
+            } endOfRun{*session};
+            const BridgeExportOptions options = exportOptionsFromJson(args.at("options").get_object());
+            if (options.error) {
+                exporter::ExportResult refused;
+                refused.errors.push_back(*options.error);
+                return CommandResult::success(toJson(refused));
+            }
+            ProgressEvents progress(events);
+            const exporter::ExportResult result =
+                exporter::runExport(options.options, {api, cancellation.get()},
+                                    [&progress](const exporter::ExportProgress& p) { progress.report(p); });
+            return CommandResult::success(toJson(result));
+        });
     table.add("export_state", {{"outputPath", ArgType::String}}, [](const json::object& args) {
         const exporter::OutputFolderState state =
             exporter::inspectOutputFolder(std::string_view(args.at("outputPath").get_string()));

@@ -29,8 +29,6 @@ void registerExportCommands(CommandTable& table, const AppServices& services,
 inline constexpr std::string_view EXPORT_PROGRESS_EVENT = "export_progress";
 inline constexpr std::string_view EXPORT_ALREADY_RUNNING = "已有导出正在进行。";
 
-// The options record as the page sends it; missing or mistyped fields take their defaults.
-exporter::ExportOptions exportOptionsFromJson(const boost::json::object& options);
 boost::json::object toJson(const exporter::ExportResult& result);
 
 }  // namespace sw::app

@@ -9,8 +9,8 @@
 #include <stdexcept>
 
 #include "engine/export/ExportContext.h"
+#include "engine/export/documents/DocumentFormats.h"
 #include "engine/export/documents/DocumentOutput.h"
-#include "engine/export/documents/DocumentWriter.h"
 #include "engine/model/Parse.h"
 
 namespace {
@@ -40,14 +40,13 @@ const std::vector<model::Message>& corpus() {
     return messages;
 }
 
-ExportContext exportContext(int format) {
+ExportContext exportContext() {
     ExportContext context;
     context.channel.id = "926625835253760000";
     context.channel.name = "general";
     context.channel.type = 0;
     context.guild = ExportGuild{"926625835253750000", "Bench Guild", std::nullopt, RolesMap{}};
     context.locale = "en-US";
-    context.format = format;
     context.utcNormalization = true;
     context.after = "2023/01/01 00:00:00";
     context.before = "2024/01/01 00:00:00";
@@ -56,10 +55,10 @@ ExportContext exportContext(int format) {
     return context;
 }
 
-void renderCorpus(benchmark::State& state, int format) {
+void renderCorpus(benchmark::State& state, FormatId format) {
     const std::vector<model::Message>& messages = corpus();
-    ExportContext context = exportContext(format);
-    std::unique_ptr<DocumentWriter> writer = formatByCode(format)->create();
+    ExportContext context = exportContext();
+    std::unique_ptr<DocumentWriter> writer = documentFormat(format).create();
     CountingOutput out;
     for (auto _ : state) {
         RenderState renderState;
@@ -71,8 +70,8 @@ void renderCorpus(benchmark::State& state, int format) {
     state.SetBytesProcessed(static_cast<std::int64_t>(out.bytes));
 }
 
-BENCHMARK_CAPTURE(renderCorpus, json, FORMAT_JSON)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(renderCorpus, html_dark, FORMAT_HTML_DARK)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(renderCorpus, text, FORMAT_TEXT)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(renderCorpus, json, FormatId::Json)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(renderCorpus, html_dark, FormatId::HtmlDark)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(renderCorpus, text, FormatId::Text)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <optional>
 #include <string_view>
 
 namespace sw::discord {
@@ -19,17 +18,6 @@ constexpr std::string_view preferenceName(RateLimitPreference preference) {
             break;
     }
     return "Optimal";
-}
-
-// Reads a stored preference name ("Optimal", "Burst", "Disabled"); anything else is not one.
-constexpr std::optional<RateLimitPreference> parsePreference(std::string_view name) {
-    for (auto preference :
-         {RateLimitPreference::Optimal, RateLimitPreference::Burst, RateLimitPreference::Disabled}) {
-        if (preferenceName(preference) == name) {
-            return preference;
-        }
-    }
-    return std::nullopt;
 }
 
 }  // namespace sw::discord

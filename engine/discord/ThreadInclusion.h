@@ -1,6 +1,5 @@
 #pragma once
 
-#include <optional>
 #include <string_view>
 
 namespace sw::discord {
@@ -19,16 +18,6 @@ constexpr std::string_view threadInclusionName(ThreadInclusion mode) {
             break;
     }
     return "None";
-}
-
-// Reads "None", "Active" or "All"; anything else is not a mode.
-constexpr std::optional<ThreadInclusion> parseThreadInclusion(std::string_view name) {
-    for (auto mode : {ThreadInclusion::None, ThreadInclusion::Active, ThreadInclusion::All}) {
-        if (threadInclusionName(mode) == name) {
-            return mode;
-        }
-    }
-    return std::nullopt;
 }
 
 }  // namespace sw::discord

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <optional>
 #include <string_view>
 
 namespace sw::discord {
@@ -10,17 +9,6 @@ enum class TokenKind { User, Bot };
 
 constexpr std::string_view tokenKindName(TokenKind kind) {
     return kind == TokenKind::Bot ? "bot" : "user";
-}
-
-// Reads "user" or "bot"; anything else is not a token kind.
-constexpr std::optional<TokenKind> parseTokenKind(std::string_view name) {
-    if (name == "user") {
-        return TokenKind::User;
-    }
-    if (name == "bot") {
-        return TokenKind::Bot;
-    }
-    return std::nullopt;
 }
 
 }  // namespace sw::discord

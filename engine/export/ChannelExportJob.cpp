@@ -9,7 +9,7 @@
 #include "engine/discord/ErrorTexts.h"
 #include "engine/discord/Snowflake.h"
 #include "engine/export/PartitionLimit.h"
-#include "engine/export/documents/DocumentWriter.h"
+#include "engine/export/documents/DocumentFormats.h"
 #include "engine/export/filter/FilterableMessage.h"
 #include "engine/export/filter/MessageFilter.h"
 #include "engine/export/lookups/MessageLookups.h"
@@ -79,7 +79,7 @@ class Part final : public DocumentOutput {
 // With an observer, finished parts go to it as they are completed, and the document may continue
 // an earlier export of the channel (see JobContinuation).
 struct Sink {
-    int code = 0;
+    const DocumentFormat* format = nullptr;
     std::unique_ptr<DocumentWriter> writer;
     std::vector<std::unique_ptr<Part>> parts;
     std::string baseName;
@@ -100,14 +100,9 @@ class Job {
 
     ChannelJobResult run() {
         checkBounds();
-        const std::vector<int> codes =
-            params_.exportFormats.empty() ? std::vector<int>{params_.exportFormat} : params_.exportFormats;
-        for (const int code : codes) {
-            const DocumentFormat* format = formatByCode(code);
-            if (format == nullptr || format->create == nullptr) {
-                throw JobFailure(std::string(FORMAT_NOT_AVAILABLE));
-            }
-            sinks_.push_back(Sink{code, format->create(), {}, {}, nullptr, {}, 0, 0});
+        for (const FormatId id : params_.formats) {
+            const DocumentFormat& format = documentFormat(id);
+            sinks_.push_back(Sink{&format, format.create(), {}, {}, nullptr, {}, 0, 0});
         }
         api_.emplace(environment_.api, params_.token, params_.rateLimit, params_.tokenKind,
                      environment_.cancellation);
@@ -123,7 +118,8 @@ class Job {
             sink.baseName = getOutputFileName(
                 JobFileNameParts{context_.guild ? std::optional(context_.guild->name) : std::nullopt,
                                  context_.channel.categoryName, context_.channel.name.value_or(""),
-                                 context_.channel.id, sink.code, params_.after, params_.before},
+                                 context_.channel.id, std::string(sink.format->extension), params_.after,
+                                 params_.before},
                 limit_ ? PART_MARK_RESERVE : 0);
             if (i < environment_.observers.size() && environment_.observers[i] != nullptr) {
                 sink.observer = environment_.observers[i];
@@ -163,7 +159,6 @@ class Job {
         context_.after = params_.after;
         context_.before = params_.before;
         context_.locale = params_.locale.empty() ? "en-US" : params_.locale;
-        context_.format = sinks_.front().code;
         context_.utcNormalization = params_.utcNormalization;
         context_.reverseOrder = params_.reverseOrder;
         context_.formatMarkdown = params_.formatMarkdown;
@@ -288,14 +283,15 @@ class Job {
         // The lookups are the union of what the formats show, each read once for all of them.
         const auto anySink = [this](const auto& test) {
             return std::any_of(sinks_.begin(), sinks_.end(),
-                               [&](const Sink& sink) { return test(sink.code); });
+                               [&](const Sink& sink) { return test(sink.format->reads); });
         };
-        const bool json = anySink([](int code) { return code == FORMAT_JSON; });
-        const bool html = anySink(isHtmlFormat);
-        // Plain text and CSV show mentions as written unless markdown is rendered: reading who they
+        const bool members = anySink([](const FormatReads& reads) { return reads.members; });
+        const bool reactionUsers = anySink([](const FormatReads& reads) { return reads.reactionUsers; });
+        const bool invites = anySink([](const FormatReads& reads) { return reads.invites; });
+        // A plain document shows mentions as written unless markdown is rendered: reading who they
         // name would only spend requests.
-        const bool mentionsShown = params_.formatMarkdown || anySink([](int code) {
-                                       return code != FORMAT_TEXT && code != FORMAT_CSV;
+        const bool mentionsShown = params_.formatMarkdown || anySink([](const FormatReads& reads) {
+                                       return !reads.mentionsOnlyWithMarkdown;
                                    });
         const std::optional<std::int64_t> lastTime =
             context_.lastMessage ? render::parseDateValue(context_.lastMessage->timestamp) : std::nullopt;
@@ -336,13 +332,13 @@ class Job {
                 if (mentionsShown) {
                     lookups.populateMentions(message);
                 }
-                if (json && context_.guildIdForMembers()) {
+                if (members && context_.guildIdForMembers()) {
                     lookups.readMembers(message);
                 }
-                if (json && !message.reactions.empty()) {
+                if (reactionUsers && !message.reactions.empty()) {
                     lookups.readReactionUsers(message);
                 }
-                if (html) {
+                if (invites) {
                     lookups.readInvites(message);
                 }
                 localizeMessageAssets(message, context_);
@@ -406,12 +402,13 @@ class Job {
     }
 
     static JobDocument document(const Sink& sink, Part& part) {
-        return {sink.code, partsNumbered(sink) ? partFileName(sink.baseName, part.number) : sink.baseName,
+        return {sink.format->id,
+                partsNumbered(sink) ? partFileName(sink.baseName, part.number) : sink.baseName,
                 part.messageCount, std::move(part.file)};
     }
 
     void closePart(Sink& sink, Part& part) {
-        if (isHtmlFormat(sink.code) && part.state.hasRenderedAnyHtml) {
+        if (part.state.hasRenderedAnyHtml) {
             part.write("</div>\n");
         }
         sink.writer->postamble(context_, part.state, part.messageCount, part);
@@ -419,18 +416,18 @@ class Job {
     }
 
     // The message in every format. With a converter, the media answers are in the plain form: the
-    // other formats take them first, then they are turned into the HTML form for the HTML ones.
+    // other formats take them first, then they are turned into the URL form for the web pages.
     void renderToSinks(model::Message& message) {
         const bool convert = static_cast<bool>(params_.htmlAssetText) && context_.resolveAssetUrl;
         for (Sink& sink : sinks_) {
-            if (!convert || !isHtmlFormat(sink.code)) {
+            if (!convert || !sink.format->mediaAsUrls) {
                 render(sink, message);
             }
         }
         if (convert) {
             convertMessageAssets(message, params_.htmlAssetText);
             for (Sink& sink : sinks_) {
-                if (isHtmlFormat(sink.code)) {
+                if (sink.format->mediaAsUrls) {
                     render(sink, message);
                 }
             }

@@ -14,6 +14,7 @@
 #include "engine/discord/TokenKind.h"
 #include "engine/export/ExportContext.h"
 #include "engine/export/SharedReads.h"
+#include "engine/export/documents/DocumentFormats.h"
 #include "engine/files/StagedFile.h"
 
 namespace sw::exporter {
@@ -26,9 +27,8 @@ struct ChannelJobParams {
     std::string channelId;
     std::string after;   // "YYYY/MM/DD HH:MM:SS", local time
     std::string before;  // the same form
-    int exportFormat = 0;
-    // Several documents rendered from one fetch, in this order; empty means exportFormat alone.
-    std::vector<int> exportFormats;
+    // The documents rendered from one fetch, in this order.
+    std::vector<FormatId> formats = {FormatId::Text};
     std::string locale;  // "" means "en-US"
     bool utcNormalization = false;
     bool reverseOrder = false;
@@ -45,7 +45,7 @@ struct ChannelJobParams {
 // One finished document: its file name and its complete content in a staged file that the
 // caller renames into place (or drops, which deletes it).
 struct JobDocument {
-    int format = 0;  // the format code of the document
+    FormatId format = FormatId::Text;
     std::string fileName;
     std::uint64_t messageCount = 0;
     std::unique_ptr<files::StagedFile> file;

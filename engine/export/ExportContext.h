@@ -71,7 +71,6 @@ struct ExportContext {
     std::string after;  // the bounds as given ("YYYY/MM/DD HH:MM:SS" local time)
     std::string before;
     std::string locale;  // resolved, never empty
-    int format = 0;      // format code of the document table
     bool utcNormalization = false;
     bool reverseOrder = false;
     bool formatMarkdown = false;

@@ -8,10 +8,9 @@
 #include <thread>
 
 #include "engine/discord/Snowflake.h"
-#include "engine/discord/ThreadInclusion.h"
 #include "engine/export/ChannelExportJob.h"
 #include "engine/export/PartitionLimit.h"
-#include "engine/export/documents/DocumentWriter.h"
+#include "engine/export/documents/DocumentFormats.h"
 #include "engine/export/media/AssetDownloader.h"
 #include "engine/export/media/AssetLocalizer.h"
 #include "engine/export/media/DocumentAssetResolver.h"
@@ -65,24 +64,10 @@ std::string partitionText(const ExportOptions& options, const std::optional<Part
     if (!limit) {
         return {};
     }
-    if (options.partitionMode == "count") {
+    if (options.partitionMode == PartitionMode::Count) {
         return std::to_string(limit->maxMessages);
     }
     return options.partitionValue;
-}
-
-discord::RateLimitPreference preferenceOf(std::string_view name) {
-    if (name == "Burst") {
-        return discord::RateLimitPreference::Burst;
-    }
-    if (name == "Disabled") {
-        return discord::RateLimitPreference::Disabled;
-    }
-    return discord::RateLimitPreference::Optimal;
-}
-
-discord::TokenKind tokenKindOf(std::string_view tokenType) {
-    return tokenType == "bot" ? discord::TokenKind::Bot : discord::TokenKind::User;
 }
 
 // The job's own name of a channel's document, as the catalogue knows the channel.
@@ -92,7 +77,7 @@ JobFileNameParts jobFileNameParts(const discord::ChannelRecord& channel, const D
                             channel.parentName,
                             channel.name,
                             channel.id,
-                            format.code,
+                            std::string(format.extension),
                             options.after,
                             options.before};
 }
@@ -188,16 +173,14 @@ class ChannelExport {
         }
         ChannelJobParams params;
         params.token = options_.token;
-        params.tokenKind = tokenKindOf(options_.tokenType);
-        params.rateLimit = preferenceOf(options_.rateLimit);
+        params.tokenKind = options_.tokenKind;
+        params.rateLimit = options_.rateLimit;
         params.channelId = channel.id;
         params.after = bounds->after;
         params.before = bounds->before;
-        params.exportFormat = formats.front()->code;
-        if (formats.size() > 1) {
-            for (const DocumentFormat* format : formats) {
-                params.exportFormats.push_back(format->code);
-            }
+        params.formats.clear();
+        for (const DocumentFormat* format : formats) {
+            params.formats.push_back(format->id);
         }
         params.locale = options_.locale;
         params.utcNormalization = options_.utcNormalization;
@@ -209,9 +192,9 @@ class ChannelExport {
         // What the channel's media downloads could not store, and why.
         const auto mediaWarnings = std::make_shared<std::vector<std::string>>();
         if (options_.downloadAssets) {
-            const auto isHtml = [](const DocumentFormat* format) { return isHtmlFormat(format->code); };
-            const bool html = std::any_of(formats.begin(), formats.end(), isHtml);
-            const bool mixed = html && !std::all_of(formats.begin(), formats.end(), isHtml);
+            const auto asUrls = [](const DocumentFormat* format) { return format->mediaAsUrls; };
+            const bool html = std::any_of(formats.begin(), formats.end(), asUrls);
+            const bool mixed = html && !std::all_of(formats.begin(), formats.end(), asUrls);
             params.resolveAssetUrl =
                 mediaResolver(mediaFolderOwner(outputs.front(), channel, *formats_.front(), options_),
                               documentDir, html && !mixed, mediaWarnings);
@@ -240,18 +223,18 @@ class ChannelExport {
         }
         ChannelResult result{channel.id, channel.name, {}, {}, job.totalMessages, {}};
         for (const DocumentFormat* format : formats_) {
-            result.formats.push_back({std::string(format->name), {}});
+            result.formats.push_back({format->id, {}});
         }
         try {
             for (std::size_t i = 0; i < trackers.size(); ++i) {
                 std::vector<JobDocument> documents;
                 for (JobDocument& document : job.documents) {
-                    if (document.format == formats[i]->code) {
+                    if (document.format == formats[i]->id) {
                         documents.push_back(std::move(document));
                     }
                 }
                 std::vector<std::string> published = trackers[i]->finish(documents, job.newestMessageId);
-                FormatFiles& files = result.formats[formatIndex(formats[i]->code)];
+                FormatFiles& files = result.formats[formatIndex(formats[i]->id)];
                 files.filePaths.insert(files.filePaths.end(), published.begin(), published.end());
                 result.filePaths.insert(result.filePaths.end(), published.begin(), published.end());
             }
@@ -283,10 +266,10 @@ class ChannelExport {
         OutputRecord key;
         key.channelId = channel.id;
         key.channelName = channel.name;
-        key.format = std::string(format.name);
+        key.format = std::string(format.label);
         key.target =
             output.isDirectory ? std::string() : std::filesystem::path(output.path).filename().string();
-        key.options = recordedOptions(options_, partitionLimit_);
+        key.options = recordedOptions(format, options_, partitionLimit_);
         return std::make_unique<OutputTracker>(
             stateStore_, documentDir, std::move(key), runMode(),
             [output, documentDir](const std::string& fileName) {
@@ -295,9 +278,9 @@ class ChannelExport {
             });
     }
 
-    std::size_t formatIndex(int code) const {
+    std::size_t formatIndex(FormatId id) const {
         for (std::size_t i = 0; i < formats_.size(); ++i) {
-            if (formats_[i]->code == code) {
+            if (formats_[i]->id == id) {
                 return i;
             }
         }
@@ -362,26 +345,16 @@ bool sharesAnOutputFile(const std::vector<discord::ChannelRecord>& channels,
     return false;
 }
 
-// The formats of a run, each once, in the order asked for; the first name that is not in the
-// format table when there is one.
-struct RunFormats {
+// The formats of a run, each once, in the order asked for; plain text when none is.
+std::vector<const DocumentFormat*> runFormats(const ExportOptions& options) {
     std::vector<const DocumentFormat*> formats;
-    std::optional<std::string> unknown;
-};
-
-RunFormats runFormats(const ExportOptions& options) {
-    RunFormats run;
-    for (const std::string& name : options.formats.empty() ? std::vector{options.format} : options.formats) {
-        const DocumentFormat* format = formatByName(name);
-        if (format == nullptr) {
-            run.unknown = name;
-            return run;
-        }
-        if (std::find(run.formats.begin(), run.formats.end(), format) == run.formats.end()) {
-            run.formats.push_back(format);
+    for (const FormatId id : options.formats.empty() ? std::vector{FormatId::Text} : options.formats) {
+        const DocumentFormat* format = &documentFormat(id);
+        if (std::find(formats.begin(), formats.end(), format) == formats.end()) {
+            formats.push_back(format);
         }
     }
-    return run;
+    return formats;
 }
 
 // Two formats with one extension (the HTML themes) would write one channel's two documents to
@@ -390,7 +363,7 @@ std::optional<std::string> formatsSharingAnExtension(const std::vector<const Doc
     for (std::size_t i = 0; i < formats.size(); ++i) {
         for (std::size_t j = i + 1; j < formats.size(); ++j) {
             if (formats[i]->extension == formats[j]->extension) {
-                return std::string(formats[i]->name) + "、" + std::string(formats[j]->name);
+                return std::string(formats[i]->label) + "、" + std::string(formats[j]->label);
             }
         }
     }
@@ -404,18 +377,8 @@ class Run {
         : options_(options), environment_(environment), onProgress_(onProgress) {}
 
     ExportResult run() {
-        const RunFormats formats = runFormats(options_);
-        if (formats.unknown) {
-            result_.errors.push_back(std::string(UNKNOWN_FORMAT) + *formats.unknown);
-            return std::move(result_);
-        }
-        for (const DocumentFormat* format : formats.formats) {
-            if (format->create == nullptr) {
-                result_.errors.push_back(std::string(FORMAT_NOT_AVAILABLE));
-                return std::move(result_);
-            }
-        }
-        if (const std::optional<std::string> shared = formatsSharingAnExtension(formats.formats)) {
+        const std::vector<const DocumentFormat*> formats = runFormats(options_);
+        if (const std::optional<std::string> shared = formatsSharingAnExtension(formats)) {
             result_.errors.push_back(std::string(FORMATS_SHARE_A_FILE) + *shared);
             return std::move(result_);
         }
@@ -435,25 +398,24 @@ class Run {
         std::vector<std::vector<ResolvedOutput>> outputs;
         for (const discord::ChannelRecord& channel : channels_) {
             std::vector<ResolvedOutput>& channelOutputs = outputs.emplace_back();
-            for (const DocumentFormat* format : formats.formats) {
+            for (const DocumentFormat* format : formats) {
                 const std::string pathTemplate =
-                    formats.formats.size() > 1 ? templateForFormat(options_.outputPath, format->extension)
-                                               : options_.outputPath;
+                    formats.size() > 1 ? templateForFormat(options_.outputPath, format->extension)
+                                       : options_.outputPath;
                 channelOutputs.push_back(
-                    resolveOutputFile(pathTemplate, format->name, namingContext(channel, options_)));
+                    resolveOutputFile(pathTemplate, format->extension, namingContext(channel, options_)));
             }
         }
         const std::optional<PartitionLimit> limit =
             partitionLimitFrom(options_.partitionMode, options_.partitionValue);
         const OutputPathCheck check = validateOutputPath(options_.outputPath, channels_.size());
-        if (!check.ok ||
-            sharesAnOutputFile(channels_, outputs, formats.formats, options_, limit.has_value())) {
+        if (!check.ok || sharesAnOutputFile(channels_, outputs, formats, options_, limit.has_value())) {
             result_.warnings.clear();
             result_.errors.push_back(check.ok ? std::string(OUTPUT_PATH_SHARED) : check.message);
             return std::move(result_);
         }
 
-        ChannelExport exporter(options_, environment_, formats.formats, partitionText(options_, limit));
+        ChannelExport exporter(options_, environment_, formats, partitionText(options_, limit));
         const std::size_t workers = std::min<std::size_t>(
             static_cast<std::size_t>(normalizeParallelLimit(static_cast<double>(options_.parallelLimit))),
             channels_.size());
@@ -478,13 +440,12 @@ class Run {
     bool resolveChannels() {
         discord::ExportChannelsRequest request;
         request.token = options_.token;
-        request.tokenKind = tokenKindOf(options_.tokenType);
-        request.preference = preferenceOf(options_.rateLimit);
+        request.tokenKind = options_.tokenKind;
+        request.preference = options_.rateLimit;
         request.scope = options_.scope;
         request.catalogue = options_.allChannels;
         request.selected = options_.selectedChannels;
-        request.threads = discord::parseThreadInclusion(options_.threadInclusionMode)
-                              .value_or(discord::ThreadInclusion::None);
+        request.threads = options_.threadInclusion;
         if (!options_.after.empty()) {
             request.afterSnowflake = discord::dateToSnowflake(options_.after);
         }

@@ -10,49 +10,13 @@
 
 #include "engine/discord/ApiContext.h"
 #include "engine/discord/Cancellation.h"
-#include "engine/discord/ChannelRecord.h"
-#include "engine/discord/ChannelResolution.h"
+#include "engine/export/ExportOptions.h"
 
 namespace sw::exporter {
 
-// One export as the user asked for it.
-struct ExportOptions {
-    std::string token;
-    std::string tokenType = "user";  // "bot", anything else is a user token
-    std::vector<discord::ChannelRecord> allChannels;
-    std::vector<discord::ChannelRecord> selectedChannels;
-    std::string format = "Text";  // a name of the format table
-    // Several names of the format table, rendered from one fetch of each channel; when not empty
-    // it replaces `format` (duplicates count once). A file path template then takes each format's
-    // own extension.
-    std::vector<std::string> formats;
-    std::string outputPath;  // file or folder, with %-tokens
-    std::string after;       // "YYYY/MM/DD HH:MM:SS", local time
-    std::string before;
-    std::string locale;
-    bool reverseOrder = false;
-    bool formatMarkdown = false;
-    std::string messageFilter;
-    std::string partitionMode = "none";  // "none", "count" or "size"
-    std::string partitionValue;
-    bool utcNormalization = false;
-    std::string rateLimit = "Optimal";  // "Optimal", "Burst" or "Disabled"
-    bool downloadAssets = false;
-    bool reuseAssets = false;
-    std::string assetsDirPath;
-    std::string threadInclusionMode = "None";  // "None", "Active" or "All"
-    int parallelLimit = 4;                     // 1 to 16 (see normalizeParallelLimit)
-    discord::ExportScope scope;
-    // Only the messages after those already exported into the output folder, as new parts.
-    bool sync = false;
-    // Finish a run that was killed: finished channels are skipped, an unfinished one goes on from
-    // its last finished part.
-    bool resume = false;
-};
-
 // The files of one format of a channel, in part order.
 struct FormatFiles {
-    std::string format;  // the format table's name
+    FormatId format;
     std::vector<std::string> filePaths;
 };
 

@@ -98,12 +98,12 @@ std::optional<PartitionLimit> parsePartitionLimit(std::string_view text) {
         {clampToLimit(std::strtod(std::string(trimmed).c_str(), nullptr)), PartitionLimit::NO_LIMIT});
 }
 
-std::optional<PartitionLimit> partitionLimitFrom(std::string_view mode, std::string_view value) {
-    if (mode == "none") {
+std::optional<PartitionLimit> partitionLimitFrom(PartitionMode mode, std::string_view value) {
+    if (mode == PartitionMode::None) {
         return std::nullopt;
     }
     const std::string trimmed(text::trimJsWhitespace(value));
-    if (mode != "count") {
+    if (mode == PartitionMode::Size) {
         return parsePartitionLimit(trimmed);
     }
     if (trimmed.empty()) {

@@ -23,7 +23,10 @@ std::optional<std::uint64_t> tryParseFileSizeBytes(std::string_view text);
 // means no partitioning: a part could never hold a message.
 std::optional<PartitionLimit> parsePartitionLimit(std::string_view text);
 
-// From the settings' mode ("none", "count", "size") and value.
-std::optional<PartitionLimit> partitionLimitFrom(std::string_view mode, std::string_view value);
+// How the settings' partition value is read: not at all, as a number of messages, or as a size (a
+// bare number of messages is accepted there too).
+enum class PartitionMode { None, Count, Size };
+
+std::optional<PartitionLimit> partitionLimitFrom(PartitionMode mode, std::string_view value);
 
 }  // namespace sw::exporter

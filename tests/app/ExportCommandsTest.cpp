@@ -78,6 +78,17 @@ TEST_F(ExportCommandsTest, SeveralFormatsAnswerTheirFilesByFormat) {
                            json::object{{"format", "JSON"}, {"filePaths", json::array{jsonFile}}}}));
 }
 
+TEST_F(ExportCommandsTest, AnUnknownFormatIsRefusedBeforeAnyRequest) {
+    json::object unknown = options("out/%C.csv");
+    unknown["formats"] = json::array{"CSV", "PDF"};
+    const CommandResult result = table_.dispatch("export_run", json::object{{"options", unknown}});
+    ASSERT_TRUE(result.ok()) << result.error();
+    EXPECT_EQ(result.value().at("errors").as_array(), json::array{"未知的导出格式：PDF"});
+    EXPECT_TRUE(result.value().at("files").as_array().empty());
+    EXPECT_TRUE(server_.requests().empty());
+    EXPECT_TRUE(filesBelow(folder_).empty());
+}
+
 TEST_F(ExportCommandsTest, TheOutputFolderStateOffersResumeAndASyncAddsNothingWhenUpToDate) {
     const auto folderState = [this] {
         const CommandResult state =

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# scrollwise-cli guilds, dms and channels as real processes against the fake-discord binary.
+# scrollwise-cli guilds, dms, channels and formats as real processes against the fake-discord binary.
 # Arguments: scrollwise-cli, fake-discord, the world file.
 set -euo pipefail
 cli=$1 fake=$2 world=$3
@@ -37,4 +37,10 @@ expect bad-id 2 "" "--guild must be a guild id" "$cli" channels --guild 20/../0 
 expect long-id 2 "" "--guild must be a guild id" "$cli" channels --guild 123456789012345678901234567890 --token user-token --discord-origin "$origin"
 expect unknown-guild 2 "" "guild 999 is not among" "$cli" channels --guild 999 --token user-token --discord-origin "$origin"
 expect remote-origin 2 "" "--discord-origin must be" "$cli" guilds --token user-token --discord-origin https://discord.com
+expect formats 0 "0${tab}txt${tab}txt${tab}Text
+1${tab}html-dark${tab}html${tab}HTML (Dark)
+2${tab}html-light${tab}html${tab}HTML (Light)
+3${tab}csv${tab}csv${tab}CSV
+4${tab}json${tab}json${tab}JSON" "" "$cli" formats
+expect formats-json 0 '[{"id":0,"label":"Text","word":"txt","extension":"txt"},{"id":1,"label":"HTML (Dark)","word":"html-dark","extension":"html"},{"id":2,"label":"HTML (Light)","word":"html-light","extension":"html"},{"id":3,"label":"CSV","word":"csv","extension":"csv"},{"id":4,"label":"JSON","word":"json","extension":"json"}]' "" "$cli" formats --json
 exit $failures

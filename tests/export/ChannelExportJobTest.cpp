@@ -21,13 +21,13 @@ using discord::JOB_UNREADABLE_ANSWER;
 
 class ChannelExportJobTest : public ExportWorldTest {
   protected:
-    ChannelJobParams params(std::string channelId, int format = 0) const {
+    ChannelJobParams params(std::string channelId, FormatId format = FormatId::Text) const {
         ChannelJobParams p;
         p.token = "user-token";
         p.channelId = std::move(channelId);
         p.after = "2024/01/01 00:00:00";
         p.before = "2024/01/02 00:00:00";
-        p.exportFormat = format;
+        p.formats = {format};
         return p;
     }
 
@@ -64,7 +64,7 @@ TEST_F(ChannelExportJobTest, PagesForwardAndReverseAndNamesTheDocument) {
 }
 
 TEST_F(ChannelExportJobTest, EmptyRangesAndFiltersGiveOneEmptyDocument) {
-    for (ChannelJobParams p : {params("302", 3), params("301", 3)}) {
+    for (ChannelJobParams p : {params("302", FormatId::Csv), params("301", FormatId::Csv)}) {
         if (p.channelId == "301") {
             p.messageFilter = "from:nobody";
         }

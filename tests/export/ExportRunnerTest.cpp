@@ -2,7 +2,6 @@
 
 #include "ExportWorld.h"
 #include "engine/export/ExportRunner.h"
-#include "engine/export/documents/DocumentWriter.h"
 #include "engine/export/media/HttpAssetDownload.h"
 #include "engine/export/paths/OutputPath.h"
 
@@ -67,7 +66,7 @@ TEST_F(ExportRunnerTest, SeveralChannelsNeedSeveralFiles) {
 TEST_F(ExportRunnerTest, ThreadsAreExportedOnceAndForumsAloneLeaveNothing) {
     ExportOptions o = options({record("301", "general")}, "out/");
     o.scope.manualChannelIds = "1191169165885440000 303";  // an unknown id, and the thread
-    o.threadInclusionMode = "Active";
+    o.threadInclusion = discord::ThreadInclusion::Active;
     ExportResult threads = run(o);
     EXPECT_TRUE(threads.errors.empty());
     EXPECT_EQ(threads.results.size(), 2u);
@@ -179,17 +178,8 @@ TEST_F(LongNameMediaTest, MediaAreStoredBesideADocumentOfTheLongestName) {
     EXPECT_LE(cat->find('/'), 255u);
 }
 
-TEST_F(ExportRunnerTest, UnknownFormatsAndMissingPathsAreRefusedBeforeAnyRequest) {
-    ExportOptions o = options({record("301", "general")}, "out/");
-    o.format = "PDF";
-    EXPECT_EQ(run(o).errors, std::vector<std::string>{"未知的导出格式：PDF"});
-    for (const DocumentFormat& format : DOCUMENT_FORMATS) {
-        if (format.create == nullptr) {
-            o.format = std::string(format.name);
-            EXPECT_EQ(run(o).errors, std::vector<std::string>{std::string(FORMAT_NOT_AVAILABLE)});
-        }
-    }
-    o.format = "Text";
+TEST_F(ExportRunnerTest, MissingPathsAreRefusedBeforeAnyRequest) {
+    ExportOptions o = options({record("301", "general")}, " ");
     o.outputPath = " ";
     EXPECT_EQ(run(o).errors, std::vector<std::string>{std::string(OUTPUT_PATH_MISSING)});
     EXPECT_TRUE(server_.requests().empty());

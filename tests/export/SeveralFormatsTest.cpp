@@ -26,7 +26,7 @@ std::string withoutMoments(std::string document) {
 
 class SeveralFormatsTest : public ExportWorldTest {
   protected:
-    ExportOptions options(std::string outputPath, std::vector<std::string> formats) const {
+    ExportOptions options(std::string outputPath, std::vector<FormatId> formats) const {
         ExportOptions o;
         o.token = "user-token";
         o.allChannels = {record("301", "general")};
@@ -48,14 +48,14 @@ TEST_F(SeveralFormatsTest, OneFetchWritesWhatSeparateRunsWrite) {
         std::string partition;
     };
     const Case cases[] = {{"media", true, ""}, {"size parts", false, "1kb"}, {"count parts", false, "2"}};
-    const std::vector<std::string> formats{"Text", "JSON", "HTML (Dark)", "CSV"};
+    const std::vector<FormatId> formats{FormatId::Text, FormatId::Json, FormatId::HtmlDark, FormatId::Csv};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove_all(folder_);
         const auto shaped = [&](ExportOptions o) {
             o.downloadAssets = c.media;
             o.assetsDirPath = (folder_ / "media files").string();  // HTML writes the space as %20
-            o.partitionMode = c.partition.empty() ? "none" : "size";
+            o.partitionMode = c.partition.empty() ? PartitionMode::None : PartitionMode::Size;
             o.partitionValue = c.partition;
             return o;
         };
@@ -67,7 +67,7 @@ TEST_F(SeveralFormatsTest, OneFetchWritesWhatSeparateRunsWrite) {
         const std::size_t downloads = requestsTo("/attachments/");
 
         server_.clearRequests();
-        for (const std::string& format : formats) {
+        for (const FormatId format : formats) {
             const ExportResult alone = run(shaped(options("alone/", {format})));
             ASSERT_TRUE(alone.errors.empty()) << alone.errors[0];
         }
@@ -102,8 +102,8 @@ TEST_F(SeveralFormatsTest, OneFetchWritesWhatSeparateRunsWrite) {
 }
 
 TEST_F(SeveralFormatsTest, AFixedFileNameTakesEachFormatsExtension) {
-    ExportOptions o = options("out/chat.log", {"CSV", "Text", "CSV"});
-    o.partitionMode = "count";
+    ExportOptions o = options("out/chat.log", {FormatId::Csv, FormatId::Text, FormatId::Csv});
+    o.partitionMode = PartitionMode::Count;
     o.partitionValue = "3";
     const ExportResult result = run(o);
     ASSERT_TRUE(result.errors.empty()) << result.errors[0];
@@ -119,10 +119,9 @@ TEST_F(SeveralFormatsTest, AFixedFileNameTakesEachFormatsExtension) {
 
     // The HTML themes share an extension: their files would overwrite each other.
     server_.clearRequests();
-    const ExportResult themes = run(options("out/", {"HTML (Dark)", "HTML (Light)"}));
+    const ExportResult themes = run(options("out/", {FormatId::HtmlDark, FormatId::HtmlLight}));
     EXPECT_EQ(themes.errors,
               std::vector<std::string>{std::string(FORMATS_SHARE_A_FILE) + "HTML (Dark)、HTML (Light)"});
-    EXPECT_EQ(run(options("out/", {"Text", "PDF"})).errors, std::vector<std::string>{"未知的导出格式：PDF"});
     EXPECT_TRUE(server_.requests().empty());
 }
 
@@ -130,7 +129,7 @@ TEST_F(SeveralFormatsTest, AFormatThatCannotBeWrittenLeavesNoFileOfAnyFormat) {
     // A folder where the JSON document goes: it cannot be put in place after the text one was.
     const std::string jsonName = "Guild - Text - general [301] (2024-01-01 to 2024-01-02).json";
     std::filesystem::create_directories(folder_ / "out" / jsonName / "taken");
-    ExportResult blocked = run(options("out/", {"Text", "JSON"}));
+    ExportResult blocked = run(options("out/", {FormatId::Text, FormatId::Json}));
     ASSERT_EQ(blocked.errors.size(), 1u);
     EXPECT_TRUE(blocked.files.empty());
     EXPECT_EQ(filesBelow(folder_ / "out"), std::vector<std::string>{});
@@ -143,7 +142,7 @@ TEST_F(SeveralFormatsTest, AFormatThatCannotBeWrittenLeavesNoFileOfAnyFormat) {
     rlimit small = original;
     small.rlim_cur = 3000;
     ::setrlimit(RLIMIT_FSIZE, &small);
-    ExportResult full = run(options("out/", {"Text", "JSON"}));
+    ExportResult full = run(options("out/", {FormatId::Text, FormatId::Json}));
     ::setrlimit(RLIMIT_FSIZE, &original);
     std::signal(SIGXFSZ, SIG_DFL);
     ASSERT_EQ(full.errors.size(), 1u);

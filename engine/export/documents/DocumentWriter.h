@@ -1,10 +1,7 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <memory>
-#include <optional>
-#include <string_view>
 
 #include "engine/export/ExportContext.h"
 #include "engine/export/documents/DocumentOutput.h"
@@ -29,37 +26,5 @@ class DocumentWriter {
 };
 
 using DocumentWriterFactory = std::unique_ptr<DocumentWriter> (*)();
-
-// The format table: display name (what the interface and the runner use), code (what the job and
-// the writers switch on), file extension, content type, and the writer. A format whose writer is
-// not built yet has no factory; exporting to it is refused before anything is written.
-struct DocumentFormat {
-    std::string_view name;
-    int code;
-    std::string_view extension;
-    std::string_view contentType;
-    DocumentWriterFactory create;
-};
-
-inline constexpr int FORMAT_TEXT = 0;
-inline constexpr int FORMAT_HTML_DARK = 1;
-inline constexpr int FORMAT_HTML_LIGHT = 2;
-inline constexpr int FORMAT_CSV = 3;
-inline constexpr int FORMAT_JSON = 4;
-
-extern const std::array<DocumentFormat, 5> DOCUMENT_FORMATS;
-
-// FORMAT_CODE and FORMAT_EXT of a format name ("Text", "HTML (Dark)", "HTML (Light)", "CSV",
-// "JSON"); nothing for another name.
-std::optional<int> FORMAT_CODE(std::string_view formatName);
-std::optional<std::string_view> FORMAT_EXT(std::string_view formatName);
-
-const DocumentFormat* formatByName(std::string_view formatName);
-const DocumentFormat* formatByCode(int code);
-
-bool isHtmlFormat(int code);
-
-// The error text for a format whose writer is not available yet.
-inline constexpr std::string_view FORMAT_NOT_AVAILABLE = "This export format is not available yet.";
 
 }  // namespace sw::exporter

@@ -9,23 +9,6 @@
 
 namespace sw::exporter {
 
-namespace {
-
-std::string_view extensionOf(int formatCode) {
-    switch (formatCode) {
-        case 0:
-            return "txt";
-        case 3:
-            return "csv";
-        case 4:
-            return "json";
-        default:
-            return "html";
-    }
-}
-
-}  // namespace
-
 std::optional<std::string> formatDatePart(std::string_view bound) {
     if (bound.empty()) {
         return std::nullopt;
@@ -65,7 +48,7 @@ std::string getOutputFileName(const JobFileNameParts& parts, std::size_t reserve
         tail += " (before " + *end + ")";
     }
     tail += ".";
-    tail += extensionOf(parts.formatCode);
+    tail += parts.extension;
     fitNameParts(names, tail.size() + (hasCategory ? 6 : 3) + reserveBytes);
     std::string name = names[0];
     if (hasCategory) {

@@ -17,7 +17,7 @@ struct JobFileNameParts {
     std::optional<std::string> categoryName;
     std::string channelName;  // "": "UnknownChannel"
     std::string channelId;
-    int formatCode = 0;
+    std::string extension;  // the format's
     std::string after;
     std::string before;
 };

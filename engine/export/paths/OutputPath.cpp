@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <vector>
 
-#include "engine/export/documents/DocumentWriter.h"
 #include "engine/export/paths/FileNames.h"
 #include "engine/export/paths/PathArithmetic.h"
 #include "engine/render/message/DateValue.h"
@@ -178,12 +177,11 @@ std::string formatPath(std::string_view pathTemplate, const NamingContext& conte
     return expanded;
 }
 
-std::string defaultOutputFileName(const NamingContext& context, std::string_view formatName) {
-    const std::optional<std::string_view> extension = FORMAT_EXT(formatName);
+std::string defaultOutputFileName(const NamingContext& context, std::string_view extension) {
     const bool hasParent = context.parentName && !context.parentName->empty();
     std::vector<std::string> names{context.guildName, context.parentName.value_or(""), context.channelName};
     const std::string tail = " [" + context.channelId + "]" + dateRangeText(context.after, context.before) +
-                             "." + std::string(extension.value_or(""));
+                             "." + std::string(extension);
     const std::size_t separators = hasParent ? 6 : 3;
     fitNameParts(names, tail.size() + separators);
     std::string name = names[0];
@@ -194,7 +192,7 @@ std::string defaultOutputFileName(const NamingContext& context, std::string_view
     return escapeFileName(name);
 }
 
-ResolvedOutput resolveOutputFile(std::string_view pathTemplate, std::string_view formatName,
+ResolvedOutput resolveOutputFile(std::string_view pathTemplate, std::string_view extension,
                                  const NamingContext& context, const DirectoryTest& isDirectory) {
     const std::string expanded = formatPath(pathTemplate, context);
     const bool hasExtension = !hasNoExtension(pathTemplate);
@@ -208,7 +206,7 @@ ResolvedOutput resolveOutputFile(std::string_view pathTemplate, std::string_view
     }
     if (existingDirectory || !hasExtension || endsWithSeparator(expanded)) {
         return {std::string(withoutTrailingSeparators(expanded)) + "/" +
-                    defaultOutputFileName(context, formatName),
+                    defaultOutputFileName(context, extension),
                 true};
     }
     return {expanded, false};

@@ -32,8 +32,8 @@ std::string formatPath(std::string_view pathTemplate, const NamingContext& conte
 // Today's date in local time, "YYYY-MM-DD".
 std::string formatLocalDate();
 
-// "{guild}[ - {parent}] - {channel} [{id}][ ({after} to {before})].{ext}", made safe.
-std::string defaultOutputFileName(const NamingContext& context, std::string_view formatName);
+// "{guild}[ - {parent}] - {channel} [{id}][ ({after} to {before})].{extension}", made safe.
+std::string defaultOutputFileName(const NamingContext& context, std::string_view extension);
 
 struct ResolvedOutput {
     std::string path;  // in directory mode: a file named by defaultOutputFileName in the directory
@@ -44,8 +44,8 @@ using DirectoryTest = std::function<bool(const std::string& path)>;
 
 // The file (or, in directory mode, the directory) a channel's document goes to. A template names
 // a directory when it has no extension, ends with a separator, or expands to an existing
-// directory.
-ResolvedOutput resolveOutputFile(std::string_view pathTemplate, std::string_view formatName,
+// directory. `extension` is the format's, for the default file name.
+ResolvedOutput resolveOutputFile(std::string_view pathTemplate, std::string_view extension,
                                  const NamingContext& context, const DirectoryTest& isDirectory = {});
 
 // For a part file name from the job ("… [part 2].html"): the target with " [part 2]" before its

@@ -4,9 +4,10 @@
 
 namespace sw::exporter {
 
-boost::json::object recordedOptions(const ExportOptions& options, const std::string& partitionText) {
+boost::json::object recordedOptions(const DocumentFormat& format, const ExportOptions& options,
+                                    const std::string& partitionText) {
     return boost::json::object{
-        {"format", options.format},
+        {"format", format.label},
         {"messageFilter", options.messageFilter},
         {"formatMarkdown", options.formatMarkdown},
         {"locale", options.locale},

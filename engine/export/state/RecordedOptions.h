@@ -3,13 +3,14 @@
 #include <boost/json/object.hpp>
 #include <string>
 
-#include "engine/export/ExportRunner.h"
+#include "engine/export/ExportOptions.h"
 
 namespace sw::exporter {
 
-// The options that shape an output's bytes, as its state records them: a run that adds to the
-// output must ask for the same. The bounds are left out: a sync moves the end on, and a resume
-// takes the recorded ones.
-boost::json::object recordedOptions(const ExportOptions& options, const std::string& partitionText);
+// The options that shape the bytes of an output in `format`, as its state records them: a run that
+// adds to the output must ask for the same. The bounds are left out: a sync moves the end on, and a
+// resume takes the recorded ones.
+boost::json::object recordedOptions(const DocumentFormat& format, const ExportOptions& options,
+                                    const std::string& partitionText);
 
 }  // namespace sw::exporter

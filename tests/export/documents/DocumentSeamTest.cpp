@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "engine/export/documents/DocumentFormats.h"
 #include "engine/export/documents/DocumentOutput.h"
-#include "engine/export/documents/DocumentWriter.h"
 
 namespace sw::exporter {
 namespace {
@@ -27,21 +27,32 @@ TEST(DocumentOutput, CountsLongTextAtEveryAlignment) {
     }
 }
 
-TEST(DocumentFormats, NamesCodesAndExtensions) {
+TEST(DocumentFormats, IdsLabelsWordsAndExtensions) {
     struct Case {
-        std::string_view name;
-        int code;
-        std::string_view extension;
+        FormatId id;
+        int number;
+        std::string_view label, word, extension;
     };
-    for (const Case& c : {Case{"Text", 0, "txt"}, Case{"HTML (Dark)", 1, "html"},
-                          Case{"HTML (Light)", 2, "html"}, Case{"CSV", 3, "csv"}, Case{"JSON", 4, "json"}}) {
-        EXPECT_EQ(FORMAT_CODE(c.name), c.code) << c.name;
-        EXPECT_EQ(FORMAT_EXT(c.name), c.extension) << c.name;
-        ASSERT_NE(formatByCode(c.code), nullptr);
-        EXPECT_EQ(formatByCode(c.code)->name, c.name);
+    const Case cases[] = {{FormatId::Text, 0, "Text", "txt", "txt"},
+                          {FormatId::HtmlDark, 1, "HTML (Dark)", "html-dark", "html"},
+                          {FormatId::HtmlLight, 2, "HTML (Light)", "html-light", "html"},
+                          {FormatId::Csv, 3, "CSV", "csv", "csv"},
+                          {FormatId::Json, 4, "JSON", "json", "json"}};
+    ASSERT_EQ(DOCUMENT_FORMATS.size(), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        const DocumentFormat& format = DOCUMENT_FORMATS[i];
+        EXPECT_EQ(format.id, c.id) << c.label;
+        EXPECT_EQ(static_cast<int>(format.id), c.number) << c.label;
+        EXPECT_EQ(format.label, c.label);
+        EXPECT_EQ(format.word, c.word);
+        EXPECT_EQ(format.extension, c.extension);
+        EXPECT_EQ(&documentFormat(c.id), &format);
+        EXPECT_EQ(formatByLabel(c.label), &format);
+        EXPECT_EQ(formatByWord(c.word), &format);
     }
-    EXPECT_EQ(FORMAT_CODE("PDF"), std::nullopt);
-    EXPECT_EQ(formatByCode(5), nullptr);
+    EXPECT_EQ(formatByLabel("PDF"), nullptr);
+    EXPECT_EQ(formatByWord("Text"), nullptr);  // labels are not words
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include <boost/json.hpp>
 
 #include "engine/export/ChannelExportJob.h"
-#include "engine/export/documents/DocumentWriter.h"
+#include "engine/export/documents/DocumentFormats.h"
 #include "export/ExportWorld.h"
 
 // The JSON and HTML writers behind the real job: parts, member lookups and closing groups.
@@ -15,13 +15,13 @@ using namespace testing;
 
 class JobDocumentsTest : public ExportWorldTest {
   protected:
-    ChannelJobResult run(int format, std::string partitionLimit = "") {
+    ChannelJobResult run(FormatId format, std::string partitionLimit = "") {
         ChannelJobParams p;
         p.token = "user-token";
         p.channelId = "301";
         p.after = "2024/01/01 00:00:00";
         p.before = "2024/01/02 00:00:00";
-        p.exportFormat = format;
+        p.formats = {format};
         p.partitionLimit = std::move(partitionLimit);
         return startExportJob(p, {api_, nullptr, folder_});
     }
@@ -38,7 +38,7 @@ class JobDocumentsTest : public ExportWorldTest {
 };
 
 TEST_F(JobDocumentsTest, EveryJsonPartIsADocumentOfItsOwnMessages) {
-    ChannelJobResult result = run(FORMAT_JSON, "2");
+    ChannelJobResult result = run(FormatId::Json, "2");
     ASSERT_FALSE(result.error) << *result.error;
     ASSERT_EQ(result.documents.size(), 3u);
     const std::vector<std::int64_t> expected{2, 2, 1};
@@ -57,7 +57,7 @@ TEST_F(JobDocumentsTest, EveryJsonPartIsADocumentOfItsOwnMessages) {
 
 TEST_F(JobDocumentsTest, HtmlPartsCloseEveryElementTheyOpen) {
     for (std::string limit : {"", "2"}) {
-        ChannelJobResult result = run(FORMAT_HTML_LIGHT, limit);
+        ChannelJobResult result = run(FormatId::HtmlLight, limit);
         ASSERT_FALSE(result.error) << *result.error;
         std::size_t containers = 0;
         for (const JobDocument& document : result.documents) {

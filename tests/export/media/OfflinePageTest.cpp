@@ -61,7 +61,7 @@ class OfflinePageTest : public ExportWorldTest {
         o.token = "user-token";
         o.allChannels = {channel("301", "general"), channel("302", "random")};
         o.selectedChannels = o.allChannels;
-        o.format = "HTML (Dark)";
+        o.formats = {FormatId::HtmlDark};
         o.after = "2024/01/01 00:00:00";
         o.before = "2024/01/02 00:00:00";
         o.outputPath = (folder_ / "out/%C.html").string();

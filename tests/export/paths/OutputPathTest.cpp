@@ -58,7 +58,7 @@ TEST(OutputPaths, DirectoryOrFileMode) {
     };
     for (const Case& c : cases) {
         const ResolvedOutput resolved =
-            resolveOutputFile(c.pathTemplate, "HTML (Dark)", context, directories(c.existing));
+            resolveOutputFile(c.pathTemplate, "html", context, directories(c.existing));
         EXPECT_EQ(resolved.path, c.expected.path) << c.pathTemplate;
         EXPECT_EQ(resolved.isDirectory, c.expected.isDirectory) << c.pathTemplate;
     }
@@ -110,16 +110,16 @@ TEST(FileNames, EscapingAndTheJobsOwnName) {
     EXPECT_EQ(escapeFileName(""), "");
 
     TimeZoneGuard zone("UTC0");
-    JobFileNameParts parts{"My Guild",           "Text Channels", "general", "123", 1, "2024/01/01 00:00:00",
-                           "2024/02/01 00:00:00"};
+    JobFileNameParts parts{
+        "My Guild", "Text Channels", "general", "123", "html", "2024/01/01 00:00:00", "2024/02/01 00:00:00"};
     EXPECT_EQ(getOutputFileName(parts),
               "My Guild - Text Channels - general [123] (2024-01-01 to 2024-02-01).html");
-    parts = {std::nullopt, std::nullopt, "", "9", 3, "", "2024/02/01 00:00:00"};
+    parts = {std::nullopt, std::nullopt, "", "9", "csv", "", "2024/02/01 00:00:00"};
     EXPECT_EQ(getOutputFileName(parts), "Direct Messages - UnknownChannel [9] (before 2024-02-01).csv");
-    parts = {"a:b", std::nullopt, "c?", "9", 0, "", ""};
+    parts = {"a:b", std::nullopt, "c?", "9", "txt", "", ""};
     EXPECT_EQ(getOutputFileName(parts), "a_b - c_ [9].txt");
     // A NUL would end the name where the file system reads it; ESC would reach terminals.
-    parts = {std::string(".scrollwise-state.json\0", 23), std::nullopt, "a\x1b[2Jb", "9", 0, "", ""};
+    parts = {std::string(".scrollwise-state.json\0", 23), std::nullopt, "a\x1b[2Jb", "9", "txt", "", ""};
     EXPECT_EQ(getOutputFileName(parts), ".scrollwise-state.json_ - a_[2Jb [9].txt");
 
     for (const std::string_view reserved : {".scrollwise-state.json", ".scrollwise-state.json.damaged-1",
@@ -138,7 +138,7 @@ TEST(FileNames, LongNamesAreShortenedButKeepIdDatesAndExtension) {
     }
     const JobFileNameParts parts{
         longName, std::nullopt,          longName + ", " + longName, "123456789012345678",
-        0,        "2024/01/01 00:00:00", "2024/02/01 00:00:00"};
+        "txt",    "2024/01/01 00:00:00", "2024/02/01 00:00:00"};
     const std::string name = getOutputFileName(parts, PART_MARK_RESERVE);
     EXPECT_LE(name.size() + PART_MARK_RESERVE, FILE_NAME_MAX_BYTES);
     EXPECT_TRUE(name.ends_with(" [123456789012345678] (2024-01-01 to 2024-02-01).txt")) << name;
@@ -158,26 +158,30 @@ TEST(FileNames, LongNamesAreShortenedButKeepIdDatesAndExtension) {
     const std::string expanded = formatPath("out/%C [%c].txt", context);
     EXPECT_LE(expanded.size() - 4, FILE_NAME_MAX_BYTES);
     EXPECT_TRUE(expanded.ends_with(" [42].txt"));
-    EXPECT_LE(defaultOutputFileName(context, "Text").size(), FILE_NAME_MAX_BYTES);
+    EXPECT_LE(defaultOutputFileName(context, "txt").size(), FILE_NAME_MAX_BYTES);
 }
 
 TEST(PartitionLimits, SizesCountsAndNothing) {
     const auto bytes = [](std::uint64_t n) { return PartitionLimit{PartitionLimit::NO_LIMIT, n}; };
     const auto messages = [](std::uint64_t n) { return PartitionLimit{n, PartitionLimit::NO_LIMIT}; };
     struct Case {
-        std::string_view mode, value;
+        PartitionMode mode;
+        std::string_view value;
         std::optional<PartitionLimit> expected;
     };
     const Case cases[] = {
-        {"size", "10mb", bytes(10000000)}, {"size", "1,5 kb", bytes(1500)}, {"size", "500KB", bytes(500000)},
-        {"size", " 100b ", bytes(100)},    {"size", "10m", std::nullopt},   {"size", "5tb", std::nullopt},
-        {"size", "2", messages(2)},        {"size", "abc", std::nullopt},   {"size", "", std::nullopt},
-        {"size", "0", std::nullopt},       {"size", "0kb", std::nullopt},   {"count", "2.7", messages(2)},
-        {"count", "0", std::nullopt},      {"count", "1x", std::nullopt},   {"count", "-3", std::nullopt},
-        {"none", "5", std::nullopt},
+        {PartitionMode::Size, "10mb", bytes(10000000)}, {PartitionMode::Size, "1,5 kb", bytes(1500)},
+        {PartitionMode::Size, "500KB", bytes(500000)},  {PartitionMode::Size, " 100b ", bytes(100)},
+        {PartitionMode::Size, "10m", std::nullopt},     {PartitionMode::Size, "5tb", std::nullopt},
+        {PartitionMode::Size, "2", messages(2)},        {PartitionMode::Size, "abc", std::nullopt},
+        {PartitionMode::Size, "", std::nullopt},        {PartitionMode::Size, "0", std::nullopt},
+        {PartitionMode::Size, "0kb", std::nullopt},     {PartitionMode::Count, "2.7", messages(2)},
+        {PartitionMode::Count, "0", std::nullopt},      {PartitionMode::Count, "1x", std::nullopt},
+        {PartitionMode::Count, "-3", std::nullopt},     {PartitionMode::None, "5", std::nullopt},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(partitionLimitFrom(c.mode, c.value), c.expected) << c.mode << " " << c.value;
+        EXPECT_EQ(partitionLimitFrom(c.mode, c.value), c.expected)
+            << static_cast<int>(c.mode) << " " << c.value;
     }
 }
 

@@ -160,7 +160,7 @@ TEST_F(SyncTest, AStateThatCannotBeTrustedGivesAFullExportIntoANewPart) {
 TEST_F(SyncTest, SeveralFormatsAreSyncedFromOneFetchEachFromItsOwnRecord) {
     ASSERT_TRUE(firstRun().errors.empty());
     ExportOptions both = options("2024/01/02 00:00:00", true);
-    both.formats = {"Text", "JSON"};
+    both.formats = {FormatId::Text, FormatId::Json};
     const ExportResult synced = sync(both);
     ASSERT_TRUE(synced.errors.empty()) << synced.errors.front();
     EXPECT_EQ(synced.files, (std::vector<std::string>{(out() / "general [part 2].txt").string(),

@@ -1,0 +1,53 @@
+#include "engine/export/documents/DocumentFormats.h"
+
+#include "engine/export/documents/CsvWriter.h"
+#include "engine/export/documents/TextWriter.h"
+#include "engine/export/documents/html/HtmlDocument.h"
+#include "engine/export/documents/json/JsonDocument.h"
+
+namespace sw::exporter {
+
+namespace {
+
+constexpr FormatReads PLAIN_READS{.mentionsOnlyWithMarkdown = true};
+constexpr FormatReads HTML_READS{.invites = true};
+constexpr FormatReads JSON_READS{.members = true, .reactionUsers = true};
+
+}  // namespace
+
+const std::array<DocumentFormat, 5> DOCUMENT_FORMATS = {{
+    {FormatId::Text, "Text", "txt", "txt", createTextWriter, PLAIN_READS, false},
+    {FormatId::HtmlDark, "HTML (Dark)", "html-dark", "html", createHtmlDarkDocument, HTML_READS, true},
+    {FormatId::HtmlLight, "HTML (Light)", "html-light", "html", createHtmlLightDocument, HTML_READS, true},
+    {FormatId::Csv, "CSV", "csv", "csv", createCsvWriter, PLAIN_READS, false},
+    {FormatId::Json, "JSON", "json", "json", createJsonDocument, JSON_READS, false},
+}};
+
+const DocumentFormat& documentFormat(FormatId id) {
+    for (const DocumentFormat& format : DOCUMENT_FORMATS) {
+        if (format.id == id) {
+            return format;
+        }
+    }
+    return DOCUMENT_FORMATS.front();
+}
+
+const DocumentFormat* formatByLabel(std::string_view label) {
+    for (const DocumentFormat& format : DOCUMENT_FORMATS) {
+        if (format.label == label) {
+            return &format;
+        }
+    }
+    return nullptr;
+}
+
+const DocumentFormat* formatByWord(std::string_view word) {
+    for (const DocumentFormat& format : DOCUMENT_FORMATS) {
+        if (format.word == word) {
+            return &format;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace sw::exporter
