@@ -17,17 +17,11 @@ function run(...args: string[]) {
   return spawnSync(CLI, args, { encoding: 'utf8', timeout: 30_000 })
 }
 
-// Builds from before `formats` existed cannot be compared.
-const listsFormats = !existsSync(CLI) || /^\s+formats\s/m.test(run('--help').stdout)
-
-it.runIf(listsFormats)(
-  "holds the engine's format table: ids, labels, words and extensions in table order",
-  () => {
-    const listed = run('formats', '--json')
-    expect(listed.status, `scrollwise-cli formats --json failed: ${listed.stderr}`).toBe(0)
-    expect(
-      JSON.parse(listed.stdout),
-      "src/export/formats.ts no longer matches the engine's format table: update it",
-    ).toEqual(EXPORT_FORMATS)
-  },
-)
+it("holds the engine's format table: ids, labels, words and extensions in table order", () => {
+  const listed = run('formats', '--json')
+  expect(listed.status, `scrollwise-cli formats --json failed: ${listed.stderr}`).toBe(0)
+  expect(
+    JSON.parse(listed.stdout),
+    "src/export/formats.ts no longer matches the engine's format table: update it",
+  ).toEqual(EXPORT_FORMATS)
+})
