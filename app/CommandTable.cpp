@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "app/JsonText.h"
 #include "engine/messages/MessageCatalogue.h"
 #include "engine/messages/MessageJson.h"
 
@@ -123,12 +124,16 @@ CommandResult CommandResult::failure(messages::Message message) {
 namespace {
 
 std::string replyRecord(const CommandResult& result) {
+    if (result.ok()) {
+        // Written around the value rather than built as an object holding a copy of it.
+        std::string reply = R"({"ok":true,"value":)";
+        appendJsonText(reply, result.value());
+        reply += '}';
+        return reply;
+    }
     boost::json::object reply;
-    reply["ok"] = result.ok();
-    if (result.ok())
-        reply["value"] = result.value();
-    else
-        reply["error"] = result.error();
+    reply["ok"] = false;
+    reply["error"] = result.error();
     if (result.errorMessage())
         reply["errorEntry"] = messages::messageToJson(*result.errorMessage());
     return boost::json::serialize(reply);

@@ -3,12 +3,14 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "app/HttpReasonPhrases.h"
 #include "app/RelayHosts.h"
+#include "app/RelayedBody.h"
 #include "engine/net/Base64.h"
 #include "engine/net/HttpSyntax.h"
 #include "engine/text/Ascii.h"
@@ -102,12 +104,12 @@ json::object collectHeaders(const std::vector<net::HttpHeader>& lines) {
     return headers;
 }
 
-json::object responseRecord(const net::HttpResponse& response, std::string body) {
+json::object responseRecord(const net::HttpResponse& response, RelayedBody& body) {
     json::object record;
     record["status"] = response.status;
     record["statusText"] = standardReasonPhrase(response.status);
     record["headers"] = collectHeaders(response.headers);
-    record["bodyBase64"] = net::base64Encode(body);
+    record.emplace("bodyBase64", body.takeBase64());
     return record;
 }
 
@@ -150,20 +152,17 @@ CommandResult relayHttpRequest(const net::HttpClient& http, const json::object& 
 
     // Redirects are followed here, hop by hop, so that every address is checked against the
     // list before anything is sent to it.
-    std::string body;
+    RelayedBody body(MAX_RELAYED_BODY);
     bool tooLarge = false;
     const net::BodySink keepBody = [&](std::string_view chunk) {
-        if (chunk.size() > MAX_RELAYED_BODY - body.size()) {
-            tooLarge = true;
-            return false;
-        }
-        body.append(chunk);
-        return true;
+        tooLarge = !body.append(chunk);
+        return !tooLarge;
     };
+    const net::DeclaredBodyLength makeRoom = [&](std::uint64_t length) { body.expect(length); };
     request.followRedirects = false;
     for (int hop = 0;; ++hop) {
         body.clear();
-        net::HttpResult result = http.perform(request, keepBody);
+        net::HttpResult result = http.perform(request, keepBody, makeRoom);
         if (tooLarge)
             return CommandResult::failure(messages::Message(
                 "host.relayResponseTooLarge", {{"limit", std::to_string(MAX_RELAYED_BODY >> 20)}}));
@@ -175,7 +174,7 @@ CommandResult relayHttpRequest(const net::HttpClient& http, const json::object& 
         }
         const net::HttpResponse& response = *result.response;
         if (!isRedirect(response.status) || response.redirectUrl.empty())
-            return CommandResult::success(responseRecord(response, std::move(body)));
+            return CommandResult::success(responseRecord(response, body));
         if (hop == MAX_REDIRECTS)
             return CommandResult::failure(
                 messages::Message("host.relayTooManyRedirects", {{"count", std::to_string(MAX_REDIRECTS)}}));

@@ -60,12 +60,12 @@ void setCommonHeaders(http::fields& headers) {
     headers.set("X-Frame-Options", "DENY");
 }
 
-http::response<http::string_body> buildResponse(const Answer& answer, unsigned version, bool keepAlive) {
+http::response<http::string_body> buildResponse(Answer answer, unsigned version, bool keepAlive) {
     http::response<http::string_body> response{answer.status, version};
     response.set(http::field::content_type, answer.contentType);
     setCommonHeaders(response);
     response.keep_alive(keepAlive);
-    response.body() = answer.body;
+    response.body() = std::move(answer.body);
     response.prepare_payload();
     return response;
 }
@@ -244,7 +244,7 @@ class BridgeServer::Connection : public std::enable_shared_from_this<Connection>
     void refuse(Answer answer) {
         const unsigned version = parser_ ? parser_->get().version() : 11;
         auto response = std::make_shared<http::response<http::string_body>>(
-            buildResponse(answer, version == 10 ? 10 : 11, false));
+            buildResponse(std::move(answer), version == 10 ? 10 : 11, false));
         http::async_write(stream_, *response,
                           [self = shared_from_this(), response](beast::error_code, std::size_t) {
                               beast::error_code ignored;

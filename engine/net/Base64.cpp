@@ -2,6 +2,7 @@
 
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 
@@ -34,19 +35,27 @@ Base64Decoded failure(std::string error) {
 }  // namespace
 
 std::string base64Encode(std::string_view bytes) {
-    // EVP_EncodeBlock takes an int length; large inputs go in slices of whole 3-byte groups.
-    constexpr std::size_t SLICE = 3 * (1 << 20);
-    std::string out;
-    out.resize((bytes.size() + 2) / 3 * 4);
-    std::size_t written = 0;
-    for (std::size_t offset = 0; offset < bytes.size(); offset += SLICE) {
-        const std::string_view slice = bytes.substr(offset, SLICE);
-        written += static_cast<std::size_t>(EVP_EncodeBlock(
-            reinterpret_cast<unsigned char*>(out.data() + written),
-            reinterpret_cast<const unsigned char*>(slice.data()), static_cast<int>(slice.size())));
+    std::string text(base64EncodedLength(bytes.size()), '\0');
+    std::copy(bytes.begin(), bytes.end(), text.begin());
+    base64EncodeInPlace(text.data(), bytes.size());
+    return text;
+}
+
+void base64EncodeInPlace(char* buffer, std::size_t length) {
+    // From the last slice to the first: a slice's text lands at or after its own bytes, so it
+    // covers only bytes already encoded. Each slice goes through a copy because the encoder must
+    // not read what it writes (and it ends its text with a NUL).
+    constexpr std::size_t GROUPS = 4096;
+    std::array<unsigned char, 3 * GROUPS> bytes;
+    std::array<unsigned char, 4 * GROUPS + 1> text;
+    for (std::size_t end = length; end > 0;) {
+        const std::size_t start = (end - 1) / bytes.size() * bytes.size();
+        const std::size_t size = end - start;
+        std::copy_n(buffer + start, size, bytes.begin());
+        const int written = EVP_EncodeBlock(text.data(), bytes.data(), static_cast<int>(size));
+        std::copy_n(text.begin(), written, buffer + start / 3 * 4);
+        end = start;
     }
-    out.resize(written);
-    return out;
 }
 
 Base64Decoded base64Decode(std::string_view text) {

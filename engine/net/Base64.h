@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -8,6 +9,15 @@ namespace sw::net {
 
 // Standard Base64 (RFC 4648 alphabet) with "=" padding.
 std::string base64Encode(std::string_view bytes);
+
+// The length of the Base64 text of so many bytes.
+constexpr std::size_t base64EncodedLength(std::size_t bytes) {
+    return (bytes + 2) / 3 * 4;
+}
+
+// Replaces the first `length` bytes of the buffer with their Base64 text, which takes
+// base64EncodedLength(length) bytes of it: a large body becomes its text without a second copy.
+void base64EncodeInPlace(char* buffer, std::size_t length);
 
 struct Base64Decoded {
     std::optional<std::string> bytes;  // set when the text decoded

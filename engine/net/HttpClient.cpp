@@ -54,7 +54,8 @@ struct HttpClient::Impl {
     Impl(const Impl&) = delete;
     Impl& operator=(const Impl&) = delete;
 
-    HttpResult run(const HttpRequest& request, const BodySink* sink) {
+    HttpResult run(const HttpRequest& request, const BodySink* sink,
+                   const DeclaredBodyLength* declaredLength = nullptr) {
         try {
             EasyHandlePool::Lease lease = pool.acquire();
             if (lease.get() == nullptr) {
@@ -62,7 +63,7 @@ struct HttpClient::Impl {
                 result.error = "libcurl could not start a transfer";
                 return result;
             }
-            return runTransfer(lease.get(), settings, request, sink);
+            return runTransfer(lease.get(), settings, request, sink, declaredLength);
         } catch (const std::exception& e) {
             HttpResult result;
             result.error = std::string("the transfer could not be prepared: ") + e.what();
@@ -83,6 +84,11 @@ HttpResult HttpClient::perform(const HttpRequest& request) const {
 
 HttpResult HttpClient::perform(const HttpRequest& request, const BodySink& sink) const {
     return impl_->run(request, &sink);
+}
+
+HttpResult HttpClient::perform(const HttpRequest& request, const BodySink& sink,
+                               const DeclaredBodyLength& declaredLength) const {
+    return impl_->run(request, &sink, &declaredLength);
 }
 
 std::vector<HttpResult> HttpClient::performAll(std::span<const HttpRequest> requests) const {

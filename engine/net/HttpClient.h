@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -86,6 +87,10 @@ struct HttpResult {
 
 // Receives the body in pieces; returning false aborts the transfer.
 using BodySink = std::function<bool(std::string_view chunk)>;
+// Hears, before the first piece of a body, the length that its response declares (Content-Length),
+// when the body arrives as sent (not decoded from an encoding), so that a sink keeping the body
+// can make room for it at once.
+using DeclaredBodyLength = std::function<void(std::uint64_t length)>;
 
 // The one HTTP client of the process: libcurl with connection reuse shared across threads,
 // gzip announced and decoded, proxies from the environment, a built-in root certificate set.
@@ -115,6 +120,8 @@ class HttpClient {
     HttpResult perform(const HttpRequest& request) const;
     // One exchange whose body goes to the sink as it arrives; the response's body stays empty.
     HttpResult perform(const HttpRequest& request, const BodySink& sink) const;
+    HttpResult perform(const HttpRequest& request, const BodySink& sink,
+                       const DeclaredBodyLength& declaredLength) const;
     // Several exchanges at once; results in the order of the requests.
     std::vector<HttpResult> performAll(std::span<const HttpRequest> requests) const;
 

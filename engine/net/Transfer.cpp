@@ -1,8 +1,11 @@
 #include "engine/net/Transfer.h"
 
 #include <charconv>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
+#include <system_error>
 
 #include "engine/net/HttpSyntax.h"
 #include "engine/text/Ascii.h"
@@ -17,6 +20,7 @@ using Slist = std::unique_ptr<curl_slist, SlistDeleter>;
 
 struct Exchange {
     const BodySink* sink = nullptr;
+    const DeclaredBodyLength* declaredLength = nullptr;
     bool followRedirects = true;
     bool headOnly = false;
     HttpResponse response;
@@ -73,11 +77,30 @@ size_t onHeaderLine(char* data, size_t size, size_t count, void* userdata) {
     return length;
 }
 
+// The body length a response declares, when its body reaches the sink as it was sent.
+std::optional<std::uint64_t> declaredBodyLength(const HttpResponse& response) {
+    const std::optional<std::string> encoding = response.header("Content-Encoding");
+    if (encoding && !text::equalsIgnoringAsciiCase(*encoding, "identity"))
+        return std::nullopt;
+    const std::optional<std::string> declared = response.header("Content-Length");
+    std::uint64_t length = 0;
+    if (!declared || declared->empty())
+        return std::nullopt;
+    const auto [end, error] = std::from_chars(declared->data(), declared->data() + declared->size(), length);
+    if (error != std::errc() || end != declared->data() + declared->size())
+        return std::nullopt;
+    return length;
+}
+
 size_t onBody(char* data, size_t size, size_t count, void* userdata) {
     auto& exchange = *static_cast<Exchange*>(userdata);
     const size_t length = size * count;
+    const bool first = !exchange.bodyStarted;
     exchange.bodyStarted = true;
     try {
+        if (first && exchange.declaredLength != nullptr)
+            if (const auto declared = declaredBodyLength(exchange.response))
+                (*exchange.declaredLength)(*declared);
         if (exchange.sink != nullptr) {
             if (!(*exchange.sink)(std::string_view(data, length))) {
                 exchange.sinkStopped = true;
@@ -192,7 +215,7 @@ HttpFailureCause causeOf(CURLcode code) {
 }  // namespace
 
 HttpResult runTransfer(CURL* easy, const TransferSettings& settings, const HttpRequest& request,
-                       const BodySink* sink) {
+                       const BodySink* sink, const DeclaredBodyLength* declaredLength) {
     if (!isHttpToken(request.method))
         return failure(HttpErrorKind::Transport, "invalid HTTP method \"" + request.method + "\"");
 
@@ -208,6 +231,7 @@ HttpResult runTransfer(CURL* easy, const TransferSettings& settings, const HttpR
     char errorText[CURL_ERROR_SIZE] = {};
     Exchange exchange;
     exchange.sink = sink;
+    exchange.declaredLength = declaredLength;
     exchange.followRedirects = request.followRedirects;
     exchange.headOnly = request.headOnly;
 

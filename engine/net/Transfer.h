@@ -24,8 +24,9 @@ struct TransferSettings {
 };
 
 // Runs one exchange on an easy handle (reset first, so earlier transfers leave nothing behind but
-// their open connections). With a sink the body goes there; otherwise into the response.
+// their open connections). With a sink the body goes there, after `declaredLength` (when given)
+// has heard its length; otherwise into the response.
 HttpResult runTransfer(CURL* easy, const TransferSettings& settings, const HttpRequest& request,
-                       const BodySink* sink);
+                       const BodySink* sink, const DeclaredBodyLength* declaredLength);
 
 }  // namespace sw::net

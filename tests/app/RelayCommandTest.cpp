@@ -27,6 +27,17 @@ const std::vector<std::string> DISCORD_NAMES = {
 const std::vector<std::string> RESOLVED_HOSTS = {"discord.com", "cdn.discordapp.com", "media.discordapp.net",
                                                  "discord.gg"};
 
+// A body of some megabytes that no shift or truncation leaves unchanged.
+const std::string& largeBody() {
+    static const std::string body = [] {
+        std::string bytes((size_t{3} << 20) + 1, '\0');
+        for (size_t i = 0; i < bytes.size(); ++i)
+            bytes[i] = static_cast<char>((i * 131) >> 5);
+        return bytes;
+    }();
+    return body;
+}
+
 struct Seen {
     std::string method;
     httplib::Headers headers;
@@ -81,6 +92,20 @@ class RelayCommandTest : public ::testing::Test {
                             "application/octet-stream");
         });
         server->Get("/empty", [](const httplib::Request&, httplib::Response& res) { res.status = 204; });
+        server->Get("/declared", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(largeBody(), "application/octet-stream");
+        });
+        server->Get("/chunked", [](const httplib::Request&, httplib::Response& res) {
+            res.set_chunked_content_provider(
+                "application/octet-stream", [](size_t offset, httplib::DataSink& sink) {
+                    if (offset == largeBody().size()) {
+                        sink.done();
+                        return true;
+                    }
+                    return sink.write(largeBody().data() + offset,
+                                      std::min<size_t>(100'000, largeBody().size() - offset));
+                });
+        });
         server->Get("/gzip", [](const httplib::Request&, httplib::Response& res) {
             res.set_header("Content-Encoding", "gzip");
             res.set_content(sw::testing::gzip("decoded text"), "application/octet-stream");
@@ -222,6 +247,14 @@ TEST_F(RelayCommandTest, RefusesABodyLargerThanTheLimitOnceDecoded) {
     const CommandResult result = relay(url("discord.com", "/huge"));
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(result.error(), "读取响应体失败: the response is larger than the relay's limit of 64 MiB");
+}
+
+TEST_F(RelayCommandTest, LargeBodiesArriveWholeWhetherTheirLengthIsDeclaredOrNot) {
+    for (const char* path : {"/declared", "/chunked"}) {
+        const CommandResult result = relay(url("cdn.discordapp.com", path));
+        ASSERT_TRUE(result.ok()) << path << ": " << result.error();
+        EXPECT_TRUE(decoded(result.value().at("bodyBase64")) == largeBody()) << path;
+    }
 }
 
 TEST_F(RelayCommandTest, UpperCasesTheMethodAndRefusesOneThatIsNotAToken) {

@@ -33,6 +33,21 @@ TEST(Base64, RoundTripsEveryByteValue) {
     EXPECT_EQ(base64Decode(base64Encode(all)).bytes, all);
 }
 
+TEST(Base64, EncodesInPlaceAcrossItsSlices) {
+    // The encoder works through slices of 12 KiB from the end; lengths around their edges.
+    constexpr std::size_t SLICE = 3 * 4096;
+    for (const std::size_t length : {std::size_t{0}, std::size_t{1}, std::size_t{2}, SLICE - 1, SLICE,
+                                     SLICE + 1, 3 * SLICE + 2, 5 * SLICE}) {
+        std::string bytes(length, '\0');
+        for (std::size_t i = 0; i < length; ++i)
+            bytes[i] = static_cast<char>((i * 7919) >> 3);
+        std::string buffer = bytes;
+        buffer.resize(sw::net::base64EncodedLength(length), '#');
+        sw::net::base64EncodeInPlace(buffer.data(), length);
+        EXPECT_EQ(base64Decode(buffer).bytes, bytes) << length;
+    }
+}
+
 TEST(Base64, DescribesWhatIsWrongWithBadText) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"Zm9", "the length 3 is not a multiple of 4"},
