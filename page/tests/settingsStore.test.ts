@@ -169,6 +169,61 @@ describe('settings document', () => {
   })
 })
 
+describe('settings fallback copy', () => {
+  it('never keeps the token in local storage and says once that saving failed', async () => {
+    fakeBridge(async (name) => {
+      if (name === 'save_settings') throw 'settings folder is read-only'
+      return null
+    })
+    const settingsStore = useSettingsStore()
+    const account = useAccountStore()
+    await settingsStore.load()
+    account.token = 'secret-token'
+    await vi.advanceTimersByTimeAsync(400)
+    const copy = JSON.parse(localStorage.getItem(SETTINGS_STORAGE_KEY)!)
+    expect(copy.token).toBe('')
+    expect(copy.isTokenPersisted).toBe(true)
+    expect(useSnackbar().state).toMatchObject({
+      visible: true,
+      text: 'Settings could not be saved: settings folder is read-only',
+      kind: 'err',
+    })
+    useSnackbar().hide()
+    settingsStore.theme = 'Dark'
+    await vi.advanceTimersByTimeAsync(400)
+    expect(useSnackbar().state.visible).toBe(false)
+    expect(localStorage.getItem(SETTINGS_STORAGE_KEY)).not.toContain('secret-token')
+  })
+
+  it('removes the token from a copy an older version stored, at start and after a good save', async () => {
+    const olderCopy = JSON.stringify({ token: 'old-token', fmt: 'CSV' })
+    let hostSaves = false
+    fakeBridge(async (name) => {
+      if (name === 'save_settings' && hostSaves) return null
+      throw 'host unavailable'
+    })
+    localStorage.setItem(SETTINGS_STORAGE_KEY, olderCopy)
+    const settingsStore = useSettingsStore()
+    await settingsStore.load()
+    expect(JSON.parse(localStorage.getItem(SETTINGS_STORAGE_KEY)!)).toEqual({ token: '', fmt: 'CSV' })
+    expect(useAccountStore().token).toBe('')
+    expect(useExportStore().format).toBe('CSV')
+
+    localStorage.setItem(SETTINGS_STORAGE_KEY, olderCopy)
+    hostSaves = true
+    settingsStore.theme = 'Dark'
+    await vi.advanceTimersByTimeAsync(400)
+    expect(JSON.parse(localStorage.getItem(SETTINGS_STORAGE_KEY)!)).toEqual({ token: '', fmt: 'CSV' })
+  })
+
+  it('drops an unreadable stored copy', async () => {
+    localStorage.setItem(SETTINGS_STORAGE_KEY, '{"token":"old-token",')
+    hostWithDocument(null)
+    await useSettingsStore().load()
+    expect(localStorage.getItem(SETTINGS_STORAGE_KEY)).toBeNull()
+  })
+})
+
 describe('snackbar', () => {
   it('keeps a newer message for its own full time', async () => {
     const snackbar = useSnackbar()

@@ -1,12 +1,15 @@
 // The interface settings and the export settings record, and the settings document that keeps
 // them, the remembered token and the Home choices: saved through the host 400 ms after the last
-// change and read back at start. Applies the colour theme and the interface language.
+// change and read back at start. Applies the colour theme and the interface language. When the host
+// cannot save, a copy without the token is kept in the web view's storage (which the desktop keeps
+// on disk) and the user is told; the token lives only in the host's credential store.
 import { defineStore } from 'pinia'
 import { reactive, ref, watch } from 'vue'
 import { invoke } from '../bridge/hostBridge'
-import { setLanguage } from '../i18n'
+import { setLanguage, t } from '../i18n'
 import { useAccountStore } from './account'
 import { useExportStore } from './export'
+import { useSnackbar } from './snackbar'
 import {
   buildDocument,
   DEFAULTS,
@@ -49,16 +52,48 @@ export const useSettingsStore = defineStore('settings', () => {
     })
   }
 
+  /** Puts the fallback copy in the web view's storage; never with the token. */
+  function storeFallbackCopy(doc: SettingsDocument): void {
+    try {
+      localStorage.setItem(SETTINGS_STORAGE_KEY, JSON.stringify({ ...doc, token: '' }))
+    } catch {
+      // Nowhere left to keep it: the next save tries again.
+    }
+  }
+
+  /** Blanks the token of a stored fallback copy, one written by an older version included. */
+  function removeTokenFromFallbackCopy(): void {
+    try {
+      const text = localStorage.getItem(SETTINGS_STORAGE_KEY)
+      if (text === null) return
+      let copy: unknown = null
+      try {
+        copy = JSON.parse(text)
+      } catch {
+        // An unreadable copy may still hold a token: it goes.
+      }
+      if (copy === null || typeof copy !== 'object' || Array.isArray(copy))
+        localStorage.removeItem(SETTINGS_STORAGE_KEY)
+      else if ((copy as Record<string, unknown>).token !== '')
+        localStorage.setItem(SETTINGS_STORAGE_KEY, JSON.stringify({ ...copy, token: '' }))
+    } catch {
+      // Storage is unavailable: there is no copy to mend.
+    }
+  }
+
+  /** Whether the last save failed; the user hears of a failure once, not on every change. */
+  let lastSaveFailed = false
+
   async function save(): Promise<void> {
     const doc = settingsDocument()
     try {
       await invoke('save_settings', { data: doc })
-    } catch {
-      try {
-        localStorage.setItem(SETTINGS_STORAGE_KEY, JSON.stringify(doc))
-      } catch {
-        // Nowhere left to keep it: the next save tries again.
-      }
+      lastSaveFailed = false
+      removeTokenFromFallbackCopy()
+    } catch (reason) {
+      storeFallbackCopy(doc)
+      if (!lastSaveFailed) useSnackbar().show(t('settings.saveFailed', { error: String(reason) }), 'err')
+      lastSaveFailed = true
     }
   }
 
@@ -76,6 +111,7 @@ export const useSettingsStore = defineStore('settings', () => {
   }
 
   async function load(): Promise<void> {
+    removeTokenFromFallbackCopy()
     const doc = await readStoredDocument()
     if (doc === null || typeof doc !== 'object' || Array.isArray(doc)) {
       language.value = 'system'

@@ -211,6 +211,7 @@ export default {
   'settings.account.change': 'تغيير الحساب',
   'settings.account.clear': 'مسح بيانات الاعتماد',
   'settings.account.cleared': 'تم مسح بيانات الاعتماد المحلية',
+  'settings.saveFailed': 'تعذّر حفظ الإعدادات: {error}',
 
   'settings.export.title': 'إعدادات التصدير',
   'settings.export.desc': 'تتيح لك الرئيسية تبديل القناة والوقت والتنسيق بسرعة؛ وبقية الإعدادات هنا.',

@@ -214,6 +214,7 @@ export default {
   'settings.account.change': 'অ্যাকাউন্ট বদলান',
   'settings.account.clear': 'ক্রেডেনশিয়াল মুছুন',
   'settings.account.cleared': 'লোকাল ক্রেডেনশিয়াল মুছে ফেলা হয়েছে',
+  'settings.saveFailed': 'সেটিংস সংরক্ষণ করা যায়নি: {error}',
 
   'settings.export.title': 'এক্সপোর্ট সেটিংস',
   'settings.export.desc': 'হোমে দ্রুত চ্যানেল, সময় ও ফরম্যাট বদলানো যায়; বাকি সব এখানে।',

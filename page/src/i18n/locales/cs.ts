@@ -214,6 +214,7 @@ export default {
   'settings.account.change': 'Změnit účet',
   'settings.account.clear': 'Vymazat přihlašovací údaje',
   'settings.account.cleared': 'Místní přihlašovací údaje vymazány',
+  'settings.saveFailed': 'Nastavení se nepodařilo uložit: {error}',
 
   'settings.export.title': 'Nastavení exportu',
   'settings.export.desc': 'Na stránce Domů rychle změníte kanál, čas a formát; vše ostatní je zde.',

@@ -215,6 +215,7 @@ export default {
   'settings.account.change': 'Skift konto',
   'settings.account.clear': 'Ryd loginoplysninger',
   'settings.account.cleared': 'Lokale loginoplysninger er ryddet',
+  'settings.saveFailed': 'Indstillingerne kunne ikke gemmes: {error}',
 
   'settings.export.title': 'Eksportindstillinger',
   'settings.export.desc': 'På Start skifter du hurtigt kanal, tid og format; resten findes her.',

@@ -217,6 +217,7 @@ export default {
   'settings.account.change': 'Konto wechseln',
   'settings.account.clear': 'Zugangsdaten löschen',
   'settings.account.cleared': 'Lokale Zugangsdaten gelöscht',
+  'settings.saveFailed': 'Die Einstellungen konnten nicht gespeichert werden: {error}',
 
   'settings.export.title': 'Exporteinstellungen',
   'settings.export.desc':

@@ -217,6 +217,7 @@ export default {
   'settings.account.change': 'Αλλαγή λογαριασμού',
   'settings.account.clear': 'Διαγραφή διαπιστευτηρίων',
   'settings.account.cleared': 'Τα τοπικά διαπιστευτήρια διαγράφηκαν',
+  'settings.saveFailed': 'Δεν ήταν δυνατή η αποθήκευση των ρυθμίσεων: {error}',
 
   'settings.export.title': 'Ρυθμίσεις εξαγωγής',
   'settings.export.desc': 'Στην Αρχική αλλάζετε γρήγορα κανάλι, χρόνο και μορφή· τα υπόλοιπα βρίσκονται εδώ.',

@@ -215,6 +215,7 @@ export default {
   'settings.account.change': 'Change account',
   'settings.account.clear': 'Clear credentials',
   'settings.account.cleared': 'Local credentials cleared',
+  'settings.saveFailed': 'Settings could not be saved: {error}',
 
   'settings.export.title': 'Export settings',
   'settings.export.desc': 'Home lets you switch channel, time and format quickly; the rest lives here.',

@@ -216,6 +216,7 @@ export default {
   'settings.account.change': 'Cambiar de cuenta',
   'settings.account.clear': 'Borrar credenciales',
   'settings.account.cleared': 'Credenciales locales borradas',
+  'settings.saveFailed': 'No se pudieron guardar los ajustes: {error}',
 
   'settings.export.title': 'Ajustes de exportación',
   'settings.export.desc':

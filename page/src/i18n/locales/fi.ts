@@ -216,6 +216,7 @@ export default {
   'settings.account.change': 'Vaihda tiliä',
   'settings.account.clear': 'Tyhjennä kirjautumistiedot',
   'settings.account.cleared': 'Paikalliset kirjautumistiedot tyhjennetty',
+  'settings.saveFailed': 'Asetuksia ei voitu tallentaa: {error}',
 
   'settings.export.title': 'Vientiasetukset',
   'settings.export.desc': 'Etusivulla vaihdat nopeasti kanavaa, aikaa ja muotoa; muut asetukset ovat täällä.',

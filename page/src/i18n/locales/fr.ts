@@ -217,6 +217,7 @@ export default {
   'settings.account.change': 'Changer de compte',
   'settings.account.clear': 'Effacer les identifiants',
   'settings.account.cleared': 'Identifiants locaux effacés',
+  'settings.saveFailed': 'Les paramètres n’ont pas pu être enregistrés : {error}',
 
   'settings.export.title': 'Paramètres d’exportation',
   'settings.export.desc':

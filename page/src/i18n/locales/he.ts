@@ -210,6 +210,7 @@ export default {
   'settings.account.change': 'החלפת חשבון',
   'settings.account.clear': 'ניקוי פרטי ההתחברות',
   'settings.account.cleared': 'פרטי ההתחברות המקומיים נוקו',
+  'settings.saveFailed': 'לא ניתן היה לשמור את ההגדרות: {error}',
 
   'settings.export.title': 'הגדרות ייצוא',
   'settings.export.desc': 'במסך הבית מחליפים במהירות ערוץ, זמן ופורמט; כל השאר נמצא כאן.',

@@ -212,6 +212,7 @@ export default {
   'settings.account.change': 'खाता बदलें',
   'settings.account.clear': 'क्रेडेंशियल साफ़ करें',
   'settings.account.cleared': 'लोकल क्रेडेंशियल साफ़ कर दिए गए',
+  'settings.saveFailed': 'सेटिंग सहेजी नहीं जा सकीं: {error}',
 
   'settings.export.title': 'निर्यात सेटिंग्स',
   'settings.export.desc': 'होम पर आप चैनल, समय और फ़ॉर्मेट जल्दी बदल सकते हैं; बाकी सब यहाँ है।',

@@ -215,6 +215,7 @@ export default {
   'settings.account.change': 'Ganti akun',
   'settings.account.clear': 'Hapus kredensial',
   'settings.account.cleared': 'Kredensial lokal dihapus',
+  'settings.saveFailed': 'Pengaturan tidak dapat disimpan: {error}',
 
   'settings.export.title': 'Pengaturan ekspor',
   'settings.export.desc':

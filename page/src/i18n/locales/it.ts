@@ -217,6 +217,7 @@ export default {
   'settings.account.change': 'Cambia account',
   'settings.account.clear': 'Cancella credenziali',
   'settings.account.cleared': 'Credenziali locali cancellate',
+  'settings.saveFailed': 'Impossibile salvare le impostazioni: {error}',
 
   'settings.export.title': 'Impostazioni di esportazione',
   'settings.export.desc': 'Dalla Home cambi rapidamente canale, intervallo e formato; il resto si trova qui.',

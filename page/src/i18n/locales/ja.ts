@@ -216,6 +216,7 @@ export default {
   'settings.account.change': 'アカウントを切り替え',
   'settings.account.clear': '認証情報を消去',
   'settings.account.cleared': 'ローカルの認証情報を消去しました',
+  'settings.saveFailed': '設定を保存できませんでした: {error}',
 
   'settings.export.title': 'エクスポート設定',
   'settings.export.desc':

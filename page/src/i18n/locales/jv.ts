@@ -215,6 +215,7 @@ export default {
   'settings.account.change': 'Ganti akun',
   'settings.account.clear': 'Busak kredensial',
   'settings.account.cleared': 'Kredensial lokal wis dibusak',
+  'settings.saveFailed': 'Setelan ora bisa disimpen: {error}',
 
   'settings.export.title': 'Setelan ekspor',
   'settings.export.desc':

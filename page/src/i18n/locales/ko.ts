@@ -214,6 +214,7 @@ export default {
   'settings.account.change': '계정 변경',
   'settings.account.clear': '자격 증명 지우기',
   'settings.account.cleared': '로컬 자격 증명을 지웠습니다',
+  'settings.saveFailed': '설정을 저장하지 못했습니다: {error}',
 
   'settings.export.title': '내보내기 설정',
   'settings.export.desc': '채널·기간·형식은 홈에서 빠르게 바꿀 수 있고, 나머지는 여기에 있습니다.',

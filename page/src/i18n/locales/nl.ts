@@ -217,6 +217,7 @@ export default {
   'settings.account.change': 'Ander account',
   'settings.account.clear': 'Inloggegevens wissen',
   'settings.account.cleared': 'Lokale inloggegevens gewist',
+  'settings.saveFailed': 'De instellingen konden niet worden opgeslagen: {error}',
 
   'settings.export.title': 'Exportinstellingen',
   'settings.export.desc': 'Op Start wissel je snel van kanaal, periode en formaat; de rest staat hier.',

@@ -212,6 +212,7 @@ export default {
   'settings.account.change': 'ਖਾਤਾ ਬਦਲੋ',
   'settings.account.clear': 'ਕ੍ਰੈਡੈਂਸ਼ੀਅਲ ਸਾਫ਼ ਕਰੋ',
   'settings.account.cleared': 'ਲੋਕਲ ਕ੍ਰੈਡੈਂਸ਼ੀਅਲ ਸਾਫ਼ ਕਰ ਦਿੱਤੇ ਗਏ',
+  'settings.saveFailed': 'ਸੈਟਿੰਗਾਂ ਸੰਭਾਲੀਆਂ ਨਹੀਂ ਜਾ ਸਕੀਆਂ: {error}',
 
   'settings.export.title': 'ਐਕਸਪੋਰਟ ਸੈਟਿੰਗਾਂ',
   'settings.export.desc': "ਮੁੱਖ ਪੰਨੇ 'ਤੇ ਤੁਸੀਂ ਚੈਨਲ, ਸਮਾਂ ਅਤੇ ਫਾਰਮੈਟ ਛੇਤੀ ਬਦਲ ਸਕਦੇ ਹੋ; ਬਾਕੀ ਸਭ ਇੱਥੇ ਹੈ।",

@@ -217,6 +217,7 @@ export default {
   'settings.account.change': 'Zmień konto',
   'settings.account.clear': 'Wyczyść dane logowania',
   'settings.account.cleared': 'Lokalne dane logowania wyczyszczone',
+  'settings.saveFailed': 'Nie udało się zapisać ustawień: {error}',
 
   'settings.export.title': 'Ustawienia eksportu',
   'settings.export.desc': 'Na ekranie Start szybko zmienisz kanał, czas i format; reszta jest tutaj.',

@@ -216,6 +216,7 @@ export default {
   'settings.account.change': 'Mudar de conta',
   'settings.account.clear': 'Limpar credenciais',
   'settings.account.cleared': 'Credenciais locais apagadas',
+  'settings.saveFailed': 'Não foi possível guardar as definições: {error}',
 
   'settings.export.title': 'Definições de exportação',
   'settings.export.desc': 'No Início muda rapidamente de canal, período e formato; o resto está aqui.',

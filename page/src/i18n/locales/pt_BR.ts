@@ -216,6 +216,7 @@ export default {
   'settings.account.change': 'Trocar de conta',
   'settings.account.clear': 'Limpar credenciais',
   'settings.account.cleared': 'Credenciais locais apagadas',
+  'settings.saveFailed': 'Não foi possível salvar as configurações: {error}',
 
   'settings.export.title': 'Configurações de exportação',
   'settings.export.desc': 'No Início você troca rapidamente canal, período e formato; o resto fica aqui.',

@@ -218,6 +218,7 @@ export default {
   'settings.account.change': 'Schimbă contul',
   'settings.account.clear': 'Șterge datele de conectare',
   'settings.account.cleared': 'Datele de conectare locale au fost șterse',
+  'settings.saveFailed': 'Setările nu au putut fi salvate: {error}',
 
   'settings.export.title': 'Setări de export',
   'settings.export.desc': 'Pe pagina Acasă schimbi rapid canalul, timpul și formatul; restul se află aici.',

@@ -216,6 +216,7 @@ export default {
   'settings.account.change': 'Сменить аккаунт',
   'settings.account.clear': 'Удалить учётные данные',
   'settings.account.cleared': 'Локальные учётные данные удалены',
+  'settings.saveFailed': 'Не удалось сохранить настройки: {error}',
 
   'settings.export.title': 'Настройки экспорта',
   'settings.export.desc': 'На главной можно быстро сменить канал, период и формат; всё остальное — здесь.',

@@ -215,6 +215,7 @@ export default {
   'settings.account.change': 'Byt konto',
   'settings.account.clear': 'Rensa inloggningsuppgifter',
   'settings.account.cleared': 'Lokala inloggningsuppgifter rensade',
+  'settings.saveFailed': 'Inställningarna kunde inte sparas: {error}',
 
   'settings.export.title': 'Exportinställningar',
   'settings.export.desc': 'På Start byter du snabbt kanal, tid och format; resten finns här.',

@@ -214,6 +214,7 @@ export default {
   'settings.account.change': 'கணக்கை மாற்று',
   'settings.account.clear': 'சான்றுகளை அழி',
   'settings.account.cleared': 'உள்ளூர் சான்றுகள் அழிக்கப்பட்டன',
+  'settings.saveFailed': 'அமைப்புகளைச் சேமிக்க முடியவில்லை: {error}',
 
   'settings.export.title': 'ஏற்றுமதி அமைப்புகள்',
   'settings.export.desc': 'முகப்பில் சேனல், நேரம், வடிவத்தை விரைவாக மாற்றலாம்; மற்றவை இங்கே உள்ளன.',

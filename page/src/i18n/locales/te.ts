@@ -210,6 +210,7 @@ export default {
   'settings.account.change': 'ఖాతా మార్చు',
   'settings.account.clear': 'ఆధారాలను తొలగించు',
   'settings.account.cleared': 'లోకల్ ఆధారాలు తొలగించబడ్డాయి',
+  'settings.saveFailed': 'సెట్టింగ్‌లను సేవ్ చేయలేకపోయాము: {error}',
 
   'settings.export.title': 'ఎగుమతి సెట్టింగ్‌లు',
   'settings.export.desc': 'హోమ్‌లో ఛానల్, సమయం, ఫార్మాట్‌ను త్వరగా మార్చవచ్చు; మిగిలినవన్నీ ఇక్కడ ఉన్నాయి.',

@@ -210,6 +210,7 @@ export default {
   'settings.account.change': 'เปลี่ยนบัญชี',
   'settings.account.clear': 'ล้างข้อมูลรับรอง',
   'settings.account.cleared': 'ล้างข้อมูลรับรองในเครื่องแล้ว',
+  'settings.saveFailed': 'บันทึกการตั้งค่าไม่สำเร็จ: {error}',
 
   'settings.export.title': 'การตั้งค่าการส่งออก',
   'settings.export.desc': 'ที่หน้าแรกคุณเปลี่ยนช่อง เวลา และรูปแบบได้อย่างรวดเร็ว ส่วนที่เหลืออยู่ที่นี่',

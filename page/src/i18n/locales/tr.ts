@@ -215,6 +215,7 @@ export default {
   'settings.account.change': 'Hesap değiştir',
   'settings.account.clear': 'Kimlik bilgilerini temizle',
   'settings.account.cleared': 'Yerel kimlik bilgileri temizlendi',
+  'settings.saveFailed': 'Ayarlar kaydedilemedi: {error}',
 
   'settings.export.title': 'Dışa aktarma ayarları',
   'settings.export.desc':

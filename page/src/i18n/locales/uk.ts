@@ -216,6 +216,7 @@ export default {
   'settings.account.change': 'Змінити обліковий запис',
   'settings.account.clear': 'Видалити облікові дані',
   'settings.account.cleared': 'Локальні облікові дані видалено',
+  'settings.saveFailed': 'Не вдалося зберегти налаштування: {error}',
 
   'settings.export.title': 'Налаштування експорту',
   'settings.export.desc': 'На головній можна швидко змінити канал, період і формат; усе інше — тут.',

@@ -215,6 +215,7 @@ export default {
   'settings.account.change': 'اکاؤنٹ بدلیں',
   'settings.account.clear': 'اسناد صاف کریں',
   'settings.account.cleared': 'مقامی اسناد صاف کر دی گئیں',
+  'settings.saveFailed': 'ترتیبات محفوظ نہیں ہو سکیں: {error}',
 
   'settings.export.title': 'ایکسپورٹ کی ترتیبات',
   'settings.export.desc': 'ہوم پر آپ چینل، وقت اور فارمیٹ جلدی بدل سکتے ہیں؛ باقی سب یہاں ہے۔',

@@ -214,6 +214,7 @@ export default {
   'settings.account.change': 'Đổi tài khoản',
   'settings.account.clear': 'Xóa thông tin đăng nhập',
   'settings.account.cleared': 'Đã xóa thông tin đăng nhập cục bộ',
+  'settings.saveFailed': 'Không lưu được cài đặt: {error}',
 
   'settings.export.title': 'Cài đặt xuất',
   'settings.export.desc':

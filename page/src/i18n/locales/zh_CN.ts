@@ -210,6 +210,7 @@ export default {
   'settings.account.change': '切换账号',
   'settings.account.clear': '清除凭据',
   'settings.account.cleared': '已清除本地凭据',
+  'settings.saveFailed': '设置未能保存：{error}',
 
   'settings.export.title': '导出设置',
   'settings.export.desc': '在首页可快速切换频道、时间和格式；其余选项都在这里。',

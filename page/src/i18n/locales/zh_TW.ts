@@ -210,6 +210,7 @@ export default {
   'settings.account.change': '切換帳號',
   'settings.account.clear': '清除憑證',
   'settings.account.cleared': '已清除本機憑證',
+  'settings.saveFailed': '設定未能儲存：{error}',
 
   'settings.export.title': '匯出設定',
   'settings.export.desc': '在首頁可快速切換頻道、時間和格式；其餘選項都在這裡。',
