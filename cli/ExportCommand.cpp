@@ -40,6 +40,7 @@ struct ExportCommandOptions {
     std::string partition;
     bool reverse = false;
     bool markdown = false;
+    bool csvForSpreadsheets = false;
     bool media = false;
     bool reuseMedia = false;
     std::string mediaDir;
@@ -176,6 +177,7 @@ exporter::ExportOptions runnerOptions(const ExportCommandOptions& o, const Accou
     options.locale = o.locale.empty() ? environmentLocale() : o.locale;
     options.reverseOrder = o.reverse;
     options.formatMarkdown = o.markdown;
+    options.csvForSpreadsheets = o.csvForSpreadsheets;
     options.messageFilter = o.filter;
     options.partitionMode =
         o.partition.empty() ? exporter::PartitionMode::None : exporter::PartitionMode::Size;
@@ -334,6 +336,9 @@ void addExportCommand(CLI::App& app, int& status) {
                         "split documents: a message count (100) or a size (10mb)");
     command->add_flag("--reverse", o->reverse, "newest messages first");
     command->add_flag("--markdown", o->markdown, "render markdown in text and CSV documents");
+    command->add_flag(
+        "--csv-for-spreadsheets", o->csvForSpreadsheets,
+        "start CSV cells beginning with = + - @ tab or CR with ' so spreadsheets show them as text");
     command->add_flag("--media", o->media, "download media beside the documents");
     command->add_flag("--reuse-media", o->reuseMedia, "use media files already downloaded (implies --media)");
     command->add_option("--media-dir", o->mediaDir, "folder for media (implies --media)");

@@ -109,6 +109,7 @@ BridgeExportOptions exportOptionsFromJson(const json::object& options) {
     o.locale = text(options, "locale");
     o.reverseOrder = flag(options, "reverseOrder");
     o.formatMarkdown = flag(options, "formatMarkdown");
+    o.csvForSpreadsheets = flag(options, "csvForSpreadsheets");
     o.messageFilter = text(options, "messageFilter");
     o.partitionMode = fromBridgeText(PARTITION_MODE_NAMES, text(options, "partitionMode", "none"))
                           .value_or(PartitionMode::Size);

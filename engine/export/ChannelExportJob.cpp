@@ -162,6 +162,7 @@ class Job {
         context_.utcNormalization = params_.utcNormalization;
         context_.reverseOrder = params_.reverseOrder;
         context_.formatMarkdown = params_.formatMarkdown;
+        context_.csvForSpreadsheets = params_.csvForSpreadsheets;
         context_.messageFilter = params_.messageFilter;
         context_.timeFormatter =
             std::make_shared<render::LocalTimeFormatter>(context_.locale, params_.utcNormalization);

@@ -33,6 +33,7 @@ struct ChannelJobParams {
     bool utcNormalization = false;
     bool reverseOrder = false;
     bool formatMarkdown = false;
+    bool csvForSpreadsheets = false;
     std::string messageFilter;
     std::string partitionLimit;  // "", a message count or a size such as "10mb"
     bool downloadAssets = false;

@@ -74,6 +74,7 @@ struct ExportContext {
     bool utcNormalization = false;
     bool reverseOrder = false;
     bool formatMarkdown = false;
+    bool csvForSpreadsheets = false;
     std::string messageFilter;
     discord::Endpoints endpoints;
 

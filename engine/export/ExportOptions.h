@@ -29,6 +29,8 @@ struct ExportOptions {
     std::string locale;
     bool reverseOrder = false;
     bool formatMarkdown = false;
+    // CSV cells that a spreadsheet would read as a formula start with ' (see CsvWriter.h).
+    bool csvForSpreadsheets = false;
     std::string messageFilter;
     PartitionMode partitionMode = PartitionMode::None;
     std::string partitionValue;

@@ -186,6 +186,7 @@ class ChannelExport {
         params.utcNormalization = options_.utcNormalization;
         params.reverseOrder = options_.reverseOrder;
         params.formatMarkdown = options_.formatMarkdown;
+        params.csvForSpreadsheets = options_.csvForSpreadsheets;
         params.messageFilter = options_.messageFilter;
         params.partitionLimit = partitionLimit_;
         params.downloadAssets = options_.downloadAssets;

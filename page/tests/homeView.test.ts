@@ -84,6 +84,21 @@ describe('Home view', () => {
     wrapper.unmount()
   })
 
+  it('sends the CSV-for-spreadsheets setting, off unless chosen', async () => {
+    const { wrapper, settingsStore, invoke } = await mountHome(async (name) =>
+      name === 'export_run' ? { files: ['/out/a.csv'], count: 1, warnings: [], errors: [] } : null,
+    )
+    for (const chosen of [false, true]) {
+      settingsStore.settings.csvForSpreadsheets = chosen
+      invoke.mockClear()
+      await wrapper.find('[data-testid="export-button"]').trigger('click')
+      await flushPromises()
+      const [, args] = invoke.mock.calls.find(([name]) => name === 'export_run')!
+      expect(args.options).toMatchObject({ csvForSpreadsheets: chosen })
+    }
+    wrapper.unmount()
+  })
+
   it('offers to resume an export that stopped part-way, and resumes it', async () => {
     let stopped = ['general', 'random']
     const { wrapper, settingsStore, invoke } = await mountHome(async (name) => {

@@ -55,6 +55,14 @@ describe('Settings view', () => {
     wrapper.unmount()
   })
 
+  it('turns CSV for spreadsheets on with its switch', async () => {
+    const { wrapper, settingsStore } = await mountSettings()
+    expect(settingsStore.settings.csvForSpreadsheets).toBe(false)
+    await wrapper.find('[data-testid="csv-for-spreadsheets"]').trigger('click')
+    expect(settingsStore.settings.csvForSpreadsheets).toBe(true)
+    wrapper.unmount()
+  })
+
   it('holds the parallel limit within 1 to 16 when committed', async () => {
     const { wrapper, settingsStore } = await mountSettings()
     const field = wrapper.find('[data-testid="parallel"]')

@@ -18,7 +18,8 @@ TEST(ExportOptionsFromJson, ReadsThePagesTextsIntoValues) {
                                                                         {"partitionValue", "100"},
                                                                         {"rateLimit", "Burst"},
                                                                         {"threadInclusionMode", "All"},
-                                                                        {"parallelLimit", "3.9"}});
+                                                                        {"parallelLimit", "3.9"},
+                                                                        {"csvForSpreadsheets", true}});
     ASSERT_FALSE(read.error);
     const exporter::ExportOptions& o = read.options;
     EXPECT_EQ(o.tokenKind, discord::TokenKind::Bot);
@@ -28,6 +29,7 @@ TEST(ExportOptionsFromJson, ReadsThePagesTextsIntoValues) {
     EXPECT_EQ(o.rateLimit, discord::RateLimitPreference::Burst);
     EXPECT_EQ(o.threadInclusion, discord::ThreadInclusion::All);
     EXPECT_EQ(o.parallelLimit, 3);
+    EXPECT_TRUE(o.csvForSpreadsheets);
 
     const exporter::ExportOptions defaults = exportOptionsFromJson(json::object{}).options;
     EXPECT_EQ(defaults.tokenKind, discord::TokenKind::User);
@@ -36,18 +38,21 @@ TEST(ExportOptionsFromJson, ReadsThePagesTextsIntoValues) {
     EXPECT_EQ(defaults.rateLimit, discord::RateLimitPreference::Optimal);
     EXPECT_EQ(defaults.threadInclusion, discord::ThreadInclusion::None);
     EXPECT_EQ(defaults.parallelLimit, 4);
+    EXPECT_FALSE(defaults.csvForSpreadsheets);
 
     const exporter::ExportOptions unknown = exportOptionsFromJson(json::object{{"tokenType", "Bot"},
                                                                                {"partitionMode", "pages"},
                                                                                {"rateLimit", "fast"},
                                                                                {"threadInclusionMode", "all"},
-                                                                               {"parallelLimit", true}})
+                                                                               {"parallelLimit", true},
+                                                                               {"csvForSpreadsheets", "yes"}})
                                                 .options;
     EXPECT_EQ(unknown.tokenKind, discord::TokenKind::User);
     EXPECT_EQ(unknown.partitionMode, PartitionMode::Size);  // any other mode reads a size
     EXPECT_EQ(unknown.rateLimit, discord::RateLimitPreference::Optimal);
     EXPECT_EQ(unknown.threadInclusion, discord::ThreadInclusion::None);
     EXPECT_EQ(unknown.parallelLimit, 1);
+    EXPECT_FALSE(unknown.csvForSpreadsheets);
 }
 
 TEST(ExportOptionsFromJson, SeveralFormatsWinOverOneAndAnUnknownLabelIsRefused) {

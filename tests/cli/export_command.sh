@@ -112,6 +112,25 @@ run reserved-name 1 "keeps this name for its own files" "$cli" export --token us
   -c 1100000000000000303 "${dates[@]}" -o "$work/out9/%C.json"
 [[ ! -e $work/out9/.scrollwise-state.json ]] || fail "reserved-name: a document took the state file's name"
 
+# Cells that a spreadsheet would evaluate: exact by default, started with ' on request; a sync must
+# ask the same way as the export it adds to.
+cat >"$work/formulas.json" <<'JSON'
+{"tokens": [{"token": "user-token", "user_id": "100"}],
+ "users": [{"id": "100", "username": "=cmd", "discriminator": "0", "avatar": null}],
+ "guilds": [{"id": "1100000000000000200", "name": "G", "icon": null, "roles": [], "members": [],
+   "channels": [{"id": "1100000000000000301", "type": 0, "name": "sheet", "position": 0}]}],
+ "messages": {"1100000000000000301": [{"id": "1191169165885440000", "author": "100", "content": "=1+2"}]}}
+JSON
+start_fake formulas --world "$work/formulas.json"
+formulas=(--token user-token --discord-origin "$origin" -c 1100000000000000301 "${dates[@]}" -f csv)
+run csv-exact 0 "1 messages exported" "$cli" export "${formulas[@]}" -o "$work/out10/"
+grep -qF '"100","=cmd",' "$work"/out10/*.csv && grep -qF ',"=1+2",' "$work"/out10/*.csv ||
+  fail "csv-exact: $(cat "$work"/out10/*.csv)"
+run csv-for-spreadsheets 0 "1 messages exported" "$cli" export "${formulas[@]}" -o "$work/out11/" --csv-for-spreadsheets
+grep -qF "\"100\",\"'=cmd\"," "$work"/out11/*.csv && grep -qF ",\"'=1+2\"," "$work"/out11/*.csv ||
+  fail "csv-for-spreadsheets: $(cat "$work"/out11/*.csv)"
+run csv-sync-differs 1 "other options (csvForSpreadsheets)" "$cli" export "${formulas[@]}" -o "$work/out11/" --sync
+
 # Ctrl-C while the export waits out a rate limit: exit 130 at once, no document left.
 start_fake limited --synthetic 50 --rate-limit 1 --rate-reset 60
 "$cli" export --token user-token --discord-origin "$origin" --all -o "$work/out5/" >"$work/out" 2>"$work/err" &

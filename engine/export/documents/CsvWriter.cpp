@@ -12,9 +12,13 @@ namespace sw::exporter {
 
 namespace {
 
+bool startsLikeAFormula(std::string_view value) {
+    return !value.empty() && std::string_view("=+-@\t\r").find(value.front()) != std::string_view::npos;
+}
+
 // Every field is quoted and every quote inside doubled, so no value can break its record.
-void field(DocumentOutput& out, std::string_view value, bool last = false) {
-    out << "\"";
+void quoted(DocumentOutput& out, std::string_view value, bool forSpreadsheets, bool last) {
+    out << (forSpreadsheets && startsLikeAFormula(value) ? "\"'" : "\"");
     std::size_t start = 0;
     for (std::size_t quote = value.find('"'); quote != std::string_view::npos;
          quote = value.find('"', start)) {
@@ -35,23 +39,26 @@ class CsvWriter final : public DocumentWriter {
         if (!mentionOptions_) {
             mentionOptions_ = render::buildMentionResolvers(context.mentions);
         }
-        field(out, message.author ? message.author->id : std::string());
-        field(out, authorFullName(message, ""));
-        field(out, render::formatRoundTripDate(message.timestamp, context.utcNormalization));
-        field(out, plainMessageContent(message, context, *mentionOptions_));
+        const auto field = [&](std::string_view value, bool last = false) {
+            quoted(out, value, context.csvForSpreadsheets, last);
+        };
+        field(message.author ? message.author->id : std::string());
+        field(authorFullName(message, ""));
+        field(render::formatRoundTripDate(message.timestamp, context.utcNormalization));
+        field(plainMessageContent(message, context, *mentionOptions_));
         std::string list;
         for (const model::Attachment& attachment : message.attachments) {
             list += list.empty() ? "" : ",";
             list += assetUrl(message, render::processUrl(attachment.url).value_or(""));
         }
-        field(out, list);
+        field(list);
         list.clear();
         for (const model::Reaction& reaction : message.reactions) {
             list += list.empty() ? "" : ",";
             list +=
                 std::string(reactionName(reaction)) + " (" + std::to_string(reaction.count.value_or(0)) + ")";
         }
-        field(out, list, true);
+        field(list, true);
     }
 
     void postamble(const ExportContext&, const RenderState&, std::uint64_t, DocumentOutput&) override {}

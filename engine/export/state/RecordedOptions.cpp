@@ -6,7 +6,7 @@ namespace sw::exporter {
 
 boost::json::object recordedOptions(const DocumentFormat& format, const ExportOptions& options,
                                     const std::string& partitionText) {
-    return boost::json::object{
+    boost::json::object recorded{
         {"format", format.label},
         {"messageFilter", options.messageFilter},
         {"formatMarkdown", options.formatMarkdown},
@@ -17,6 +17,11 @@ boost::json::object recordedOptions(const DocumentFormat& format, const ExportOp
         {"partition", partitionText},
         {"downloadAssets", options.downloadAssets},
         {"assetsDirPath", options.downloadAssets ? options.assetsDirPath : std::string()}};
+    // Written only when set, so folders exported before the option existed still match.
+    if (format.id == FormatId::Csv && options.csvForSpreadsheets) {
+        recorded["csvForSpreadsheets"] = true;
+    }
+    return recorded;
 }
 
 }  // namespace sw::exporter

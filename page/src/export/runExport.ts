@@ -20,6 +20,7 @@ export interface ExportOptions {
   locale: string
   reverseOrder: boolean
   formatMarkdown: boolean
+  csvForSpreadsheets: boolean
   messageFilter: string
   partitionMode: string
   partitionValue: string

@@ -25,6 +25,8 @@ export interface ExportSettings {
   parallelLimit: number
   /** Home's "only new messages": add to the export already in the output folder. */
   syncExports: boolean
+  /** CSV cells that start like a formula begin with ' so spreadsheets show them as text. */
+  csvForSpreadsheets: boolean
   /** Members unknown to this version stay in the record and are saved back. */
   [extra: string]: unknown
 }
@@ -46,6 +48,7 @@ export const DEFAULTS: Readonly<ExportSettings> = Object.freeze({
   rateLimit: 'Optimal',
   parallelLimit: 4,
   syncExports: false,
+  csvForSpreadsheets: false,
 })
 
 /** The persisted fields of the store. */

@@ -92,6 +92,52 @@ TEST(PlainDocuments, CsvQuotesEveryFieldAndDoublesEveryQuote) {
     EXPECT_EQ(render(*writer, *context, {}), "AuthorID,Author,Date,Content,Attachments,Reactions\n");
 }
 
+TEST(PlainDocuments, CsvCellsForSpreadsheetsStartWithAnApostrophe) {
+    TimeZoneGuard zone("UTC0");
+    auto context = guildContext(true);
+    auto writer = createCsvWriter();
+    const auto contentCell = [&](std::string content) {
+        model::Message message = parse(PLAIN);
+        message.content = std::move(content);
+        const std::string csv = render(*writer, *context, {message});
+        const std::size_t start = csv.find("Z\",") + 3;
+        return csv.substr(start, csv.find(",\"\",\"\"\n") - start);
+    };
+    struct Case {
+        std::string content;
+        std::string exact;
+        std::string forSpreadsheets;
+    };
+    const std::vector<Case> cases = {
+        {"=1+2", "\"=1+2\"", "\"'=1+2\""},
+        {"+1", "\"+1\"", "\"'+1\""},
+        {"-5", "\"-5\"", "\"'-5\""},
+        {"@alice", "\"@alice\"", "\"'@alice\""},
+        {"\tx", "\"\tx\"", "\"'\tx\""},
+        {"\rx", "\"\rx\"", "\"'\rx\""},
+        {"=HYPERLINK(\"http://x\")", "\"=HYPERLINK(\"\"http://x\"\")\"", "\"'=HYPERLINK(\"\"http://x\"\")\""},
+        {"a=b", "\"a=b\"", "\"a=b\""},
+        {" =1", "\" =1\"", "\" =1\""},
+        {"", "\"\"", "\"\""},
+    };
+    for (const Case& c : cases) {
+        context->csvForSpreadsheets = false;
+        EXPECT_EQ(contentCell(c.content), c.exact) << c.content;
+        context->csvForSpreadsheets = true;
+        EXPECT_EQ(contentCell(c.content), c.forSpreadsheets) << c.content;
+    }
+
+    // Every column is treated alike, the name and the lists included.
+    model::Message message = parse(PINNED);
+    message.author->username = "-dash";
+    message.author->discriminator = "0";
+    message.reactions.resize(1);
+    message.reactions[0].emoji.name = "+1";
+    const std::string csv = render(*writer, *context, {message});
+    EXPECT_NE(csv.find("\"5\",\"'-dash\","), std::string::npos) << csv;
+    EXPECT_NE(csv.find(",\"'+1 (1)\"\n"), std::string::npos) << csv;
+}
+
 TEST(PlainDocuments, MarkdownMentionsAndLocalMedia) {
     TimeZoneGuard zone("UTC0");
     auto context = guildContext(true);

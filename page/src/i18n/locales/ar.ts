@@ -242,6 +242,9 @@ export default {
   'settings.output.format.hint':
     'تغيير التنسيق في الرئيسية يتجاوز هذا الإعداد الافتراضي؛ ويعود إليه عند التشغيل التالي.',
 
+  'settings.output.csvForSpreadsheets': 'CSV لجداول البيانات',
+  'settings.output.csvForSpreadsheets.hint':
+    "الخلايا التي تبدأ بـ = + - @ تُسبق بـ ' لتعرضها جداول البيانات نصًا بدلًا من تنفيذها كصيغ",
   'settings.filter.title': 'التصفية',
   'settings.filter.desc': 'تصفية الرسائل وترتيبها',
   'settings.filter.label': 'مرشّح الرسائل',

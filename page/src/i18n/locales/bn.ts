@@ -246,6 +246,9 @@ export default {
   'settings.output.format.hint':
     'হোমে ফরম্যাট বদলালে এই ডিফল্টের জায়গা নেয়; পরের বার চালু করলে আবার এটিই ফিরে আসে।',
 
+  'settings.output.csvForSpreadsheets': 'স্প্রেডশিটের জন্য CSV',
+  'settings.output.csvForSpreadsheets.hint':
+    "= + - @ দিয়ে শুরু হওয়া ঘরের আগে ' বসে, যাতে স্প্রেডশিট সেগুলো সূত্র হিসেবে না চালিয়ে লেখা হিসেবে দেখায়",
   'settings.filter.title': 'ফিল্টার',
   'settings.filter.desc': 'বার্তা ফিল্টার ও ক্রম',
   'settings.filter.label': 'বার্তা ফিল্টার',

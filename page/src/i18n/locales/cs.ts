@@ -247,6 +247,9 @@ export default {
   'settings.output.format.hint':
     'Změna formátu na stránce Domů toto výchozí nastavení přepíše; při dalším spuštění platí opět toto.',
 
+  'settings.output.csvForSpreadsheets': 'CSV pro tabulkové procesory',
+  'settings.output.csvForSpreadsheets.hint':
+    "Buňky začínající = + - @ dostanou na začátek ', aby je tabulka zobrazila jako text a nespouštěla je jako vzorce",
   'settings.filter.title': 'Filtr',
   'settings.filter.desc': 'Filtrování a řazení zpráv',
   'settings.filter.label': 'Filtr zpráv',

@@ -248,6 +248,9 @@ export default {
   'settings.output.format.hint':
     'Skifter du format på Start, tilsidesættes denne standard; ved næste start gælder den igen.',
 
+  'settings.output.csvForSpreadsheets': 'CSV til regneark',
+  'settings.output.csvForSpreadsheets.hint':
+    "Celler, der begynder med = + - @, får et foranstillet ', så regneark viser dem som tekst i stedet for at køre dem som formler",
   'settings.filter.title': 'Filter',
   'settings.filter.desc': 'Filtrering og rækkefølge af beskeder',
   'settings.filter.label': 'Beskedfilter',

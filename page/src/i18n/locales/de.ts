@@ -251,6 +251,9 @@ export default {
   'settings.output.format.hint':
     'Eine Formatänderung auf der Startseite überschreibt diesen Standard; beim nächsten Start gilt wieder dieser.',
 
+  'settings.output.csvForSpreadsheets': 'CSV für Tabellenkalkulationen',
+  'settings.output.csvForSpreadsheets.hint':
+    "Zellen, die mit = + - @ beginnen, erhalten ein vorangestelltes ', damit Tabellenprogramme sie als Text zeigen statt als Formel auszuführen",
   'settings.filter.title': 'Filter',
   'settings.filter.desc': 'Nachrichten filtern und sortieren',
   'settings.filter.label': 'Nachrichtenfilter',

@@ -250,6 +250,9 @@ export default {
   'settings.output.format.hint':
     'Η αλλαγή μορφής στην Αρχική υπερισχύει αυτής της προεπιλογής· στην επόμενη εκκίνηση ισχύει ξανά αυτή.',
 
+  'settings.output.csvForSpreadsheets': 'CSV για υπολογιστικά φύλλα',
+  'settings.output.csvForSpreadsheets.hint':
+    "Τα κελιά που ξεκινούν με = + - @ παίρνουν μπροστά ένα ', ώστε τα υπολογιστικά φύλλα να τα δείχνουν ως κείμενο και όχι να τα εκτελούν ως τύπους",
   'settings.filter.title': 'Φίλτρο',
   'settings.filter.desc': 'Φιλτράρισμα και σειρά μηνυμάτων',
   'settings.filter.label': 'Φίλτρο μηνυμάτων',

@@ -247,6 +247,9 @@ export default {
   'settings.output.format.hint':
     'Changing the format on Home overrides this default; the next launch returns to it.',
 
+  'settings.output.csvForSpreadsheets': 'CSV for spreadsheets',
+  'settings.output.csvForSpreadsheets.hint':
+    "Cells starting with = + - @ get a leading ' so spreadsheets show them as text instead of running them as formulas",
   'settings.filter.title': 'Filter',
   'settings.filter.desc': 'Message filtering and order',
   'settings.filter.label': 'Message filter',

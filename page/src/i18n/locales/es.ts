@@ -250,6 +250,9 @@ export default {
   'settings.output.format.hint':
     'Cambiar el formato en Inicio anula este valor predeterminado; en el siguiente arranque se vuelve a él.',
 
+  'settings.output.csvForSpreadsheets': 'CSV para hojas de cálculo',
+  'settings.output.csvForSpreadsheets.hint':
+    "Las celdas que empiezan por = + - @ llevan delante un ' para que las hojas de cálculo las muestren como texto en lugar de ejecutarlas como fórmulas",
   'settings.filter.title': 'Filtro',
   'settings.filter.desc': 'Filtrado y orden de los mensajes',
   'settings.filter.label': 'Filtro de mensajes',

@@ -248,6 +248,9 @@ export default {
   'settings.output.format.hint':
     'Etusivulla valittu muoto ohittaa tämän oletuksen; seuraavalla käynnistyksellä palataan tähän.',
 
+  'settings.output.csvForSpreadsheets': 'CSV taulukkolaskentaan',
+  'settings.output.csvForSpreadsheets.hint':
+    "Soluihin, jotka alkavat merkillä = + - @, lisätään alkuun ', jotta taulukko näyttää ne tekstinä eikä suorita niitä kaavoina",
   'settings.filter.title': 'Suodatus',
   'settings.filter.desc': 'Viestien suodatus ja järjestys',
   'settings.filter.label': 'Viestisuodatin',

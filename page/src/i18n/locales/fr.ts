@@ -251,6 +251,9 @@ export default {
   'settings.output.format.hint':
     'Changer de format sur l’accueil remplace ce réglage par défaut ; il revient au prochain lancement.',
 
+  'settings.output.csvForSpreadsheets': 'CSV pour tableurs',
+  'settings.output.csvForSpreadsheets.hint':
+    "Les cellules commençant par = + - @ reçoivent un ' initial pour que les tableurs les affichent comme du texte au lieu de les exécuter comme formules",
   'settings.filter.title': 'Filtre',
   'settings.filter.desc': 'Filtrage et ordre des messages',
   'settings.filter.label': 'Filtre de messages',

@@ -240,6 +240,9 @@ export default {
   'settings.output.format': 'פורמט ברירת מחדל',
   'settings.output.format.hint': 'שינוי הפורמט במסך הבית גובר על ברירת המחדל הזו; בהפעלה הבאה היא חוזרת.',
 
+  'settings.output.csvForSpreadsheets': 'CSV לגיליונות אלקטרוניים',
+  'settings.output.csvForSpreadsheets.hint':
+    "לתאים שמתחילים ב־= + - @ נוסף ' בתחילתם, כדי שגיליונות יציגו אותם כטקסט ולא יריצו אותם כנוסחאות",
   'settings.filter.title': 'סינון',
   'settings.filter.desc': 'סינון וסדר ההודעות',
   'settings.filter.label': 'מסנן הודעות',

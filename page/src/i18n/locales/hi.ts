@@ -241,6 +241,9 @@ export default {
   'settings.output.format': 'डिफ़ॉल्ट फ़ॉर्मेट',
   'settings.output.format.hint': 'होम पर फ़ॉर्मेट बदलने से यह डिफ़ॉल्ट बदल जाता है; अगली बार खोलने पर यही लागू होता है।',
 
+  'settings.output.csvForSpreadsheets': 'स्प्रेडशीट के लिए CSV',
+  'settings.output.csvForSpreadsheets.hint':
+    "= + - @ से शुरू होने वाले सेल के आगे ' लगाया जाता है, ताकि स्प्रेडशीट उन्हें सूत्र की तरह चलाने के बजाय पाठ के रूप में दिखाएँ",
   'settings.filter.title': 'फ़िल्टर',
   'settings.filter.desc': 'संदेश फ़िल्टर और क्रम',
   'settings.filter.label': 'संदेश फ़िल्टर',

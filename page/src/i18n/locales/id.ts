@@ -249,6 +249,9 @@ export default {
   'settings.output.format.hint':
     'Mengganti format di Beranda akan menggantikan bawaan ini; saat dibuka lagi, kembali ke bawaan ini.',
 
+  'settings.output.csvForSpreadsheets': 'CSV untuk spreadsheet',
+  'settings.output.csvForSpreadsheets.hint':
+    "Sel yang diawali = + - @ diberi ' di depannya agar spreadsheet menampilkannya sebagai teks, bukan menjalankannya sebagai rumus",
   'settings.filter.title': 'Filter',
   'settings.filter.desc': 'Penyaringan dan urutan pesan',
   'settings.filter.label': 'Filter pesan',

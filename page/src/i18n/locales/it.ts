@@ -250,6 +250,9 @@ export default {
   'settings.output.format.hint':
     'Cambiare formato nella Home sostituisce questa impostazione; al prossimo avvio si torna a questa.',
 
+  'settings.output.csvForSpreadsheets': 'CSV per fogli di calcolo',
+  'settings.output.csvForSpreadsheets.hint':
+    "Le celle che iniziano con = + - @ ricevono un ' iniziale, così i fogli di calcolo le mostrano come testo invece di eseguirle come formule",
   'settings.filter.title': 'Filtro',
   'settings.filter.desc': 'Filtro e ordine dei messaggi',
   'settings.filter.label': 'Filtro dei messaggi',

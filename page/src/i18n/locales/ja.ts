@@ -249,6 +249,9 @@ export default {
   'settings.output.format.hint':
     'ホームで形式を変えるとこの既定値より優先されます。次回の起動時にはこの設定に戻ります。',
 
+  'settings.output.csvForSpreadsheets': '表計算ソフト向け CSV',
+  'settings.output.csvForSpreadsheets.hint':
+    "= + - @ で始まるセルの先頭に ' を付け、表計算ソフトが数式として実行せずテキストとして表示するようにします",
   'settings.filter.title': 'フィルター',
   'settings.filter.desc': 'メッセージの絞り込みと並び順',
   'settings.filter.label': 'メッセージフィルター',

@@ -249,6 +249,9 @@ export default {
   'settings.output.format.hint':
     'Ngganti format ing Ngarep bakal ngganteni gawan iki; yen dibukak maneh, bali menyang gawan iki.',
 
+  'settings.output.csvForSpreadsheets': 'CSV kanggo spreadsheet',
+  'settings.output.csvForSpreadsheets.hint':
+    "Sel sing diwiwiti = + - @ diwenehi ' ing ngarep supaya spreadsheet nampilake minangka teks, ora nglakokake minangka rumus",
   'settings.filter.title': 'Saringan',
   'settings.filter.desc': 'Nyaring lan ngurutake pesen',
   'settings.filter.label': 'Saringan pesen',

@@ -246,6 +246,9 @@ export default {
   'settings.output.format.hint':
     '홈에서 형식을 바꾸면 이 기본값보다 우선하며, 다음 실행 때는 이 값으로 돌아갑니다.',
 
+  'settings.output.csvForSpreadsheets': '스프레드시트용 CSV',
+  'settings.output.csvForSpreadsheets.hint':
+    "= + - @ 로 시작하는 셀 앞에 ' 를 붙여 스프레드시트가 수식으로 실행하지 않고 텍스트로 표시하게 합니다",
   'settings.filter.title': '필터',
   'settings.filter.desc': '메시지 필터링과 정렬',
   'settings.filter.label': '메시지 필터',

@@ -250,6 +250,9 @@ export default {
   'settings.output.format.hint':
     'Een ander formaat op Start gaat voor deze standaard; bij de volgende start geldt weer deze.',
 
+  'settings.output.csvForSpreadsheets': 'CSV voor spreadsheets',
+  'settings.output.csvForSpreadsheets.hint':
+    "Cellen die beginnen met = + - @ krijgen een ' ervoor, zodat spreadsheets ze als tekst tonen in plaats van ze als formule uit te voeren",
   'settings.filter.title': 'Filter',
   'settings.filter.desc': 'Berichten filteren en ordenen',
   'settings.filter.label': 'Berichtfilter',

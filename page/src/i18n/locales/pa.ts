@@ -243,6 +243,9 @@ export default {
   'settings.output.format.hint':
     "ਮੁੱਖ ਪੰਨੇ 'ਤੇ ਫਾਰਮੈਟ ਬਦਲਣ ਨਾਲ ਇਹ ਡਿਫਾਲਟ ਬਦਲ ਜਾਂਦਾ ਹੈ; ਅਗਲੀ ਵਾਰ ਖੋਲ੍ਹਣ 'ਤੇ ਇਹੀ ਲਾਗੂ ਹੁੰਦਾ ਹੈ।",
 
+  'settings.output.csvForSpreadsheets': 'ਸਪ੍ਰੈਡਸ਼ੀਟਾਂ ਲਈ CSV',
+  'settings.output.csvForSpreadsheets.hint':
+    "= + - @ ਨਾਲ ਸ਼ੁਰੂ ਹੋਣ ਵਾਲੇ ਸੈੱਲਾਂ ਦੇ ਅੱਗੇ ' ਲੱਗਦਾ ਹੈ, ਤਾਂ ਜੋ ਸਪ੍ਰੈਡਸ਼ੀਟ ਉਹਨਾਂ ਨੂੰ ਫ਼ਾਰਮੂਲੇ ਵਜੋਂ ਚਲਾਉਣ ਦੀ ਥਾਂ ਲਿਖਤ ਵਜੋਂ ਦਿਖਾਉਣ",
   'settings.filter.title': 'ਫਿਲਟਰ',
   'settings.filter.desc': 'ਸੁਨੇਹਾ ਫਿਲਟਰ ਅਤੇ ਕ੍ਰਮ',
   'settings.filter.label': 'ਸੁਨੇਹਾ ਫਿਲਟਰ',

@@ -250,6 +250,9 @@ export default {
   'settings.output.format.hint':
     'Zmiana formatu na ekranie Start zastępuje to ustawienie; przy następnym uruchomieniu znów obowiązuje ono.',
 
+  'settings.output.csvForSpreadsheets': 'CSV dla arkuszy kalkulacyjnych',
+  'settings.output.csvForSpreadsheets.hint':
+    "Komórki zaczynające się od = + - @ dostają na początku ', aby arkusze pokazywały je jako tekst zamiast wykonywać jako formuły",
   'settings.filter.title': 'Filtr',
   'settings.filter.desc': 'Filtrowanie i kolejność wiadomości',
   'settings.filter.label': 'Filtr wiadomości',

@@ -249,6 +249,9 @@ export default {
   'settings.output.format.hint':
     'Mudar o formato no Início sobrepõe-se a esta predefinição; no próximo arranque volta a ela.',
 
+  'settings.output.csvForSpreadsheets': 'CSV para folhas de cálculo',
+  'settings.output.csvForSpreadsheets.hint':
+    "As células que começam por = + - @ recebem um ' inicial para que as folhas de cálculo as mostrem como texto em vez de as executarem como fórmulas",
   'settings.filter.title': 'Filtro',
   'settings.filter.desc': 'Filtragem e ordem das mensagens',
   'settings.filter.label': 'Filtro de mensagens',

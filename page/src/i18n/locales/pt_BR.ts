@@ -249,6 +249,9 @@ export default {
   'settings.output.format.hint':
     'Mudar o formato no Início substitui este padrão; na próxima abertura ele volta a valer.',
 
+  'settings.output.csvForSpreadsheets': 'CSV para planilhas',
+  'settings.output.csvForSpreadsheets.hint':
+    "Células que começam com = + - @ recebem um ' no início para que as planilhas as mostrem como texto em vez de executá-las como fórmulas",
   'settings.filter.title': 'Filtro',
   'settings.filter.desc': 'Filtragem e ordem das mensagens',
   'settings.filter.label': 'Filtro de mensagens',

@@ -251,6 +251,9 @@ export default {
   'settings.output.format.hint':
     'Schimbarea formatului pe pagina Acasă înlocuiește această valoare implicită; la următoarea pornire se revine la ea.',
 
+  'settings.output.csvForSpreadsheets': 'CSV pentru foi de calcul',
+  'settings.output.csvForSpreadsheets.hint':
+    "Celulele care încep cu = + - @ primesc un ' în față, ca foile de calcul să le afișeze ca text în loc să le execute ca formule",
   'settings.filter.title': 'Filtru',
   'settings.filter.desc': 'Filtrarea și ordinea mesajelor',
   'settings.filter.label': 'Filtru de mesaje',

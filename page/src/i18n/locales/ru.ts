@@ -249,6 +249,9 @@ export default {
   'settings.output.format.hint':
     'Выбор формата на главной заменяет это значение; при следующем запуске снова действует оно.',
 
+  'settings.output.csvForSpreadsheets': 'CSV для электронных таблиц',
+  'settings.output.csvForSpreadsheets.hint':
+    "Перед ячейками, начинающимися с = + - @, ставится ', чтобы таблицы показывали их как текст, а не выполняли как формулы",
   'settings.filter.title': 'Фильтр',
   'settings.filter.desc': 'Фильтрация и порядок сообщений',
   'settings.filter.label': 'Фильтр сообщений',

@@ -247,6 +247,9 @@ export default {
   'settings.output.format.hint':
     'Att byta format på Start åsidosätter standardvärdet; vid nästa start gäller det igen.',
 
+  'settings.output.csvForSpreadsheets': 'CSV för kalkylprogram',
+  'settings.output.csvForSpreadsheets.hint':
+    "Celler som börjar med = + - @ får ett inledande ', så att kalkylprogram visar dem som text i stället för att köra dem som formler",
   'settings.filter.title': 'Filter',
   'settings.filter.desc': 'Filtrering och ordning av meddelanden',
   'settings.filter.label': 'Meddelandefilter',

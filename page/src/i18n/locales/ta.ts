@@ -247,6 +247,9 @@ export default {
   'settings.output.format.hint':
     'முகப்பில் வடிவத்தை மாற்றினால் இந்த இயல்புநிலையை மீறும்; அடுத்த முறை தொடங்கும்போது இதுவே திரும்பும்.',
 
+  'settings.output.csvForSpreadsheets': 'விரிதாள்களுக்கான CSV',
+  'settings.output.csvForSpreadsheets.hint':
+    "= + - @ இல் தொடங்கும் கலங்களுக்கு முன் ' சேர்க்கப்படும், அதனால் விரிதாள்கள் அவற்றைச் சூத்திரங்களாக இயக்காமல் உரையாகக் காட்டும்",
   'settings.filter.title': 'வடிகட்டி',
   'settings.filter.desc': 'செய்தி வடிகட்டலும் வரிசையும்',
   'settings.filter.label': 'செய்தி வடிகட்டி',

@@ -240,6 +240,9 @@ export default {
   'settings.output.format': 'డిఫాల్ట్ ఫార్మాట్',
   'settings.output.format.hint': 'హోమ్‌లో ఫార్మాట్ మారిస్తే ఈ డిఫాల్ట్ స్థానంలో అది వర్తిస్తుంది; తదుపరి ప్రారంభంలో ఇదే తిరిగి వస్తుంది.',
 
+  'settings.output.csvForSpreadsheets': 'స్ప్రెడ్‌షీట్‌ల కోసం CSV',
+  'settings.output.csvForSpreadsheets.hint':
+    "= + - @ తో మొదలయ్యే గడుల ముందు ' చేరుతుంది, కాబట్టి స్ప్రెడ్‌షీట్‌లు వాటిని సూత్రాలుగా నడపకుండా పాఠ్యంగా చూపిస్తాయి",
   'settings.filter.title': 'ఫిల్టర్',
   'settings.filter.desc': 'సందేశ ఫిల్టరింగ్ మరియు క్రమం',
   'settings.filter.label': 'సందేశ ఫిల్టర్',

@@ -240,6 +240,9 @@ export default {
   'settings.output.format': 'รูปแบบเริ่มต้น',
   'settings.output.format.hint': 'การเปลี่ยนรูปแบบที่หน้าแรกจะใช้แทนค่าเริ่มต้นนี้ และจะกลับมาใช้ค่านี้เมื่อเปิดแอปครั้งถัดไป',
 
+  'settings.output.csvForSpreadsheets': 'CSV สำหรับสเปรดชีต',
+  'settings.output.csvForSpreadsheets.hint':
+    "เซลล์ที่ขึ้นต้นด้วย = + - @ จะมี ' นำหน้า เพื่อให้สเปรดชีตแสดงเป็นข้อความแทนการเรียกใช้เป็นสูตร",
   'settings.filter.title': 'ตัวกรอง',
   'settings.filter.desc': 'การกรองและลำดับข้อความ',
   'settings.filter.label': 'ตัวกรองข้อความ',

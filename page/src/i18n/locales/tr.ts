@@ -248,6 +248,9 @@ export default {
   'settings.output.format.hint':
     'Ana sayfada biçimi değiştirmek bu varsayılanı geçersiz kılar; bir sonraki açılışta yine bu kullanılır.',
 
+  'settings.output.csvForSpreadsheets': 'Hesap tabloları için CSV',
+  'settings.output.csvForSpreadsheets.hint':
+    "= + - @ ile başlayan hücrelerin başına ' eklenir; böylece hesap tabloları onları formül olarak çalıştırmak yerine metin olarak gösterir",
   'settings.filter.title': 'Filtre',
   'settings.filter.desc': 'Mesaj filtreleme ve sıralama',
   'settings.filter.label': 'Mesaj filtresi',

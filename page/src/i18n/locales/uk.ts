@@ -249,6 +249,9 @@ export default {
   'settings.output.format.hint':
     'Вибір формату на головній замінює це значення; під час наступного запуску знову діє воно.',
 
+  'settings.output.csvForSpreadsheets': 'CSV для електронних таблиць',
+  'settings.output.csvForSpreadsheets.hint':
+    "Перед клітинками, що починаються з = + - @, ставиться ', щоб таблиці показували їх як текст, а не виконували як формули",
   'settings.filter.title': 'Фільтр',
   'settings.filter.desc': 'Фільтрування й порядок повідомлень',
   'settings.filter.label': 'Фільтр повідомлень',

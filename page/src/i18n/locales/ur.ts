@@ -248,6 +248,9 @@ export default {
   'settings.output.format.hint':
     'ہوم پر فارمیٹ بدلنے سے یہ ڈیفالٹ بدل جاتا ہے؛ اگلی بار کھولنے پر یہی واپس آتا ہے۔',
 
+  'settings.output.csvForSpreadsheets': 'اسپریڈشیٹ کے لیے CSV',
+  'settings.output.csvForSpreadsheets.hint':
+    "= + - @ سے شروع ہونے والے خانوں کے آگے ' لگتا ہے تاکہ اسپریڈشیٹ انہیں فارمولے کے طور پر چلانے کے بجائے متن کے طور پر دکھائیں",
   'settings.filter.title': 'فلٹر',
   'settings.filter.desc': 'پیغامات کی فلٹرنگ اور ترتیب',
   'settings.filter.label': 'پیغام فلٹر',

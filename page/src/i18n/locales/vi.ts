@@ -248,6 +248,9 @@ export default {
   'settings.output.format.hint':
     'Đổi định dạng ở Trang chủ sẽ ghi đè giá trị mặc định này; lần mở sau sẽ quay về giá trị này.',
 
+  'settings.output.csvForSpreadsheets': 'CSV cho bảng tính',
+  'settings.output.csvForSpreadsheets.hint':
+    "Ô bắt đầu bằng = + - @ được thêm ' ở đầu để bảng tính hiển thị chúng như văn bản thay vì chạy như công thức",
   'settings.filter.title': 'Bộ lọc',
   'settings.filter.desc': 'Lọc và sắp xếp tin nhắn',
   'settings.filter.label': 'Bộ lọc tin nhắn',

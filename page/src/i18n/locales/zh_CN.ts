@@ -239,6 +239,9 @@ export default {
   'settings.output.format': '默认格式',
   'settings.output.format.hint': '在首页更改格式会覆盖此默认值；下次启动时恢复为此设置。',
 
+  'settings.output.csvForSpreadsheets': '适用于电子表格的 CSV',
+  'settings.output.csvForSpreadsheets.hint':
+    "以 = + - @ 开头的单元格前加 '，让电子表格把它们显示为文本，而不是当作公式执行",
   'settings.filter.title': '过滤',
   'settings.filter.desc': '消息过滤与排序',
   'settings.filter.label': '消息过滤',

@@ -239,6 +239,9 @@ export default {
   'settings.output.format': '預設格式',
   'settings.output.format.hint': '在首頁變更格式會覆寫此預設值；下次啟動時會恢復為此設定。',
 
+  'settings.output.csvForSpreadsheets': '適用於試算表的 CSV',
+  'settings.output.csvForSpreadsheets.hint':
+    "以 = + - @ 開頭的儲存格前加 '，讓試算表把它們顯示為文字，而不是當作公式執行",
   'settings.filter.title': '篩選',
   'settings.filter.desc': '訊息篩選與排序',
   'settings.filter.label': '訊息篩選',
