@@ -11,6 +11,7 @@
 
 #include "cli/AccountOptions.h"
 #include "cli/ExportProgressView.h"
+#include "cli/TerminalLanguage.h"
 #include "cli/TerminalText.h"
 #include "engine/discord/Catalogue.h"
 #include "engine/discord/ChannelResolution.h"
@@ -265,7 +266,7 @@ int runExportCommand(const ExportCommandOptions& o) {
         std::make_shared<const discord::ApiContext>(discord::ApiContext{*session.http, account.endpoints});
     discord::ConnectionResult connection = discord::connectWithToken(*api, account.token, account.kind);
     if (!connection.ok) {
-        std::cerr << "scrollwise-cli: " << connection.error << "\n";
+        std::cerr << "scrollwise-cli: " << inTerminalLanguage(connection.error) << "\n";
         return 1;
     }
     options.allChannels = std::move(*connection.writes.channels);
@@ -285,23 +286,27 @@ int runExportCommand(const ExportCommandOptions& o) {
     for (const std::string& file : result.files) {
         std::cout << visibleOnTerminal(file) << "\n";
     }
-    for (const std::string& warning : result.warnings) {
-        std::cerr << "warning: " << visibleOnTerminal(warning) << "\n";
+    const auto say = [](messages::Message message) {
+        std::cerr << visibleOnTerminal(inTerminalLanguage(message)) << "\n";
+    };
+    for (const messages::Message& warning : result.warnings) {
+        say(messages::Message("cli.warning", {{"text", warning}}));
     }
-    for (const std::string& error : result.errors) {
-        std::cerr << "error: " << visibleOnTerminal(error) << "\n";
+    for (const messages::Message& error : result.errors) {
+        say(messages::Message("cli.error", {{"text", error}}));
     }
     for (const std::string& name : result.upToDate) {
-        std::cerr << "up to date: " << visibleOnTerminal(name) << " (nothing new to export)\n";
+        say(messages::Message("cli.upToDate", {{"name", name}}));
     }
     if (!result.cancelled.empty()) {
-        std::cerr << "cancelled:";
+        std::string names;
         for (const std::string& name : result.cancelled) {
-            std::cerr << " " << visibleOnTerminal(name);
+            names += (names.empty() ? "" : " ") + name;
         }
-        std::cerr << "\n";
+        say(messages::Message("cli.cancelled", {{"names", names}}));
     }
-    std::cerr << result.count << " messages exported to " << result.files.size() << " files\n";
+    say(messages::Message("cli.exported", {{"count", std::to_string(result.count)},
+                                           {"files", std::to_string(result.files.size())}}));
     if (interrupted.load() || !result.cancelled.empty()) {
         return 130;
     }

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "cli/AccountOptions.h"
+#include "cli/TerminalLanguage.h"
 #include "cli/TerminalText.h"
 #include "engine/discord/Catalogue.h"
 #include "engine/discord/ChannelType.h"
@@ -132,7 +133,7 @@ int list(Listing listing, const ListOptions& options) {
             }
         });
     if (!connection.ok) {
-        std::cerr << "scrollwise-cli: " << connection.error << "\n";
+        std::cerr << "scrollwise-cli: " << inTerminalLanguage(connection.error) << "\n";
         return 1;
     }
     const auto& guilds = *connection.writes.guilds;

@@ -5,6 +5,8 @@
 
 #include "engine/discord/Catalogue.h"
 #include "engine/discord/DiscordApiClient.h"
+#include "engine/messages/MessageCatalogue.h"
+#include "engine/messages/MessageJson.h"
 #include "engine/text/JsWhitespace.h"
 
 namespace sw::app {
@@ -103,7 +105,8 @@ void registerDiscordCommands(CommandTable& table, const AppServices& services,
                   }
                   json::object answer{{"ok", result.ok}, {"store", storeWrites(result.writes)}};
                   if (!result.ok) {
-                      answer["error"] = result.error;
+                      answer["error"] = messages::asWritten(result.error);
+                      answer["errorEntry"] = messages::messageToJson(result.error);
                   }
                   if (result.account) {
                       answer["account"] = accountJson(*result.account);

@@ -4,9 +4,13 @@
 #include <memory>
 #include <mutex>
 
+#include "app/LogFile.h"
+#include "app/UserFolders.h"
 #include "app/commands/ExportOptionsFromJson.h"
 #include "engine/discord/ApiContext.h"
 #include "engine/export/state/OutputFolderState.h"
+#include "engine/messages/MessageCatalogue.h"
+#include "engine/messages/MessageJson.h"
 
 namespace sw::app {
 
@@ -20,6 +24,37 @@ json::array strings(const std::vector<std::string>& values) {
         array.emplace_back(value);
     }
     return array;
+}
+
+// The messages in their first words, for readers of the plain texts.
+json::array asWrittenTexts(const std::vector<messages::Message>& values) {
+    json::array array;
+    for (const messages::Message& value : values) {
+        array.emplace_back(messages::asWritten(value));
+    }
+    return array;
+}
+
+// The messages as catalogue entries, which the page words in its language.
+json::array entries(const std::vector<messages::Message>& values) {
+    json::array array;
+    for (const messages::Message& value : values) {
+        array.emplace_back(messages::messageToJson(value));
+    }
+    return array;
+}
+
+// The run's answer to the page. Its warnings and errors are also recorded in the application log,
+// each as its id and reference text.
+CommandResult answerRun(const exporter::ExportResult& result) {
+    const UserFolders folders = UserFolders::fromSystem();
+    for (const messages::Message& warning : result.warnings) {
+        LogFile::appendApplicationLine(folders, "warning", messages::logText(warning));
+    }
+    for (const messages::Message& error : result.errors) {
+        LogFile::appendApplicationLine(folders, "error", messages::logText(error));
+    }
+    return CommandResult::success(toJson(result));
 }
 
 // Forwards progress to the page no more often than a smooth bar needs, and always when a
@@ -38,7 +73,9 @@ class ProgressEvents {
             last_ = now;
         }
         events_.emit(EXPORT_PROGRESS_EVENT,
-                     json::object{{"percent", progress.percent}, {"label", progress.label}});
+                     json::object{{"percent", progress.percent},
+                                  {"label", messages::asWritten(progress.label)},
+                                  {"labelEntry", messages::messageToJson(progress.label)}});
     }
 
   private:
@@ -95,8 +132,10 @@ json::object toJson(const exporter::ExportResult& result) {
     return json::object{{"files", strings(result.files)},
                         {"count", result.count},
                         {"results", std::move(results)},
-                        {"warnings", strings(result.warnings)},
-                        {"errors", strings(result.errors)},
+                        {"warnings", asWrittenTexts(result.warnings)},
+                        {"warningEntries", entries(result.warnings)},
+                        {"errors", asWrittenTexts(result.errors)},
+                        {"errorEntries", entries(result.errors)},
                         {"cancelled", !result.cancelled.empty()},
                         {"cancelledChannels", strings(result.cancelled)},
                         {"upToDate", strings(result.upToDate)}};
@@ -111,7 +150,7 @@ void registerExportCommands(CommandTable& table, const AppServices& services,
         "export_run", {{"options", ArgType::Object}}, [api, session, &events](const json::object& args) {
             const std::shared_ptr<discord::Cancellation> cancellation = session->begin();
             if (!cancellation) {
-                return CommandResult::failure(std::string(EXPORT_ALREADY_RUNNING));
+                return CommandResult::failure(messages::Message("export.alreadyRunning"));
             }
             struct EndOfRun {
                 ExportSession& session;
@@ -121,13 +160,13 @@ void registerExportCommands(CommandTable& table, const AppServices& services,
             if (options.error) {
                 exporter::ExportResult refused;
                 refused.errors.push_back(*options.error);
-                return CommandResult::success(toJson(refused));
+                return answerRun(refused);
             }
             ProgressEvents progress(events);
             const exporter::ExportResult result =
                 exporter::runExport(options.options, {api, cancellation.get()},
                                     [&progress](const exporter::ExportProgress& p) { progress.report(p); });
-            return CommandResult::success(toJson(result));
+            return answerRun(result);
         });
     table.add("export_state", {{"outputPath", ArgType::String}}, [](const json::object& args) {
         const exporter::OutputFolderState state =

@@ -16,7 +16,7 @@ namespace sw::app {
 // result then lists its files per format too (`formats`: [{format, filePaths}]). The options `sync`
 // and `resume` add to an earlier export in the output folder. Progress goes
 // to the page as "export_progress" events {percent, label}, a few times a second at most.
-// One export runs at a time.
+// One export runs at a time. The run's warnings and errors also go to the application log.
 // export_cancel {}: stops the running export at its next request or wait; the channels already
 // finished stay, unfinished files are removed.
 // export_state {outputPath}: what earlier runs left in the folder the path names ({folder,
@@ -27,7 +27,6 @@ void registerExportCommands(CommandTable& table, const AppServices& services,
                             std::shared_ptr<const discord::ApiContext> api);
 
 inline constexpr std::string_view EXPORT_PROGRESS_EVENT = "export_progress";
-inline constexpr std::string_view EXPORT_ALREADY_RUNNING = "已有导出正在进行。";
 
 boost::json::object toJson(const exporter::ExportResult& result);
 

@@ -96,7 +96,7 @@ BridgeExportOptions exportOptionsFromJson(const json::object& options) {
     BridgeExportOptions parsed;
     ExportOptions& o = parsed.options;
     if (const std::optional<std::string> unknown = readFormats(options, o.formats)) {
-        parsed.error = std::string(UNKNOWN_FORMAT) + *unknown;
+        parsed.error = messages::Message("runner.unknownFormat", {{"format", *unknown}});
         return parsed;
     }
     o.token = text(options, "token");

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/export/ExportOptions.h"
+#include "engine/messages/Message.h"
 
 namespace sw::app {
 
@@ -14,7 +15,7 @@ namespace sw::app {
 // the format table is refused: `error` then says which.
 struct BridgeExportOptions {
     exporter::ExportOptions options;
-    std::optional<std::string> error;
+    std::optional<messages::Message> error;
 };
 
 BridgeExportOptions exportOptionsFromJson(const boost::json::object& options);

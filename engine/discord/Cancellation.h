@@ -5,6 +5,8 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "engine/messages/MessageError.h"
+
 namespace sw::discord {
 
 // A stop signal shared by every request and wait of one operation (an export run, say). Once
@@ -27,9 +29,9 @@ class Cancellation {
 };
 
 // Raised by a request whose Cancellation fired before it finished.
-class OperationCancelled : public std::runtime_error {
+class OperationCancelled : public messages::MessageError {
   public:
-    OperationCancelled() : std::runtime_error("操作已取消。") {}
+    OperationCancelled() : messages::MessageError(messages::Message("rest.cancelled")) {}
 };
 
 }  // namespace sw::discord

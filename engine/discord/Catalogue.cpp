@@ -61,14 +61,14 @@ ConnectionResult connectWithToken(const ApiContext& context, std::string_view to
     ConnectionResult result;
     const std::string trimmed(text::trimJsWhitespace(token));
     if (trimmed.empty()) {
-        result.error = std::string(EMPTY_TOKEN_ERROR);
+        result.error = messages::Message("signIn.emptyToken");
         return result;
     }
     // A token is sent as a header value: control characters (a pasted line break, say) cannot go
     // out and would only fail later with a transport message.
     if (std::ranges::any_of(trimmed,
                             [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; })) {
-        result.error = std::string(MALFORMED_TOKEN_ERROR);
+        result.error = messages::Message("signIn.malformedToken");
         return result;
     }
     if (!previousToken.empty() && previousToken != trimmed) {
@@ -79,7 +79,7 @@ ConnectionResult connectWithToken(const ApiContext& context, std::string_view to
     try {
         result.account = api.account();
     } catch (const DiscordError& error) {
-        result.error = error.what();
+        result.error = error.message();
         result.writes.connected = false;
         return result;
     }
@@ -95,7 +95,7 @@ ConnectionResult connectWithToken(const ApiContext& context, std::string_view to
     try {
         guildObjects = api.guilds();
     } catch (const DiscordError& error) {
-        result.error = error.what();
+        result.error = error.message();
         writes.connected = false;
         return result;
     }

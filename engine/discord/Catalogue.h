@@ -10,6 +10,7 @@
 #include "engine/discord/ApiContext.h"
 #include "engine/discord/ChannelRecord.h"
 #include "engine/discord/TokenKind.h"
+#include "engine/messages/Message.h"
 
 namespace sw::discord {
 
@@ -26,10 +27,10 @@ struct StoreWrites {
     bool clearSelection = false;  // selectedChannelIds is emptied
 };
 
-// The outcome of connectWithToken: `ok`, or the error text to show; `writes` in either case.
+// The outcome of connectWithToken: `ok`, or the error to show; `writes` in either case.
 struct ConnectionResult {
     bool ok = false;
-    std::string error;
+    messages::Message error;
     StoreWrites writes;
     std::optional<Account> account;  // the account read, when it was
 };
@@ -54,10 +55,5 @@ using ConnectProgress = std::function<void(std::size_t guildsRead, std::size_t g
 ConnectionResult connectWithToken(const ApiContext& context, std::string_view token, TokenKind tokenKind,
                                   std::string_view previousToken = {},
                                   const ConnectProgress& onProgress = {});
-
-// The fixed message of a blank token.
-inline constexpr std::string_view EMPTY_TOKEN_ERROR = "请输入 Token";
-// A token holding control characters, which cannot be sent; nothing is asked or written.
-inline constexpr std::string_view MALFORMED_TOKEN_ERROR = "Token 含有无效字符（如换行），请检查后重新输入。";
 
 }  // namespace sw::discord

@@ -46,12 +46,12 @@ void sortExpanded(ChannelRecord channel, bool threadsIncluded, Resolution& into)
 
 // The message of a failed read, as the warning quotes it.
 template <typename Read>
-std::optional<std::string> failureOf(Read&& read) {
+std::optional<messages::Message> failureOf(Read&& read) {
     try {
         read();
         return std::nullopt;
     } catch (const DiscordError& error) {
-        return std::string(error.what());
+        return error.message();
     }
 }
 
@@ -191,7 +191,7 @@ Resolution resolveManualChannels(const ApiContext& context, const std::string& t
         if (!record) {
             // A 2xx answer that is not a channel object with an id and a type.
             result.warnings.push_back(
-                channelUnreachableWarning(id, DiscordError(DiscordErrorKind::Malformed, 200).what()));
+                channelUnreachableWarning(id, DiscordError(DiscordErrorKind::Malformed, 200).message()));
             continue;
         }
         if (isCategory(*record)) {
@@ -288,7 +288,7 @@ Resolution resolveExportChannels(const std::shared_ptr<const ApiContext>& contex
     const auto nothingToExport = [&result] {
         Resolution empty;
         empty.warnings = std::move(result.warnings);
-        empty.warnings.emplace_back(NOTHING_TO_EXPORT);
+        empty.warnings.emplace_back("resolve.nothingToExport");
         return empty;
     };
     if (result.channels.empty() && result.forums.empty()) {

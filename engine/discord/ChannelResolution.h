@@ -12,6 +12,7 @@
 #include "engine/discord/RateLimitPreference.h"
 #include "engine/discord/ThreadInclusion.h"
 #include "engine/discord/TokenKind.h"
+#include "engine/messages/Message.h"
 
 namespace sw::discord {
 
@@ -35,11 +36,8 @@ struct Resolution {
     // Forums met while threads are included: never exported themselves, but parents for thread
     // discovery (their posts are threads). Always empty when threads are not included.
     std::vector<ChannelRecord> forums;
-    std::vector<std::string> warnings;
+    std::vector<messages::Message> warnings;
 };
-
-// The warning when nothing is left to export.
-inline constexpr std::string_view NOTHING_TO_EXPORT = "没有可导出的频道。";
 
 // The typed text split at white space, commas and semicolons; the pieces of 15 to 25 decimal
 // digits, each once, in order of first appearance. Everything else is dropped silently.
@@ -105,7 +103,7 @@ struct ExportChannelsRequest {
 // The runner's list: the scope's channels, then typed ids not yet in it, a guild's channels in
 // place of everything for scope "guild", forums removed, then discovered threads not yet in it.
 // When nothing is left and no forum could bring posts, the result holds no channels and only the
-// NOTHING_TO_EXPORT warning.
+// resolve.nothingToExport warning.
 Resolution resolveExportChannels(const std::shared_ptr<const ApiContext>& context,
                                  const ExportChannelsRequest& request);
 

@@ -6,7 +6,7 @@ namespace sw::discord {
 
 DiscordError::DiscordError(DiscordErrorKind kind, int status, std::string detail,
                            std::optional<double> retryAfter)
-    : std::runtime_error(describeError(kind, status, detail)),
+    : messages::MessageError(describeError(kind, status, detail)),
       kind_(kind),
       status_(status),
       detail_(std::move(detail)),

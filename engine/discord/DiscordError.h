@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "engine/messages/MessageError.h"
+
 namespace sw::discord {
 
 // What went wrong with a Discord read.
@@ -21,9 +23,10 @@ enum class DiscordErrorKind {
     InvalidId,     // an id that is not a Discord id, refused before any request
 };
 
-// The one error of every Discord read. `what()` is the text the sign-in, catalogue and lookup
-// screens show (see ErrorTexts.h); export jobs choose their own text from the kind.
-class DiscordError : public std::runtime_error {
+// The one error of every Discord read. `message()` is what the sign-in, catalogue and lookup
+// screens show (see ErrorTexts.h), `what()` its first wording; export jobs choose their own message
+// from the kind.
+class DiscordError : public messages::MessageError {
   public:
     // `status` is the HTTP status when there was an answer, else 0; `detail` is the HTTP client's
     // description for Transport and the answer's body for Rejected.

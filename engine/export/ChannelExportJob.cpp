@@ -15,6 +15,7 @@
 #include "engine/export/lookups/MessageLookups.h"
 #include "engine/export/media/AssetLocalizer.h"
 #include "engine/export/paths/JobFileName.h"
+#include "engine/messages/MessageError.h"
 #include "engine/model/Snowflake.h"
 #include "engine/render/message/DateValue.h"
 #include "engine/text/JsWhitespace.h"
@@ -24,9 +25,9 @@ namespace sw::exporter {
 namespace {
 
 // A failure that ends the job with one of its fixed texts.
-class JobFailure : public std::runtime_error {
+class JobFailure : public messages::MessageError {
   public:
-    using std::runtime_error::runtime_error;
+    using messages::MessageError::MessageError;
 };
 
 // The value of an id that the road or the state file has checked already.
@@ -109,7 +110,7 @@ class Job {
         setUp();
         MessageFilterResult filter = parseMessageFilter(params_.messageFilter, context_.endpoints);
         if (filter.error) {
-            throw JobFailure(std::string(JOB_FILTER_ERROR) + *filter.error);
+            throw JobFailure(messages::Message("job.filterInvalid", {{"reason", *filter.error}}));
         }
         filter_ = std::move(filter.filter);
         limit_ = parsePartitionLimit(text::trimJsWhitespace(params_.partitionLimit));
@@ -136,10 +137,10 @@ class Job {
   private:
     void checkBounds() const {
         if (params_.after.size() != 19 || params_.before.size() != 19) {
-            throw JobFailure(std::string(JOB_TIME_ERROR));
+            throw JobFailure(messages::Message("job.timeError"));
         }
         if (!(params_.before > params_.after)) {
-            throw JobFailure(std::string(JOB_RANGE_ERROR));
+            throw JobFailure(messages::Message("job.rangeError"));
         }
     }
 
@@ -520,12 +521,12 @@ ChannelJobResult startExportJob(const ChannelJobParams& params, const JobEnviron
     try {
         return Job(params, environment, onProgress, std::move(sharedReads)).run();
     } catch (const discord::OperationCancelled& cancelled) {
-        failure.error = cancelled.what();
+        failure.error = cancelled.message();
         failure.cancelled = true;
     } catch (const std::exception& error) {
-        failure.error = *error.what() != '\0' ? error.what() : std::string(JOB_FAILED);
+        failure.error = messages::messageOf(error, messages::Message("job.failed"));
     } catch (...) {
-        failure.error = std::string(JOB_FAILED);
+        failure.error = messages::Message("job.failed");
     }
     return failure;
 }

@@ -16,6 +16,7 @@
 #include "engine/export/SharedReads.h"
 #include "engine/export/documents/DocumentFormats.h"
 #include "engine/files/StagedFile.h"
+#include "engine/messages/Message.h"
 
 namespace sw::exporter {
 
@@ -90,7 +91,7 @@ struct ChannelJobResult {
     std::vector<JobDocument> documents;
     std::uint64_t totalMessages = 0;  // rendered, after filtering
     std::string newestMessageId;      // the newest message read, filtered out or not
-    std::optional<std::string> error;
+    std::optional<messages::Message> error;
     bool cancelled = false;
 };
 
@@ -104,11 +105,5 @@ using JobProgress = std::function<void(double fraction, std::uint64_t messagesWr
 ChannelJobResult startExportJob(const ChannelJobParams& params, const JobEnvironment& environment,
                                 const JobProgress& onProgress = {},
                                 std::shared_ptr<SharedReads> sharedReads = nullptr);
-
-// The job's fixed texts; those of failed Discord reads are in engine/discord/ErrorTexts.h.
-inline constexpr std::string_view JOB_TIME_ERROR = "The export time error.";
-inline constexpr std::string_view JOB_RANGE_ERROR = "The end time must be greater than the start time.";
-inline constexpr std::string_view JOB_FILTER_ERROR = "过滤表达式无效：";
-inline constexpr std::string_view JOB_FAILED = "Export failed";
 
 }  // namespace sw::exporter

@@ -124,10 +124,10 @@ class ChannelExport {
 
     struct Outcome {
         std::optional<ChannelResult> result;
-        std::optional<std::string> error;
+        std::optional<messages::Message> error;
         bool cancelled = false;
         bool upToDate = false;
-        std::vector<std::string> warnings;
+        std::vector<messages::Message> warnings;
     };
 
     // `outputs` holds one output per format, in the order of the formats.
@@ -140,7 +140,7 @@ class ChannelExport {
         for (const ResolvedOutput& output : outputs) {
             const std::string name = std::filesystem::path(output.path).filename().string();
             if (!output.isDirectory && isReservedFileName(name)) {
-                outcome.error = std::string(RESERVED_DOCUMENT_NAME) + name;
+                outcome.error = messages::Message("runner.reservedName", {{"name", name}});
                 return outcome;
             }
         }
@@ -191,7 +191,7 @@ class ChannelExport {
         params.partitionLimit = partitionLimit_;
         params.downloadAssets = options_.downloadAssets;
         // What the channel's media downloads could not store, and why.
-        const auto mediaWarnings = std::make_shared<std::vector<std::string>>();
+        const auto mediaWarnings = std::make_shared<std::vector<messages::Message>>();
         if (options_.downloadAssets) {
             const auto asUrls = [](const DocumentFormat* format) { return format->mediaAsUrls; };
             const bool html = std::any_of(formats.begin(), formats.end(), asUrls);
@@ -248,7 +248,7 @@ class ChannelExport {
             for (const std::unique_ptr<OutputTracker>& tracker : trackers) {
                 tracker->abandon();
             }
-            outcome.error = std::string(error.what());
+            outcome.error = messages::plainMessage(error.what());
             return outcome;
         }
         result.filePath = result.filePaths.empty() ? std::string() : result.filePaths.front();
@@ -258,7 +258,7 @@ class ChannelExport {
     }
 
     // What the run's media could not do for its pages (files that stay on the network).
-    std::vector<std::string> mediaWarnings() const { return sharedAssets_->warnings(); }
+    std::vector<messages::Message> mediaWarnings() const { return sharedAssets_->warnings(); }
 
   private:
     std::unique_ptr<OutputTracker> makeTracker(const discord::ChannelRecord& channel,
@@ -293,7 +293,7 @@ class ChannelExport {
     }
 
     AssetResolver mediaResolver(const std::string& outputPath, const std::string& documentDir, bool html,
-                                std::shared_ptr<std::vector<std::string>> warnings) const {
+                                std::shared_ptr<std::vector<messages::Message>> warnings) const {
         AssetDownloader::Options media;
         media.dir = resolveAssetsDirPath(options_.assetsDirPath, outputPath, directorySeparator(PLATFORM));
         media.reuse = options_.reuseAssets;
@@ -308,7 +308,7 @@ class ChannelExport {
         media.download = httpAssetDownload(
             environment_.api->http,
             [cancellation] { return cancellation != nullptr && cancellation->cancelled(); },
-            [warnings](std::string warning) {
+            [warnings](messages::Message warning) {
                 if (std::find(warnings->begin(), warnings->end(), warning) == warnings->end()) {
                     warnings->push_back(std::move(warning));
                 }
@@ -380,17 +380,17 @@ class Run {
     ExportResult run() {
         const std::vector<const DocumentFormat*> formats = runFormats(options_);
         if (const std::optional<std::string> shared = formatsSharingAnExtension(formats)) {
-            result_.errors.push_back(std::string(FORMATS_SHARE_A_FILE) + *shared);
+            result_.errors.push_back(messages::Message("runner.formatsShareAFile", {{"formats", *shared}}));
             return std::move(result_);
         }
         if (options_.sync && (options_.resume || options_.reverseOrder)) {
             result_.errors.push_back(
-                std::string(options_.resume ? SYNC_OR_RESUME : SYNC_NEEDS_FORWARD_ORDER));
+                messages::Message(options_.resume ? "runner.syncOrResume" : "runner.syncNeedsForwardOrder"));
             return std::move(result_);
         }
         if (text::trimJsWhitespace(options_.outputPath).empty()) {
             // Even for one channel: an empty path would put the document at the file system's root.
-            result_.errors.push_back(std::string(OUTPUT_PATH_MISSING));
+            result_.errors.push_back(messages::Message("paths.outputMissing"));
             return std::move(result_);
         }
         if (!resolveChannels()) {
@@ -412,7 +412,7 @@ class Run {
         const OutputPathCheck check = validateOutputPath(options_.outputPath, channels_.size());
         if (!check.ok || sharesAnOutputFile(channels_, outputs, formats, options_, limit.has_value())) {
             result_.warnings.clear();
-            result_.errors.push_back(check.ok ? std::string(OUTPUT_PATH_SHARED) : check.message);
+            result_.errors.push_back(check.ok ? messages::Message("paths.outputShared") : check.message);
             return std::move(result_);
         }
 
@@ -427,7 +427,7 @@ class Run {
         for (std::thread& worker : pool) {
             worker.join();
         }
-        for (std::string& warning : exporter.mediaWarnings()) {
+        for (messages::Message& warning : exporter.mediaWarnings()) {
             result_.warnings.push_back(std::move(warning));
         }
         return std::move(result_);
@@ -488,7 +488,7 @@ class Run {
                 progress.percent =
                     (static_cast<double>(progress.channelsFinished) + (finished ? 0.0 : fraction)) /
                     static_cast<double>(channels_.size()) * 100;
-                progress.label = std::string(EXPORTING_LABEL) + channel.name;
+                progress.label = messages::Message("runner.exporting", {{"channel", channel.name}});
                 onProgress_(progress);
             };
             report(0, 0, false);
@@ -498,19 +498,22 @@ class Run {
                     report(fraction, messages, false);
                 });
             } catch (const std::exception& error) {
-                outcome.error = *error.what() != '\0' ? error.what() : std::string(JOB_FAILED);
+                outcome.error = messages::messageOf(error, messages::Message("job.failed"));
             }
             {
                 std::lock_guard lock(mutex_);
-                for (const std::string& warning : outcome.warnings) {
-                    result_.warnings.push_back(channel.name + std::string(CHANNEL_ERROR_SEPARATOR) + warning);
+                for (messages::Message& warning : outcome.warnings) {
+                    result_.warnings.push_back(
+                        messages::Message("runner.channelProblem",
+                                          {{"channel", channel.name}, {"problem", std::move(warning)}}));
                 }
                 if (outcome.upToDate) {
                     result_.upToDate.push_back(channel.name);
                 }
                 if (outcome.result) {
                     if (outcome.result->count == 0 && !outcome.upToDate) {
-                        result_.warnings.push_back(channel.name + std::string(NO_MESSAGES_WARNING));
+                        result_.warnings.push_back(
+                            messages::Message("runner.noMessages", {{"channel", channel.name}}));
                     }
                     result_.count += outcome.result->count;
                     result_.files.insert(result_.files.end(), outcome.result->filePaths.begin(),
@@ -519,8 +522,8 @@ class Run {
                 } else if (outcome.cancelled) {
                     result_.cancelled.push_back(channel.name);
                 } else if (outcome.error) {
-                    result_.errors.push_back(channel.name + std::string(CHANNEL_ERROR_SEPARATOR) +
-                                             *outcome.error);
+                    result_.errors.push_back(messages::Message(
+                        "runner.channelProblem", {{"channel", channel.name}, {"problem", *outcome.error}}));
                 }
                 ++finished_;
             }

@@ -11,6 +11,7 @@
 #include "engine/discord/ApiContext.h"
 #include "engine/discord/Cancellation.h"
 #include "engine/export/ExportOptions.h"
+#include "engine/messages/Message.h"
 
 namespace sw::exporter {
 
@@ -33,8 +34,8 @@ struct ExportResult {
     std::vector<std::string> files;  // channels in order of completion, parts in order
     std::uint64_t count = 0;
     std::vector<ChannelResult> results;
-    std::vector<std::string> warnings;
-    std::vector<std::string> errors;
+    std::vector<messages::Message> warnings;
+    std::vector<messages::Message> errors;
     std::vector<std::string> cancelled;  // names of the channels a cancel stopped or never started
     std::vector<std::string> upToDate;   // names of the channels with nothing new to write (sync, resume)
 };
@@ -42,8 +43,8 @@ struct ExportResult {
 // Where a run is: the overall percentage and its label (the runner's own words), and the
 // reporting channel's state, for front ends that show more than one bar.
 struct ExportProgress {
-    double percent = 0;  // (finished channels + this channel's fraction) / channels × 100
-    std::string label;   // "正在导出 " + channel name
+    double percent = 0;       // (finished channels + this channel's fraction) / channels × 100
+    messages::Message label;  // runner.exporting, with the channel name
     std::string channelId;
     std::string channelName;
     double channelFraction = 0;
@@ -72,20 +73,5 @@ int normalizeParallelLimit(double value);
 int normalizeParallelLimit(std::string_view text);
 
 inline constexpr int PARALLEL_LIMIT_MAX = 16;
-
-// The runner's fixed texts.
-inline constexpr std::string_view EXPORTING_LABEL = "正在导出 ";
-inline constexpr std::string_view NO_MESSAGES_WARNING = "：没有消息";
-inline constexpr std::string_view CHANNEL_ERROR_SEPARATOR = "：";
-inline constexpr std::string_view UNKNOWN_FORMAT = "未知的导出格式：";
-inline constexpr std::string_view FORMATS_SHARE_A_FILE =
-    "所选的几种格式会写入同一个文件（扩展名相同），请只保留其中一种：";
-inline constexpr std::string_view SYNC_NEEDS_FORWARD_ORDER =
-    "Sync adds the messages after the newest one exported, so it needs oldest-first order: drop --reverse "
-    "(\"newest first\") or --sync.";
-inline constexpr std::string_view RESERVED_DOCUMENT_NAME =
-    "Scrollwise keeps this name for its own files (the export's state, unfinished parts, media folders); "
-    "choose another output path: ";
-inline constexpr std::string_view SYNC_OR_RESUME = "Sync and resume cannot be combined: choose one.";
 
 }  // namespace sw::exporter

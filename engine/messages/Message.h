@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -32,7 +33,15 @@ struct Message {
     std::vector<MessageArgument> args;
 };
 
+// A text that has no entry of its own (a system's or a library's description), shown as it stands.
+inline Message plainMessage(std::string text) {
+    return Message("plain", {{"text", std::move(text)}});
+}
+
 bool operator==(const Message& a, const Message& b);
 bool operator==(const MessageArgument& a, const MessageArgument& b);
+
+// Writes the message as the log records it: its id and its reference text.
+std::ostream& operator<<(std::ostream& out, const Message& message);
 
 }  // namespace sw::messages

@@ -83,6 +83,10 @@ std::string logText(const Message& message) {
     return message.id + ": " + wordMessage(message, REFERENCE_LANGUAGE);
 }
 
+std::ostream& operator<<(std::ostream& out, const Message& message) {
+    return out << logText(message);
+}
+
 bool hasMessageTable(std::string_view language) {
     return tables().contains(language);
 }

@@ -18,4 +18,8 @@ class MessageError : public std::runtime_error {
     Message message_;
 };
 
+// The message of any failure: a MessageError's own, else the exception's text as it stands, else
+// `fallback` when that text is empty.
+Message messageOf(const std::exception& error, const Message& fallback);
+
 }  // namespace sw::messages

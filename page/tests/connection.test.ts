@@ -3,6 +3,7 @@ import { createPinia, setActivePinia } from 'pinia'
 import { beforeEach, describe, expect, it, vi } from 'vitest'
 import App from '../src/App.vue'
 import { connectWithToken } from '../src/discord/connectWithToken'
+import { setLanguage } from '../src/i18n'
 import { useAccountStore } from '../src/stores/account'
 import { useSnackbar } from '../src/stores/snackbar'
 import { fakeBridge } from './fakeBridge'
@@ -57,11 +58,17 @@ describe('applying a connection', () => {
     expect(account.guilds).toEqual([guild])
   })
 
-  it('sends nothing for a token of blanks', async () => {
+  it('sends nothing for a token of blanks, and says so in the chosen language', async () => {
     const invoke = fakeBridge()
+    await setLanguage('zh_CN')
     expect(await connectWithToken('   ', 'user', useAccountStore())).toEqual({
       ok: false,
       error: '请输入 Token',
+    })
+    await setLanguage('en')
+    expect(await connectWithToken('   ', 'user', useAccountStore())).toEqual({
+      ok: false,
+      error: 'Enter a token',
     })
     expect(invoke).not.toHaveBeenCalled()
   })

@@ -87,6 +87,7 @@ TEST_F(DiscordCommands, ConnectAnswersWhatTheStoreTakes) {
     const json::object refused = connect({{"token", "wrong"}});
     EXPECT_EQ(refused.at("ok"), false);
     EXPECT_EQ(refused.at("error"), "Token 无效或已过期。");
+    EXPECT_EQ(refused.at("errorEntry"), json::parse(R"({"id":"rest.unauthorized","args":{}})"));
     EXPECT_EQ(refused.at("store"), json::parse(R"({"connected":false})"));
 
     EXPECT_FALSE(table_.dispatch("discord_connect", json::object{}).ok());

@@ -42,6 +42,7 @@ class ExportCommandsTest : public ExportWorldTest {
                             {"scope", json::object{{"scope", "channels"}, {"manualChannelIds", ""}}}};
     }
 
+    testing::TemporaryHome home_;
     testing::FakePlatform platform_;
     testing::MemorySecretStore secrets_;
     RecordingEvents events_;
@@ -62,6 +63,8 @@ TEST_F(ExportCommandsTest, RunsAnExportAndReportsProgress) {
     EXPECT_EQ(events_.events.back().first, "export_progress");
     EXPECT_EQ(events_.events.back().second.at("percent").as_double(), 100.0);
     EXPECT_EQ(events_.events.back().second.at("label").as_string(), "正在导出 general");
+    EXPECT_EQ(events_.events.back().second.at("labelEntry"),
+              json::parse(R"({"id":"runner.exporting","args":{"channel":"general"}})"));
 }
 
 TEST_F(ExportCommandsTest, SeveralFormatsAnswerTheirFilesByFormat) {
@@ -84,6 +87,10 @@ TEST_F(ExportCommandsTest, AnUnknownFormatIsRefusedBeforeAnyRequest) {
     const CommandResult result = table_.dispatch("export_run", json::object{{"options", unknown}});
     ASSERT_TRUE(result.ok()) << result.error();
     EXPECT_EQ(result.value().at("errors").as_array(), json::array{"未知的导出格式：PDF"});
+    EXPECT_EQ(result.value().at("errorEntries"),
+              json::parse(R"([{"id":"runner.unknownFormat","args":{"format":"PDF"}}])"));
+    EXPECT_EQ(testing::readFile(home_.logFile()),
+              "[error] runner.unknownFormat: Unknown export format: PDF\n");
     EXPECT_TRUE(result.value().at("files").as_array().empty());
     EXPECT_TRUE(server_.requests().empty());
     EXPECT_TRUE(filesBelow(folder_).empty());

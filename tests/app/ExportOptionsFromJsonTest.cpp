@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/commands/ExportOptionsFromJson.h"
+#include "support/WrittenTexts.h"
 
 namespace sw::app {
 namespace {
@@ -67,9 +68,10 @@ TEST(ExportOptionsFromJson, SeveralFormatsWinOverOneAndAnUnknownLabelIsRefused) 
           json::object{{"format", "html-dark"}}}) {
         const BridgeExportOptions refused = exportOptionsFromJson(options);
         ASSERT_TRUE(refused.error) << json::serialize(options);
-        EXPECT_TRUE(refused.error->starts_with("未知的导出格式：")) << *refused.error;
+        EXPECT_EQ(refused.error->id, "runner.unknownFormat") << *refused.error;
     }
-    EXPECT_EQ(exportOptionsFromJson(json::object{{"format", "PDF"}}).error, "未知的导出格式：PDF");
+    EXPECT_EQ(writtenText(exportOptionsFromJson(json::object{{"format", "PDF"}}).error),
+              "未知的导出格式：PDF");
 }
 
 }  // namespace

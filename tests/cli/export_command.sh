@@ -3,6 +3,8 @@
 # statuses, bad usage, and Ctrl-C during a rate-limit wait.
 # Arguments: scrollwise-cli, fake-discord.
 set -euo pipefail
+# The expected texts are the messages as first written, which the Chinese tables hold.
+export LANGUAGE=zh_CN
 cli=$1 fake=$2
 work=$(mktemp -d)
 pids=()

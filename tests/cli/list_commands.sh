@@ -2,6 +2,8 @@
 # scrollwise-cli guilds, dms, channels and formats as real processes against the fake-discord binary.
 # Arguments: scrollwise-cli, fake-discord, the world file.
 set -euo pipefail
+# The expected texts are the messages as first written, which the Chinese tables hold.
+export LANGUAGE=zh_CN
 cli=$1 fake=$2 world=$3
 work=$(mktemp -d)
 source "$(dirname "$0")/../support/fake_discord.sh"

@@ -2,6 +2,7 @@
 
 #include "CatalogueWorld.h"
 #include "engine/discord/Catalogue.h"
+#include "support/WrittenTexts.h"
 
 using sw::discord::ChannelRecord;
 using sw::discord::connectWithToken;
@@ -29,17 +30,17 @@ TEST_F(Catalogue, FailuresWriteOnlyWhatTheirPathAllows) {
     // A blank token: nothing is asked and nothing written.
     auto blank = connectWithToken(*context_, " \t\u3000 ", TokenKind::User);
     EXPECT_FALSE(blank.ok);
-    EXPECT_EQ(blank.error, "请输入 Token");
+    EXPECT_EQ(sw::messages::asWritten(blank.error), "请输入 Token");
     EXPECT_FALSE(blank.writes.token || blank.writes.connected);
     auto broken = connectWithToken(*context_, "user\ntoken", TokenKind::User);
-    EXPECT_EQ(broken.error, "Token 含有无效字符（如换行），请检查后重新输入。");
+    EXPECT_EQ(sw::messages::asWritten(broken.error), "Token 含有无效字符（如换行），请检查后重新输入。");
     EXPECT_FALSE(broken.writes.token || broken.writes.connected);
     EXPECT_TRUE(server_.requests().empty());
 
     // A refused token: only `connected` goes false.
     auto refused = connectWithToken(*context_, "wrong", TokenKind::User);
     EXPECT_FALSE(refused.ok);
-    EXPECT_EQ(refused.error, "Token 无效或已过期。");
+    EXPECT_EQ(sw::messages::asWritten(refused.error), "Token 无效或已过期。");
     EXPECT_EQ(refused.writes.connected, false);
     EXPECT_FALSE(refused.writes.token || refused.writes.accountName || refused.writes.guilds);
 
@@ -48,7 +49,7 @@ TEST_F(Catalogue, FailuresWriteOnlyWhatTheirPathAllows) {
     server_.script("/api/v10/users/@me/guilds", {ScriptedResponse::answer(500, "{}")});
     auto guildsFailed = connectWithToken(*context_, "  user-token ", TokenKind::User);
     EXPECT_FALSE(guildsFailed.ok);
-    EXPECT_EQ(guildsFailed.error, "Discord 服务异常（500）。");
+    EXPECT_EQ(sw::messages::asWritten(guildsFailed.error), "Discord 服务异常（500）。");
     EXPECT_EQ(guildsFailed.writes.token, "user-token");
     EXPECT_EQ(guildsFailed.writes.tokenType, TokenKind::User);
     EXPECT_EQ(guildsFailed.writes.accountName, "Alice");

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/discord/ErrorTexts.h"
+#include "engine/messages/MessageCatalogue.h"
 
 using sw::discord::DiscordError;
 using sw::discord::DiscordErrorKind;
@@ -46,7 +47,7 @@ TEST(ErrorTexts, EveryKindHasItsScreenTextAndItsExportText) {
         SCOPED_TRACE(c.onScreen);
         const DiscordError error(c.kind, c.status, c.detail);
         EXPECT_STREQ(error.what(), c.onScreen);
-        EXPECT_EQ(describeJobError(error, JobRead::Channel), c.channelRead);
-        EXPECT_EQ(describeJobError(error, JobRead::MessagePage), c.pageRead);
+        EXPECT_EQ(sw::messages::asWritten(describeJobError(error, JobRead::Channel)), c.channelRead);
+        EXPECT_EQ(sw::messages::asWritten(describeJobError(error, JobRead::MessagePage)), c.pageRead);
     }
 }

@@ -4,6 +4,7 @@
 #include "engine/discord/Catalogue.h"
 #include "engine/discord/ChannelResolution.h"
 #include "engine/discord/ChannelTypes.h"
+#include "support/WrittenTexts.h"
 
 using sw::discord::ChannelRecord;
 using sw::discord::ExportScope;
@@ -83,12 +84,13 @@ TEST_F(Resolve, TypedIdsExpandCategoriesAndWarnAsWritten) {
     EXPECT_EQ(general.parentName, "Text");
     EXPECT_EQ(general.guildId, id(200));
     EXPECT_EQ(general.guildName, id(200));
-    EXPECT_EQ(result.warnings, (std::vector<std::string>{
-                                   "分类 Voice only 下没有可导出的频道",
-                                   "论坛频道 Ideas 不能直接导出（其下线程需开启「线程包含模式」）",
-                                   "频道 " + id(777) + " 无法访问：找不到对应的资源。",
-                                   "频道 12a/../3 无法访问：ID 格式不正确（应为数字）。",
-                               }));
+    EXPECT_EQ(writtenTexts(result.warnings),
+              (std::vector<std::string>{
+                  "分类 Voice only 下没有可导出的频道",
+                  "论坛频道 Ideas 不能直接导出（其下线程需开启「线程包含模式」）",
+                  "频道 " + id(777) + " 无法访问：找不到对应的资源。",
+                  "频道 12a/../3 无法访问：ID 格式不正确（应为数字）。",
+              }));
     EXPECT_TRUE(result.forums.empty());
     // The catalogue channel and the malformed id cost no request.
     for (const auto& path : requested()) {
@@ -128,7 +130,7 @@ TEST_F(Resolve, WholeGuildFromTheCatalogueOrFromDiscord) {
 
     const Resolution missing = resolveGuildChannels(*context_, USER_TOKEN, id(250), {});
     EXPECT_TRUE(missing.channels.empty());
-    EXPECT_EQ(missing.warnings,
+    EXPECT_EQ(writtenTexts(missing.warnings),
               std::vector<std::string>{"服务器 " + id(250) + " 无法访问：找不到对应的资源。"});
 }
 

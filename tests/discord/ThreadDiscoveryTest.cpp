@@ -4,6 +4,7 @@
 
 #include "CatalogueWorld.h"
 #include "engine/discord/ChannelResolution.h"
+#include "support/WrittenTexts.h"
 
 using sw::discord::ChannelRecord;
 using sw::discord::ExportChannelsRequest;
@@ -133,7 +134,7 @@ TEST_F(Threads, ExportListTakesForumPostsOnlyWithThreadsIncluded) {
     auto without = sw::discord::resolveExportChannels(context_, request);
     EXPECT_TRUE(without.channels.empty());
     // The forum's warning says why nothing is left.
-    EXPECT_EQ(without.warnings,
+    EXPECT_EQ(writtenTexts(without.warnings),
               (std::vector<std::string>{"论坛频道 Ideas 不能直接导出（其下线程需开启「线程包含模式」）",
                                         "没有可导出的频道。"}));
 

@@ -9,15 +9,13 @@
 #include "engine/export/media/AssetDownloader.h"
 #include "engine/export/media/DocumentAssetResolver.h"
 #include "engine/export/media/HttpAssetDownload.h"
+#include "support/WrittenTexts.h"
 
 namespace sw::exporter {
 namespace {
 
 using namespace testing;
-using discord::JOB_CHANNEL_ERROR;
-using discord::JOB_NOT_FOUND_ERROR;
-using discord::JOB_TOKEN_ERROR;
-using discord::JOB_UNREADABLE_ANSWER;
+using messages::Message;
 
 class ChannelExportJobTest : public ExportWorldTest {
   protected:
@@ -76,7 +74,7 @@ TEST_F(ChannelExportJobTest, EmptyRangesAndFiltersGiveOneEmptyDocument) {
     }
     ChannelJobParams bad = params("301");
     bad.messageFilter = "a)";
-    EXPECT_EQ(run(bad).error, "过滤表达式无效：过滤表达式无法解析：)");
+    EXPECT_EQ(writtenText(run(bad).error), "过滤表达式无效：过滤表达式无法解析：)");
 }
 
 TEST_F(ChannelExportJobTest, PartitionsByCountAndBySize) {
@@ -173,25 +171,24 @@ TEST_F(ChannelExportJobTest, FailuresLeaveNothingBehind) {
     struct Case {
         std::string prefix;
         fake::ScriptedResponse answer;
-        std::string error;
+        Message error;
     };
     const std::string messages = "/api/v10/channels/301/messages";
     const Case cases[] = {
-        {"/api/v10/channels/301", fake::ScriptedResponse::answer(404, "{}"),
-         std::string(JOB_NOT_FOUND_ERROR)},
-        {"/api/v10/channels/301", fake::ScriptedResponse::answer(418, "{}"), std::string(JOB_CHANNEL_ERROR)},
-        {messages, fake::ScriptedResponse::answer(401, "{}"), std::string(JOB_TOKEN_ERROR)},
-        {messages, fake::ScriptedResponse::answer(200, "[{\"id\": "), std::string(JOB_UNREADABLE_ANSWER)},
+        {"/api/v10/channels/301", fake::ScriptedResponse::answer(404, "{}"), Message("job.notFound")},
+        {"/api/v10/channels/301", fake::ScriptedResponse::answer(418, "{}"), Message("job.channelError")},
+        {messages, fake::ScriptedResponse::answer(401, "{}"), Message("job.tokenError")},
+        {messages, fake::ScriptedResponse::answer(200, "[{\"id\": "), Message("job.unreadableAnswer")},
         // A refused channel or page says that access is refused; the token itself is fine.
-        {"/api/v10/channels/301", fake::ScriptedResponse::answer(403, "{}"), "没有访问该资源的权限。"},
-        {messages, fake::ScriptedResponse::answer(403, "{}"), "没有访问该资源的权限。"},
+        {"/api/v10/channels/301", fake::ScriptedResponse::answer(403, "{}"), Message("rest.forbidden")},
+        {messages, fake::ScriptedResponse::answer(403, "{}"), Message("rest.forbidden")},
         // A page that leads back behind its cursor would be asked for again and again.
         {messages, fake::ScriptedResponse::answer(200, R"([{"id": "1"}])"),
          discord::describeJobError(discord::DiscordError(discord::DiscordErrorKind::Stalled, 200),
                                    discord::JobRead::MessagePage)},
         // An id that is not a Discord id never becomes a cursor or the newest message recorded.
         {messages, fake::ScriptedResponse::answer(200, R"([{"id": "12&limit=1#"}])"),
-         std::string(JOB_UNREADABLE_ANSWER)},
+         Message("job.unreadableAnswer")},
     };
     for (const Case& c : cases) {
         // The channel read comes first; the last-message read takes the first answer for messages.
@@ -209,9 +206,9 @@ TEST_F(ChannelExportJobTest, FailuresLeaveNothingBehind) {
     }
     ChannelJobParams p = params("301");
     p.before = "2023/01/01 00:00:00";
-    EXPECT_EQ(run(p).error, JOB_RANGE_ERROR);
+    EXPECT_EQ(run(p).error, sw::messages::Message("job.rangeError"));
     p.before = "2024/01/02";
-    EXPECT_EQ(run(p).error, JOB_TIME_ERROR);
+    EXPECT_EQ(run(p).error, sw::messages::Message("job.timeError"));
 }
 
 TEST_F(ChannelExportJobTest, CancelWakesARateLimitWaitAndLeavesNoFile) {

@@ -4,6 +4,7 @@
 #include "engine/export/ExportRunner.h"
 #include "engine/export/media/HttpAssetDownload.h"
 #include "engine/export/paths/OutputPath.h"
+#include "support/WrittenTexts.h"
 
 namespace sw::exporter {
 namespace {
@@ -37,12 +38,12 @@ class ExportRunnerTest : public ExportWorldTest {
 TEST_F(ExportRunnerTest, SeveralChannelsNeedSeveralFiles) {
     const std::vector<discord::ChannelRecord> two{record("301", "general"), record("302", "quiet")};
     ExportResult refused = run(options(two, "out/chat.txt"));
-    EXPECT_EQ(refused.errors, std::vector<std::string>{std::string(OUTPUT_PATH_SHARED)});
+    EXPECT_EQ(refused.errors, std::vector{sw::messages::Message("paths.outputShared")});
     EXPECT_EQ(requestsTo("/messages"), 0u);
 
     // "%" passes the path check, but both channels would still write out/x.txt.
     ExportResult same = run(options(two, "out/%g.txt"));
-    EXPECT_EQ(same.errors, std::vector<std::string>{std::string(OUTPUT_PATH_SHARED)});
+    EXPECT_EQ(same.errors, std::vector{sw::messages::Message("paths.outputShared")});
     EXPECT_EQ(requestsTo("/messages"), 0u);
     EXPECT_TRUE(filesBelow(folder_).empty());
 
@@ -51,7 +52,7 @@ TEST_F(ExportRunnerTest, SeveralChannelsNeedSeveralFiles) {
     EXPECT_EQ(filesBelow(folder_),
               (std::vector<std::string>{"out/.scrollwise-state.json", "out/general.txt", "out/quiet.txt"}));
     EXPECT_EQ(perChannel.count, 5u);
-    EXPECT_EQ(perChannel.warnings, std::vector<std::string>{"quiet：没有消息"});
+    EXPECT_EQ(writtenTexts(perChannel.warnings), std::vector<std::string>{"quiet：没有消息"});
     ASSERT_FALSE(percents_.empty());
     EXPECT_DOUBLE_EQ(percents_.back(), 100.0);
 
@@ -78,7 +79,7 @@ TEST_F(ExportRunnerTest, ThreadsAreExportedOnceAndForumsAloneLeaveNothing) {
     ExportResult nothing = run(forum);
     EXPECT_TRUE(nothing.results.empty());
     ASSERT_EQ(nothing.warnings.size(), 2u);  // why (the unknown id), then that nothing is left
-    EXPECT_EQ(nothing.warnings.back(), "没有可导出的频道。");
+    EXPECT_EQ(sw::messages::asWritten(nothing.warnings.back()), "没有可导出的频道。");
 }
 
 TEST_F(ExportRunnerTest, AFailingChannelDoesNotStopTheOthers) {
@@ -86,7 +87,7 @@ TEST_F(ExportRunnerTest, AFailingChannelDoesNotStopTheOthers) {
     ExportOptions o = options({record("301", "general"), record("302", "quiet")}, "out/%C.txt");
     o.parallelLimit = 1;
     ExportResult result = run(o);
-    EXPECT_EQ(result.errors,
+    EXPECT_EQ(writtenTexts(result.errors),
               std::vector<std::string>{"quiet：A channel with the provided ID was not found."});
     EXPECT_EQ(result.files, std::vector<std::string>{(folder_ / "out/general.txt").string()});
     EXPECT_EQ(filesBelow(folder_),
@@ -130,9 +131,13 @@ TEST_F(ExportRunnerTest, AnUnwritableMediaFolderIsNamedInAWarning) {
     ExportResult result = run(o);
     ASSERT_TRUE(result.errors.empty()) << result.errors[0];
     ASSERT_EQ(result.warnings.size(), 1u);
-    EXPECT_TRUE(result.warnings[0].starts_with("general：" + std::string(ASSET_FOLDER_UNWRITABLE)))
-        << result.warnings[0];
-    EXPECT_NE(result.warnings[0].find((folder_ / "file/media").string()), std::string::npos);
+    const sw::messages::Message& warning = result.warnings[0];
+    ASSERT_EQ(warning.id, "runner.channelProblem");
+    ASSERT_EQ(warning.args.size(), 2u);
+    ASSERT_NE(warning.args[1].message, nullptr);
+    EXPECT_EQ(warning.args[1].message->id, "media.folderUnwritable");
+    EXPECT_NE(sw::messages::asWritten(warning).find((folder_ / "file/media").string()), std::string::npos)
+        << warning;
     EXPECT_NE(readFile(folder_ / "out/general.txt").find("/attachments/301/1/cat.png"), std::string::npos);
 }
 
@@ -181,7 +186,7 @@ TEST_F(LongNameMediaTest, MediaAreStoredBesideADocumentOfTheLongestName) {
 TEST_F(ExportRunnerTest, MissingPathsAreRefusedBeforeAnyRequest) {
     ExportOptions o = options({record("301", "general")}, " ");
     o.outputPath = " ";
-    EXPECT_EQ(run(o).errors, std::vector<std::string>{std::string(OUTPUT_PATH_MISSING)});
+    EXPECT_EQ(run(o).errors, std::vector{sw::messages::Message("paths.outputMissing")});
     EXPECT_TRUE(server_.requests().empty());
     EXPECT_TRUE(filesBelow(folder_).empty());
 }

@@ -8,6 +8,7 @@
 #include "engine/export/filter/MessageFilter.h"
 #include "engine/export/filter/WordMatcher.h"
 #include "engine/model/Parse.h"
+#include "support/WrittenTexts.h"
 
 namespace sw::exporter {
 namespace {
@@ -150,7 +151,7 @@ TEST(MessageFilter, TextLeftOverIsReportedWithTheRest) {
           Case{")", "过滤表达式无法解析：)"}, Case{"from:x | (y))", "过滤表达式无法解析：)"}}) {
         MessageFilterResult result = parseMessageFilter(c.expression);
         EXPECT_FALSE(result.filter) << c.expression;
-        EXPECT_EQ(result.error, c.error) << c.expression;
+        EXPECT_EQ(writtenText(result.error), c.error) << c.expression;
     }
 }
 
@@ -165,7 +166,7 @@ TEST(MessageFilter, HostileNestingIsAnErrorNotACrash) {
         MessageFilterResult result = parseMessageFilter(expression);
         EXPECT_FALSE(result.filter);
         ASSERT_TRUE(result.error);
-        EXPECT_TRUE(result.error->starts_with("过滤表达式无法解析："));
+        EXPECT_TRUE(sw::messages::asWritten(*result.error).starts_with("过滤表达式无法解析："));
     }
 
     // A long run of one operator is flat, not deep, and stays readable.

@@ -5,6 +5,7 @@
 
 #include "ExportWorld.h"
 #include "engine/export/ExportRunner.h"
+#include "support/WrittenTexts.h"
 
 namespace sw::exporter {
 namespace {
@@ -120,8 +121,10 @@ TEST_F(SeveralFormatsTest, AFixedFileNameTakesEachFormatsExtension) {
     // The HTML themes share an extension: their files would overwrite each other.
     server_.clearRequests();
     const ExportResult themes = run(options("out/", {FormatId::HtmlDark, FormatId::HtmlLight}));
-    EXPECT_EQ(themes.errors,
-              std::vector<std::string>{std::string(FORMATS_SHARE_A_FILE) + "HTML (Dark)、HTML (Light)"});
+    EXPECT_EQ(
+        writtenTexts(themes.errors),
+        std::vector<std::string>{
+            "所选的几种格式会写入同一个文件（扩展名相同），请只保留其中一种：HTML (Dark)、HTML (Light)"});
     EXPECT_TRUE(server_.requests().empty());
 }
 
@@ -146,7 +149,8 @@ TEST_F(SeveralFormatsTest, AFormatThatCannotBeWrittenLeavesNoFileOfAnyFormat) {
     ::setrlimit(RLIMIT_FSIZE, &original);
     std::signal(SIGXFSZ, SIG_DFL);
     ASSERT_EQ(full.errors.size(), 1u);
-    EXPECT_NE(full.errors[0].find("File too large"), std::string::npos) << full.errors[0];
+    EXPECT_NE(sw::messages::asWritten(full.errors[0]).find("File too large"), std::string::npos)
+        << full.errors[0];
     EXPECT_EQ(filesBelow(folder_ / "out"), std::vector<std::string>{});
 }
 

@@ -13,7 +13,7 @@ MessageFilterResult parseMessageFilter(std::string_view expression, const discor
     FilterPtr filter = parser.parseExpression();
     parser.skipWs();
     if (parser.tooDeep() || !parser.rest().empty()) {
-        return {nullptr, "过滤表达式无法解析：" + std::string(parser.rest())};
+        return {nullptr, messages::Message("filter.unreadable", {{"rest", std::string(parser.rest())}})};
     }
     return {std::move(filter), std::nullopt};
 }

@@ -29,7 +29,7 @@ AssetDownload httpAssetDownload(
             staged.emplace(target.parent_path());
         } catch (const files::FileWriteError& error) {
             if (warn) {
-                warn(std::string(ASSET_FOLDER_UNWRITABLE) + error.what());
+                warn(messages::Message("media.folderUnwritable", {{"cause", error.what()}}));
             }
             throw;
         }
@@ -61,9 +61,9 @@ AssetDownload httpAssetDownload(
             throw *writeError;
         }
         if (warn && tooLarge && declaredSize) {
-            warn(std::string(ASSET_LARGER_THAN_DECLARED) + tryGetFileName(url));
+            warn(messages::Message("media.largerThanDeclared", {{"file", tryGetFileName(url)}}));
         } else if (warn && !result.ok() && result.cause == net::HttpFailureCause::TimedOut) {
-            warn(std::string(ASSET_TOO_SLOW) + tryGetFileName(url));
+            warn(messages::Message("media.tooSlow", {{"file", tryGetFileName(url)}}));
         }
         if (!result.ok() || result.response->status < 200 || result.response->status > 299) {
             return false;

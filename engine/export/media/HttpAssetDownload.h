@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/messages/Message.h"
 #include "engine/net/HttpClient.h"
 
 namespace sw::exporter {
@@ -17,10 +18,12 @@ namespace sw::exporter {
 //
 // A download is bounded: it may take downloadTimeLimit(declaredSize) at most, and a body larger
 // than its declared size (Discord states an attachment's size in bytes exactly) is refused. Either
-// way nothing is kept, and `warn` is told why, so that the document's remote address is explained.
+// way nothing is kept, and `warn` is told why ("media.tooSlow" or "media.largerThanDeclared" with the
+// file's name; "media.folderUnwritable" with the cause when the folder cannot be made), so that the
+// document's remote address is explained.
 using AssetDownload = std::function<bool(const std::string& url, const std::string& path,
                                          std::optional<std::uint64_t> declaredSize)>;
-using AssetDownloadWarning = std::function<void(std::string warning)>;
+using AssetDownloadWarning = std::function<void(messages::Message warning)>;
 AssetDownload httpAssetDownload(
     const net::HttpClient& http, std::function<bool()> stopRequested, AssetDownloadWarning warn = {},
     std::function<std::chrono::milliseconds(std::optional<std::uint64_t>)> timeLimit = {});
@@ -33,16 +36,5 @@ inline constexpr std::uint64_t ASSET_MAX_BYTES = 4ULL << 30;
 std::chrono::milliseconds downloadTimeLimit(std::optional<std::uint64_t> declaredSize);
 inline constexpr std::chrono::seconds ASSET_BASE_TIME{60};
 inline constexpr std::uint64_t ASSET_MIN_BYTES_PER_SECOND = 256U << 10;
-
-// The download's fixed texts; the file name, or the cause, follows.
-inline constexpr std::string_view ASSET_FOLDER_UNWRITABLE =
-    "media could not be stored, so the documents link to their addresses (choose a shorter output path or "
-    "another media folder): ";
-inline constexpr std::string_view ASSET_LARGER_THAN_DECLARED =
-    "a media file is larger than Discord declared it, so it was not stored and the document links to its "
-    "address: ";
-inline constexpr std::string_view ASSET_TOO_SLOW =
-    "a media file took too long to download, so it was not stored and the document links to its address "
-    "(run the export again to retry): ";
 
 }  // namespace sw::exporter

@@ -35,7 +35,7 @@ void SharedAssetFiles::reportUnstored(const std::string& fileName) {
     unstored_.insert(fileName);
 }
 
-std::vector<std::string> SharedAssetFiles::warnings() const {
+std::vector<messages::Message> SharedAssetFiles::warnings() const {
     std::lock_guard lock(mutex_);
     if (unstored_.empty()) {
         return {};
@@ -44,9 +44,8 @@ std::vector<std::string> SharedAssetFiles::warnings() const {
     for (const std::string& name : unstored_) {
         names += (names.empty() ? "" : ", ") + name;
     }
-    return {"Offline viewing: " + std::to_string(unstored_.size()) +
-            " page file(s) could not be stored with the media (" + names +
-            "); the pages load them from the network when opened. Check the connection and export again."};
+    return {messages::Message("media.pageFilesNotStored",
+                              {{"count", std::to_string(unstored_.size())}, {"names", names}})};
 }
 
 }  // namespace sw::exporter

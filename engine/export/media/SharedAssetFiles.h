@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/messages/Message.h"
+
 namespace sw::exporter {
 
 // The files that every export into one media folder shares — the page's libraries and fonts and
@@ -24,7 +26,7 @@ class SharedAssetFiles {
     // A file of the page that could not be stored: the page then loads it from the network.
     void reportUnstored(const std::string& fileName);
     // One warning naming every file reported, or none.
-    std::vector<std::string> warnings() const;
+    std::vector<messages::Message> warnings() const;
 
   private:
     mutable std::mutex mutex_;

@@ -226,13 +226,13 @@ OutputPathCheck validateOutputPath(std::string_view outputPath, std::size_t chan
         return {};
     }
     if (text::trimJsWhitespace(outputPath).empty()) {
-        return {false, std::string(OUTPUT_PATH_MISSING)};
+        return {false, messages::Message("paths.outputMissing")};
     }
     if (outputPath.find('%') != std::string_view::npos || endsWithSeparator(outputPath) ||
         hasNoExtension(outputPath)) {
         return {};
     }
-    return {false, std::string(OUTPUT_PATH_SHARED)};
+    return {false, messages::Message("paths.outputShared")};
 }
 
 }  // namespace sw::exporter

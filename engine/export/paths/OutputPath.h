@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/messages/Message.h"
+
 namespace sw::exporter {
 
 // What a path template knows about one channel (from its catalogue record).
@@ -54,12 +56,8 @@ std::string insertPartIndex(std::string_view target, std::string_view partFileNa
 
 struct OutputPathCheck {
     bool ok = true;
-    std::string message;
+    messages::Message message;  // paths.outputMissing or paths.outputShared when not ok
 };
-
-inline constexpr std::string_view OUTPUT_PATH_MISSING = "请先设置输出路径。";
-inline constexpr std::string_view OUTPUT_PATH_SHARED =
-    "多频道导出时，输出路径必须是目录或包含 %C 等频道变量，否则各频道会互相覆盖。";
 
 // Whether one output path can take `channelCount` channels without them overwriting each other.
 OutputPathCheck validateOutputPath(std::string_view outputPath, std::size_t channelCount);

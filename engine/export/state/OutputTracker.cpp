@@ -15,18 +15,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string fill(std::string_view pattern,
-                 std::initializer_list<std::pair<std::string_view, std::string>> values) {
-    std::string text(pattern);
-    for (const auto& [name, value] : values) {
-        const std::string placeholder = "{" + std::string(name) + "}";
-        if (const std::size_t at = text.find(placeholder); at != std::string::npos) {
-            text.replace(at, placeholder.size(), value);
-        }
-    }
-    return text;
-}
-
 std::uint64_t idValue(std::string_view id) {
     return model::snowflakeValue(id).value_or(0);
 }
@@ -88,11 +76,11 @@ OutputTracker::Plan OutputTracker::decide(const std::string& after, const std::s
     const ExportStateStore::Lookup found = store_.lookup(folder_, key_);
     if (found.status == StateStatus::Unreadable || found.status == StateStatus::Newer) {
         const bool plain = mode_ == RunMode::Plain;
-        const std::string_view text = found.status == StateStatus::Newer
-                                          ? (plain ? STATE_NEWER_PLAIN : STATE_NEWER)
-                                      : plain ? STATE_UNREADABLE_PLAIN
-                                              : STATE_UNREADABLE;
-        plan.warnings.push_back(fill(text, {{"state", found.statePath}, {"problem", found.problem}}));
+        const char* id = found.status == StateStatus::Newer ? (plain ? "state.newerPlain" : "state.newer")
+                         : plain                            ? "state.unreadablePlain"
+                                                            : "state.unreadable";
+        plan.warnings.push_back(
+            messages::Message(id, {{"state", found.statePath}, {"problem", found.problem}}));
         renumber_ = !plain;
         return plan;
     }
@@ -108,8 +96,9 @@ OutputTracker::Plan OutputTracker::decide(const std::string& after, const std::s
     }
     if (const std::string differ = differingOptions(record.options, key_.options); !differ.empty()) {
         plan.kind = Plan::Kind::Refuse;
-        plan.refusal =
-            fill(mode_ == RunMode::Sync ? SYNC_OPTIONS_DIFFER : RESUME_OPTIONS_DIFFER, {{"options", differ}});
+        plan.refusal = messages::Message(
+            mode_ == RunMode::Sync ? "state.syncOptionsDiffer" : "state.resumeOptionsDiffer",
+            {{"options", differ}});
         return plan;
     }
     if (mode_ == RunMode::Resume && record.finished) {
@@ -118,7 +107,7 @@ OutputTracker::Plan OutputTracker::decide(const std::string& after, const std::s
     }
     if (mode_ == RunMode::Sync && !record.finished) {
         plan.kind = Plan::Kind::Refuse;
-        plan.refusal = std::string(SYNC_UNFINISHED);
+        plan.refusal = messages::Message("state.syncUnfinished");
         return plan;
     }
     if (!record.staging.empty()) {
@@ -143,7 +132,8 @@ OutputTracker::Plan OutputTracker::decide(const std::string& after, const std::s
     continuation_.baseName = record.baseName;
     continuation_.firstPartNumber = record.nextPart;
     if (!missing.empty()) {
-        plan.warnings.push_back(fill(STATE_FILES_MISSING, {{"files", missing}, {"state", found.statePath}}));
+        plan.warnings.push_back(
+            messages::Message("state.filesMissing", {{"files", missing}, {"state", found.statePath}}));
         renumber_ = true;
         return plan;
     }

@@ -7,6 +7,7 @@
 
 #include "engine/export/ChannelExportJob.h"
 #include "engine/export/state/ExportStateStore.h"
+#include "engine/messages/Message.h"
 
 namespace sw::exporter {
 
@@ -31,8 +32,8 @@ class OutputTracker final : public JobOutputObserver {
 
     struct Plan {
         enum class Kind { Export, UpToDate, Refuse } kind = Kind::Export;
-        std::string refusal;
-        std::vector<std::string> warnings;
+        messages::Message refusal;
+        std::vector<messages::Message> warnings;
         std::string after;  // the bounds of the job: a resume keeps those of the killed run
         std::string before;
     };
@@ -68,27 +69,5 @@ class OutputTracker final : public JobOutputObserver {
 
 // The number after the highest part of `baseName` in the folder (the unnumbered name is part 1).
 std::size_t nextFreePartNumber(const std::string& folder, std::string_view baseName);
-
-// The tracker's fixed texts; {placeholders} are filled in.
-inline constexpr std::string_view SYNC_OPTIONS_DIFFER =
-    "was exported into this folder with other options ({options}); start a new folder, or drop --sync "
-    "(\"only new messages\") to export it in full";
-inline constexpr std::string_view RESUME_OPTIONS_DIFFER =
-    "the unfinished export in this folder used other options ({options}); run it with those options, or "
-    "drop --resume to export it in full";
-inline constexpr std::string_view SYNC_UNFINISHED =
-    "its last export into this folder did not finish; resume it first (--resume)";
-inline constexpr std::string_view STATE_UNREADABLE =
-    "{state} cannot be read ({problem}); it was set aside and the channel was exported in full into new "
-    "part files";
-inline constexpr std::string_view STATE_UNREADABLE_PLAIN =
-    "{state} cannot be read ({problem}); it was set aside";
-inline constexpr std::string_view STATE_NEWER =
-    "{state} was written by a newer Scrollwise and was left as it is; the channel was exported in full into "
-    "new part files";
-inline constexpr std::string_view STATE_NEWER_PLAIN =
-    "{state} was written by a newer Scrollwise and was left as it is; this export is not recorded in it";
-inline constexpr std::string_view STATE_FILES_MISSING =
-    "{files} listed in {state} no longer exist; the channel was exported in full into new part files";
 
 }  // namespace sw::exporter

@@ -66,6 +66,8 @@ export interface StoreWrites {
 export interface ConnectionRecord {
   ok: boolean
   error?: string
+  /** The error's catalogue entry, which the page words in its language. */
+  errorEntry?: EngineMessage
   store?: StoreWrites
   account?: AccountRecord
 }
@@ -82,7 +84,11 @@ export interface ExportResult {
   count: number
   results?: ChannelExportRecord[]
   warnings: string[]
+  /** The warnings' catalogue entries, one for each warning. */
+  warningEntries?: EngineMessage[]
   errors: string[]
+  /** The errors' catalogue entries, one for each error. */
+  errorEntries?: EngineMessage[]
   /** True when a cancel stopped the run. */
   cancelled?: boolean
   /** Names of the channels a cancel stopped or never started. */
@@ -141,6 +147,6 @@ export type CommandResult<Name extends CommandName> = CommandMap[Name]['result']
 
 /** The events the host sends to the page, with their payloads. */
 export interface HostEventMap {
-  export_progress: { percent: number; label: string }
+  export_progress: { percent: number; label: string; labelEntry?: EngineMessage }
   connect_progress: { guildsRead: number; guildCount: number }
 }

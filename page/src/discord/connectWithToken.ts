@@ -3,6 +3,7 @@
 import type { ConnectionRecord, StoreWrites } from '../bridge/commands'
 import { invoke } from '../bridge/hostBridge'
 import type { AccountStore } from '../stores/account'
+import { translate, translateMessage } from '../i18n'
 
 const WRITABLE = [
   'token',
@@ -20,8 +21,6 @@ export interface ConnectResult {
   error?: string
 }
 
-export const EMPTY_TOKEN_ERROR = '请输入 Token'
-
 export async function forgetToken(token: string): Promise<void> {
   if (!token) return
   try {
@@ -37,7 +36,7 @@ export async function connectWithToken(
   account: AccountStore,
 ): Promise<ConnectResult> {
   const token = rawToken.trim()
-  if (!token) return { ok: false, error: EMPTY_TOKEN_ERROR }
+  if (!token) return { ok: false, error: translate('signIn.emptyToken') }
 
   let answer: ConnectionRecord
   account.loadingChannels = true
@@ -53,7 +52,10 @@ export async function connectWithToken(
   applyWrites(account, answer.store ?? {})
   if (!answer.ok) {
     account.connected = false
-    return { ok: false, error: answer.error ?? '' }
+    return {
+      ok: false,
+      error: answer.errorEntry ? translateMessage(answer.errorEntry) : (answer.error ?? ''),
+    }
   }
   return { ok: true }
 }

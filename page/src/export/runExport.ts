@@ -3,6 +3,7 @@
 import type { ExportResult, OutputFolderState } from '../bridge/commands'
 import { invoke, onHostEvent } from '../bridge/hostBridge'
 import type { ChannelRecord } from '../stores/account'
+import { isEngineMessage, translateMessage } from '../i18n'
 
 export const EXPORT_PROGRESS_EVENT = 'export_progress'
 
@@ -47,11 +48,24 @@ function subscribe(): void {
   if (subscribed) return
   subscribed = onHostEvent(EXPORT_PROGRESS_EVENT, (event) => {
     if (activeHandler && event && typeof event.percent === 'number')
-      activeHandler(event.percent, typeof event.label === 'string' ? event.label : '')
+      activeHandler(event.percent, worded(event.label, event.labelEntry))
   })
 }
 
 const textList = (value: unknown): string[] => (Array.isArray(value) ? value.map(String) : [])
+
+// An engine text in the page's language when the host sent its catalogue entry, else as it came.
+function worded(text: unknown, entry: unknown): string {
+  if (isEngineMessage(entry)) return translateMessage(entry)
+  return typeof text === 'string' ? text : ''
+}
+
+// A list of engine texts, each in the page's language when its entry came beside it.
+function wordedList(texts: unknown, entries: unknown): string[] {
+  const plain = textList(texts)
+  if (!Array.isArray(entries) || entries.length !== plain.length) return plain
+  return plain.map((text, i) => worded(text, entries[i]))
+}
 
 export async function runExport(options: ExportOptions, onProgress: ProgressHandler): Promise<ExportResult> {
   subscribe()
@@ -63,8 +77,8 @@ export async function runExport(options: ExportOptions, onProgress: ProgressHand
       ...answer,
       files: textList(answer?.files),
       count: typeof answer?.count === 'number' ? answer.count : 0,
-      warnings: textList(answer?.warnings),
-      errors: textList(answer?.errors),
+      warnings: wordedList(answer?.warnings, answer?.warningEntries),
+      errors: wordedList(answer?.errors, answer?.errorEntries),
       cancelledChannels: textList(answer?.cancelledChannels),
       upToDate: textList(answer?.upToDate),
     }

@@ -24,19 +24,19 @@ class MediaDownloadLimitsTest : public ExportWorldTest {
     bool download(std::string_view name, std::optional<std::uint64_t> declaredSize,
                   std::chrono::milliseconds timeLimit = std::chrono::seconds(30)) {
         const AssetDownload get = httpAssetDownload(
-            http_, {}, [this](std::string warning) { warnings_.push_back(std::move(warning)); },
+            http_, {}, [this](messages::Message warning) { warnings_.push_back(std::move(warning)); },
             [timeLimit](std::optional<std::uint64_t>) { return timeLimit; });
         return get(server_.origin() + "/external/a/" + std::string(name), (folder_ / name).string(),
                    declaredSize);
     }
 
-    std::vector<std::string> warnings_;
+    std::vector<messages::Message> warnings_;
 };
 
 TEST_F(MediaDownloadLimitsTest, ABodyLargerThanDeclaredIsRefusedWithAWarning) {
     EXPECT_FALSE(download("file.bin", 10));
     EXPECT_TRUE(filesBelow(folder_).empty());
-    EXPECT_EQ(warnings_, std::vector<std::string>{std::string(ASSET_LARGER_THAN_DECLARED) + "file.bin"});
+    EXPECT_EQ(warnings_, std::vector{messages::Message("media.largerThanDeclared", {{"file", "file.bin"}})});
 
     warnings_.clear();
     EXPECT_TRUE(download("file.bin", BODY.size()));
@@ -50,7 +50,7 @@ TEST_F(MediaDownloadLimitsTest, ADownloadPastItsTimeLimitIsGivenUpWithAWarning) 
     server_.script("/external/a/slow.bin", {fake::ScriptedResponse::stalled(std::chrono::seconds(5))});
     EXPECT_FALSE(download("slow.bin", std::nullopt, std::chrono::milliseconds(200)));
     EXPECT_TRUE(filesBelow(folder_).empty());
-    EXPECT_EQ(warnings_, std::vector<std::string>{std::string(ASSET_TOO_SLOW) + "slow.bin"});
+    EXPECT_EQ(warnings_, std::vector{messages::Message("media.tooSlow", {{"file", "slow.bin"}})});
 }
 
 TEST(MediaDownloadLimits, TimeGrowsWithTheDeclaredSize) {

@@ -4,6 +4,7 @@
 #include "engine/export/ExportRunner.h"
 #include "engine/export/media/LottieStickerScript.h"
 #include "engine/export/media/PageLibraries.h"
+#include "support/WrittenTexts.h"
 
 namespace sw::exporter {
 namespace {
@@ -132,8 +133,8 @@ TEST_F(UnstoredPageFileTest, StaysAtItsPublicAddressWithAWarning) {
     ASSERT_TRUE(result.errors.empty()) << result.errors[0];
     const std::string missing = std::string(PAGE_FONTS_BASE) + "ggsans-italic-800.woff2";
     ASSERT_EQ(result.warnings.size(), 1u);
-    EXPECT_NE(result.warnings[0].find(
-                  "1 page file(s) could not be stored with the media (ggsans-italic-800.woff2)"),
+    EXPECT_NE(sw::messages::asWritten(result.warnings[0])
+                  .find("1 page file(s) could not be stored with the media (ggsans-italic-800.woff2)"),
               std::string::npos)
         << result.warnings[0];
     const std::string page = document("general.html");

@@ -66,8 +66,8 @@ TEST(OutputPaths, DirectoryOrFileMode) {
 
 TEST(OutputPaths, MultiChannelCheck) {
     EXPECT_TRUE(validateOutputPath("out.html", 1).ok);
-    EXPECT_EQ(validateOutputPath("out.html", 2).message, OUTPUT_PATH_SHARED);
-    EXPECT_EQ(validateOutputPath("  ", 2).message, OUTPUT_PATH_MISSING);
+    EXPECT_EQ(validateOutputPath("out.html", 2).message, sw::messages::Message("paths.outputShared"));
+    EXPECT_EQ(validateOutputPath("  ", 2).message, sw::messages::Message("paths.outputMissing"));
     for (std::string_view accepted : {"out/", "out", "%C.html", "out\\"}) {
         EXPECT_TRUE(validateOutputPath(accepted, 3).ok) << accepted;
     }

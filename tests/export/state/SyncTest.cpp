@@ -4,6 +4,7 @@
 #include "engine/export/ExportRunner.h"
 #include "engine/export/state/ExportState.h"
 #include "engine/export/state/OutputTracker.h"
+#include "engine/messages/MessageCatalogue.h"
 
 namespace sw::exporter {
 namespace {
@@ -80,14 +81,17 @@ TEST_F(SyncTest, OtherOptionsOrNewestFirstAreRefusedBeforeAnythingIsWritten) {
     markdown.messageFilter = "from:alice";
     const ExportResult refused = sync(markdown);
     ASSERT_EQ(refused.errors.size(), 1u);
-    EXPECT_EQ(refused.errors.front(), "general：" + std::string(SYNC_OPTIONS_DIFFER)
-                                                        .replace(SYNC_OPTIONS_DIFFER.find("{options}"), 9,
-                                                                 "messageFilter, formatMarkdown"));
+    EXPECT_EQ(refused.errors.front(),
+              sw::messages::Message(
+                  "runner.channelProblem",
+                  {{"channel", "general"},
+                   {"problem", sw::messages::Message("state.syncOptionsDiffer",
+                                                     {{"options", "messageFilter, formatMarkdown"}})}}));
     EXPECT_EQ(requestsTo("/messages"), 0u);
 
     ExportOptions reverse = options("2024/01/02 00:00:00", true);
     reverse.reverseOrder = true;
-    EXPECT_EQ(sync(reverse).errors, std::vector<std::string>{std::string(SYNC_NEEDS_FORWARD_ORDER)});
+    EXPECT_EQ(sync(reverse).errors, std::vector{sw::messages::Message("runner.syncNeedsForwardOrder")});
 
     EXPECT_EQ(filesBelow(out()), (std::vector<std::string>{".scrollwise-state.json", "general.txt"}));
     EXPECT_EQ(state(), recorded);
@@ -140,7 +144,8 @@ TEST_F(SyncTest, AStateThatCannotBeTrustedGivesAFullExportIntoANewPart) {
         const ExportResult result = sync();
         EXPECT_TRUE(result.errors.empty());
         ASSERT_EQ(result.warnings.size(), 1u);
-        EXPECT_NE(result.warnings.front().find(c.warning), std::string::npos) << result.warnings.front();
+        EXPECT_NE(messages::asWritten(result.warnings.front()).find(c.warning), std::string::npos)
+            << result.warnings.front();
         EXPECT_EQ(result.count, 5u);
         EXPECT_NE(readFile(out() / "general [part 2].txt").find("first"), std::string::npos);
         EXPECT_EQ(filesBelow(out()), c.filesAfter);
