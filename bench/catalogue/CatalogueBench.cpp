@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/discord/Catalogue.h"
+#include "engine/messages/MessageCatalogue.h"
 #include "engine/net/HttpClient.h"
 #include "tools/fake-discord/FakeDiscord.h"
 
@@ -68,7 +69,7 @@ void connectLargeAccount(benchmark::State& state) {
         const auto result =
             sw::discord::connectWithToken(*s.context, "user-token", sw::discord::TokenKind::User);
         if (!result.ok) {
-            state.SkipWithError(result.error.c_str());
+            state.SkipWithError(sw::messages::logText(result.error).c_str());
             break;
         }
         channels = result.writes.channels->size();
