@@ -60,7 +60,8 @@ test('a refused token shows the service message and stays disconnected', async (
   await expect(dialog.getByTestId('account-error')).toHaveText('Please enter a Token')
   await dialog.getByTestId('token-input').fill('not-a-token')
   await dialog.getByTestId('connect-button').click()
-  await expect(dialog.getByTestId('account-error')).toHaveText('Token 无效或已过期。')
+  // The sign-in error is worded in the page's language, English here.
+  await expect(dialog.getByTestId('account-error')).toHaveText('The token is invalid or has expired.')
   await expect(page.getByTestId('account-chip')).toContainText('Not connected')
 })
 
