@@ -2,7 +2,6 @@
 
 #include <boost/json/parse.hpp>
 #include <boost/json/serialize.hpp>
-#include <regex>
 #include <set>
 
 #include "engine/messages/MessageCatalogue.h"
@@ -43,12 +42,19 @@ TEST(MessageCatalogue, ErrorsReadAsWrittenAndLogInEnglish) {
         R"({"id":"resolve.guildUnreachable","args":{"id":"7","reason":{"id":"rest.forbidden","args":{}}}})");
 }
 
+// Every "{name}" of ASCII letters in the text. Scanned by hand: GCC 12 warns falsely inside
+// std::regex when the sanitizers are on.
 std::set<std::string> placeholdersOf(const std::string& text) {
-    static const std::regex placeholder(R"(\{[A-Za-z]+\})");
     std::set<std::string> found;
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), placeholder); it != std::sregex_iterator();
-         ++it) {
-        found.insert(it->str());
+    for (std::size_t open = text.find('{'); open != std::string::npos; open = text.find('{', open + 1)) {
+        std::size_t end = open + 1;
+        while (end < text.size() &&
+               ((text[end] >= 'A' && text[end] <= 'Z') || (text[end] >= 'a' && text[end] <= 'z'))) {
+            ++end;
+        }
+        if (end > open + 1 && end < text.size() && text[end] == '}') {
+            found.insert(text.substr(open, end - open + 1));
+        }
     }
     return found;
 }
