@@ -61,9 +61,8 @@ void renderCorpus(benchmark::State& state, FormatId format) {
     std::unique_ptr<DocumentWriter> writer = documentFormat(format).create();
     CountingOutput out;
     for (auto _ : state) {
-        RenderState renderState;
         for (const model::Message& message : messages) {
-            writer->message(context, renderState, message, out);
+            writer->message(context, message, out);
         }
     }
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(messages.size()));

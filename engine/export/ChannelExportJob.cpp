@@ -66,7 +66,6 @@ class Part final : public DocumentOutput {
         : file(std::make_unique<files::StagedFile>(directory)) {}
 
     std::unique_ptr<files::StagedFile> file;
-    RenderState state;
     std::size_t number = 1;
     std::string lastMessageId;
     std::uint64_t messageCount = 0;
@@ -410,10 +409,7 @@ class Job {
     }
 
     void closePart(Sink& sink, Part& part) {
-        if (part.state.hasRenderedAnyHtml) {
-            part.write("</div>\n");
-        }
-        sink.writer->postamble(context_, part.state, part.messageCount, part);
+        sink.writer->postamble(context_, part.messageCount, part);
         part.file->finish();
     }
 
@@ -456,7 +452,7 @@ class Job {
             part = sink.parts.back().get();
         }
         const std::uint64_t before = part->utf16Units();
-        sink.writer->message(context_, part->state, message, *part);
+        sink.writer->message(context_, message, *part);
         part->byteCount += part->utf16Units() - before;
         part->lastMessageId = message.id;
         ++part->messageCount;

@@ -110,15 +110,4 @@ struct ExportContext {
     void recordMentionedUser(const model::User& user);
 };
 
-// What a writer remembers from one message to the next within one part (grouping of HTML
-// messages, the comma between JSON messages). Each part starts with a fresh one.
-struct RenderState {
-    std::optional<std::string> lastAuthorId;
-    std::int64_t lastTimestamp = 0;  // milliseconds since 1970
-    bool lastIsSystem = false;
-    std::string lastAuthorFullName;
-    bool isFirstJsonMessage = true;
-    bool hasRenderedAnyHtml = false;  // an HTML message group is open
-};
-
 }  // namespace sw::exporter

@@ -1,9 +1,9 @@
 #include "engine/export/documents/DocumentFormats.h"
 
-#include "engine/export/documents/CsvWriter.h"
-#include "engine/export/documents/TextWriter.h"
+#include "engine/export/documents/csv/CsvWriter.h"
 #include "engine/export/documents/html/HtmlDocument.h"
 #include "engine/export/documents/json/JsonDocument.h"
+#include "engine/export/documents/text/TextWriter.h"
 
 namespace sw::exporter {
 

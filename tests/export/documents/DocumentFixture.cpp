@@ -151,29 +151,21 @@ DocumentFixture loadDocumentFixture(const std::filesystem::path& file) {
     return fixture;
 }
 
-std::vector<std::string> renderParts(const DocumentFixture& fixture, DocumentWriter& writer, bool html) {
+std::vector<std::string> renderParts(const DocumentFixture& fixture, DocumentWriter& writer) {
     std::vector<std::string> parts;
     auto output = std::make_unique<StringOutput>();
-    RenderState state;
     std::uint64_t count = 0;
-    // As the job finishes a part: the last HTML message group is still open.
-    auto finish = [&] {
-        if (html && state.hasRenderedAnyHtml) {
-            *output << "</div>\n";
-        }
-        writer.postamble(fixture.context, state, count, *output);
-    };
+    auto finish = [&] { writer.postamble(fixture.context, count, *output); };
     writer.preamble(fixture.context, *output);
     for (const model::Message& message : fixture.messages) {
         if (fixture.messagesPerPart > 0 && count == fixture.messagesPerPart) {
             finish();
             parts.push_back(output->text());
             output = std::make_unique<StringOutput>();
-            state = RenderState{};
             count = 0;
             writer.preamble(fixture.context, *output);
         }
-        writer.message(fixture.context, state, message, *output);
+        writer.message(fixture.context, message, *output);
         ++count;
     }
     finish();

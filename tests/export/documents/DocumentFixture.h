@@ -24,8 +24,7 @@ struct DocumentFixture {
 
 DocumentFixture loadDocumentFixture(const std::filesystem::path& file);
 
-// Renders the fixture with `writer` part by part as the export job does (which closes the last
-// message group of an HTML part itself); one text per part.
-std::vector<std::string> renderParts(const DocumentFixture& fixture, DocumentWriter& writer, bool html);
+// Renders the fixture with `writer` part by part as the export job does; one text per part.
+std::vector<std::string> renderParts(const DocumentFixture& fixture, DocumentWriter& writer);
 
 }  // namespace sw::exporter

@@ -123,7 +123,7 @@ TEST(DocumentGoldens, EveryFixtureInEveryFormatMatchesItsGolden) {
                 continue;
             }
             std::unique_ptr<DocumentWriter> writer = format.create();
-            std::vector<std::string> parts = renderParts(fixture, *writer, format.suffix.ends_with(".html"));
+            std::vector<std::string> parts = renderParts(fixture, *writer);
             for (std::size_t i = 0; i < parts.size(); ++i) {
                 fs::path golden = goldenFile(file, format.suffix, i, parts.size());
                 SCOPED_TRACE(golden.filename().string());

@@ -35,9 +35,8 @@ std::size_t groupsOf(const std::vector<Sent>& messages) {
     context.timeFormatter = std::make_shared<render::LocalTimeFormatter>("en-US", true);
     HtmlDocument writer(HtmlTheme::Dark);
     StringOutput out;
-    RenderState state;
     for (std::size_t i = 0; i < messages.size(); ++i) {
-        writer.message(context, state, message(messages[i], static_cast<int>(i)), out);
+        writer.message(context, message(messages[i], static_cast<int>(i)), out);
     }
     std::size_t groups = 0;
     for (auto at = out.text().find("chatlog__message-group"); at != std::string::npos;

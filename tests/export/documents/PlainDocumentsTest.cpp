@@ -2,8 +2,8 @@
 
 #include <boost/json.hpp>
 
-#include "engine/export/documents/CsvWriter.h"
-#include "engine/export/documents/TextWriter.h"
+#include "engine/export/documents/csv/CsvWriter.h"
+#include "engine/export/documents/text/TextWriter.h"
 #include "engine/model/Parse.h"
 #include "support/TimeZoneGuard.h"
 
@@ -43,12 +43,11 @@ const char* const PLAIN = R"({"id":"2","type":0,"timestamp":"2024-01-02T03:05:00
 std::string render(DocumentWriter& writer, const ExportContext& context,
                    const std::vector<model::Message>& messages) {
     StringOutput out;
-    RenderState state;
     writer.preamble(context, out);
     for (const model::Message& message : messages) {
-        writer.message(context, state, message, out);
+        writer.message(context, message, out);
     }
-    writer.postamble(context, state, messages.size(), out);
+    writer.postamble(context, messages.size(), out);
     return out.text();
 }
 

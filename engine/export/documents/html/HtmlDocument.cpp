@@ -47,7 +47,9 @@ std::string zoneOffset(const ExportContext& context) {
     return (hours > 0 ? "+" : "-") + render::formatOffsetNumber(hours > 0 ? hours : -hours);
 }
 
-bool startsGroup(RenderState& state, const model::Message& message) {
+}  // namespace
+
+bool HtmlDocument::startsGroup(const model::Message& message) {
     bool system = render::isSystemNotification(message.type);
     bool replyLike = message.type == 19 || message.interaction.has_value();
     std::string authorId = message.author ? message.author->id : std::string();
@@ -55,25 +57,24 @@ bool startsGroup(RenderState& state, const model::Message& message) {
     std::int64_t time = render::parseDateValue(message.timestamp).value_or(0);
 
     bool joins = false;
-    if (state.lastAuthorId && !replyLike) {
+    if (group_.lastAuthorId && !replyLike) {
         if (system) {
-            joins = state.lastIsSystem;
+            joins = group_.lastIsSystem;
         } else {
-            joins = !state.lastIsSystem && *state.lastAuthorId == authorId &&
-                    state.lastAuthorFullName == fullName &&
-                    std::llabs(time - state.lastTimestamp) <= GROUP_WINDOW_MS;
+            joins = !group_.lastIsSystem && *group_.lastAuthorId == authorId &&
+                    group_.lastAuthorFullName == fullName &&
+                    std::llabs(time - group_.lastTimestamp) <= GROUP_WINDOW_MS;
         }
     }
-    state.lastAuthorId = authorId;
-    state.lastTimestamp = time;
-    state.lastIsSystem = system;
-    state.lastAuthorFullName = fullName;
+    group_.lastAuthorId = authorId;
+    group_.lastTimestamp = time;
+    group_.lastIsSystem = system;
+    group_.lastAuthorFullName = fullName;
     return !joins;
 }
 
-}  // namespace
-
 void HtmlDocument::preamble(const ExportContext& context, DocumentOutput& out) {
+    group_ = GroupState{};
     // With media downloaded the page's fonts and libraries are stored beside them too, so the
     // page opens without the network; what could not be stored stays at its public address.
     const PageFileAddress fileAddress = [&context](std::string_view publicUrl) {
@@ -127,17 +128,16 @@ void HtmlDocument::preamble(const ExportContext& context, DocumentOutput& out) {
     out << page;
 }
 
-void HtmlDocument::message(const ExportContext& context, RenderState& state, const model::Message& message,
-                           DocumentOutput& out) {
+void HtmlDocument::message(const ExportContext& context, const model::Message& message, DocumentOutput& out) {
     buffer_.clear();
-    bool newGroup = startsGroup(state, message);
+    bool newGroup = startsGroup(message);
     if (newGroup) {
-        if (state.hasRenderedAnyHtml) {
+        if (group_.groupOpen) {
             buffer_ += "</div>\n";
         }
         buffer_ += "<div class=\"chatlog__message-group\">\n";
     }
-    state.hasRenderedAnyHtml = true;
+    group_.groupOpen = true;
 
     appendSafeHtml(buffer_, R"~(<div id="chatlog__message-container-{}" class="chatlog__message-container)~",
                    message.id);
@@ -154,9 +154,12 @@ void HtmlDocument::message(const ExportContext& context, RenderState& state, con
     out << buffer_;
 }
 
-void HtmlDocument::postamble(const ExportContext& context, const RenderState&, std::uint64_t messageCount,
-                             DocumentOutput& out) {
+void HtmlDocument::postamble(const ExportContext& context, std::uint64_t messageCount, DocumentOutput& out) {
     std::string page;
+    if (group_.groupOpen) {
+        page += "</div>\n";
+        group_.groupOpen = false;
+    }
     appendSafeHtml(
         page,
         "</div>\n<div class=\"postamble\">\n<div class=\"postamble__entry\">Exported {} message(s)</div>\n"

@@ -69,6 +69,7 @@ void writeChannel(JsonWriter& json, const ExportContext& context) {
 }  // namespace
 
 void JsonDocument::preamble(const ExportContext& context, DocumentOutput& out) {
+    firstMessage_ = true;
     std::string text;
     JsonWriter json(text);
     json.beginObject();
@@ -89,21 +90,19 @@ void JsonDocument::preamble(const ExportContext& context, DocumentOutput& out) {
     out << text << "\n";
 }
 
-void JsonDocument::message(const ExportContext& context, RenderState& state, const model::Message& message,
-                           DocumentOutput& out) {
+void JsonDocument::message(const ExportContext& context, const model::Message& message, DocumentOutput& out) {
     buffer_.clear();
-    if (!state.isFirstJsonMessage) {
+    if (!firstMessage_) {
         buffer_ += ",\n";
     }
-    state.isFirstJsonMessage = false;
+    firstMessage_ = false;
     buffer_.append(MESSAGE_INDENT, ' ');
     JsonWriter json(buffer_, MESSAGE_INDENT);
     writeMessageJson(json, context, message);
     out << buffer_;
 }
 
-void JsonDocument::postamble(const ExportContext&, const RenderState&, std::uint64_t messageCount,
-                             DocumentOutput& out) {
+void JsonDocument::postamble(const ExportContext&, std::uint64_t messageCount, DocumentOutput& out) {
     out << "  ],\n  \"messageCount\": " << std::to_string(messageCount) << "\n}";
 }
 

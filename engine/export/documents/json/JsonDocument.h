@@ -18,14 +18,13 @@ class JsonDocument : public DocumentWriter {
     explicit JsonDocument(Clock now = std::chrono::system_clock::now) : now_(std::move(now)) {}
 
     void preamble(const ExportContext& context, DocumentOutput& out) override;
-    void message(const ExportContext& context, RenderState& state, const model::Message& message,
-                 DocumentOutput& out) override;
-    void postamble(const ExportContext& context, const RenderState& state, std::uint64_t messageCount,
-                   DocumentOutput& out) override;
+    void message(const ExportContext& context, const model::Message& message, DocumentOutput& out) override;
+    void postamble(const ExportContext& context, std::uint64_t messageCount, DocumentOutput& out) override;
 
   private:
     Clock now_;
-    std::string buffer_;  // reused from message to message
+    bool firstMessage_ = true;  // of the part being written: no comma before it
+    std::string buffer_;        // reused from message to message
 };
 
 // The format table's factory.

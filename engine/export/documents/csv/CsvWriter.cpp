@@ -1,4 +1,4 @@
-#include "engine/export/documents/CsvWriter.h"
+#include "engine/export/documents/csv/CsvWriter.h"
 
 #include <optional>
 
@@ -34,8 +34,7 @@ class CsvWriter final : public DocumentWriter {
         out << "AuthorID,Author,Date,Content,Attachments,Reactions\n";
     }
 
-    void message(const ExportContext& context, RenderState&, const model::Message& message,
-                 DocumentOutput& out) override {
+    void message(const ExportContext& context, const model::Message& message, DocumentOutput& out) override {
         if (!mentionOptions_) {
             mentionOptions_ = render::buildMentionResolvers(context.mentions);
         }
@@ -61,7 +60,7 @@ class CsvWriter final : public DocumentWriter {
         field(list, true);
     }
 
-    void postamble(const ExportContext&, const RenderState&, std::uint64_t, DocumentOutput&) override {}
+    void postamble(const ExportContext&, std::uint64_t, DocumentOutput&) override {}
 
   private:
     std::optional<render::RenderOptions> mentionOptions_;

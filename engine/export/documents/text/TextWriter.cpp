@@ -1,4 +1,4 @@
-#include "engine/export/documents/TextWriter.h"
+#include "engine/export/documents/text/TextWriter.h"
 
 #include <optional>
 
@@ -62,8 +62,7 @@ class TextWriter final : public DocumentWriter {
         out << RULE << "\n";
     }
 
-    void message(const ExportContext& context, RenderState&, const model::Message& message,
-                 DocumentOutput& out) override {
+    void message(const ExportContext& context, const model::Message& message, DocumentOutput& out) override {
         if (!mentionOptions_) {
             mentionOptions_ = render::buildMentionResolvers(context.mentions);
         }
@@ -109,8 +108,7 @@ class TextWriter final : public DocumentWriter {
         out << "\n";
     }
 
-    void postamble(const ExportContext& context, const RenderState&, std::uint64_t messageCount,
-                   DocumentOutput& out) override {
+    void postamble(const ExportContext& context, std::uint64_t messageCount, DocumentOutput& out) override {
         out << RULE << "Exported "
             << render::formatNumberN0(static_cast<double>(messageCount), context.locale) << " message(s)\n"
             << RULE;
