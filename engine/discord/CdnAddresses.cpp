@@ -67,7 +67,9 @@ std::string stickerUrl(const Endpoints& endpoints, std::string_view stickerId,
     } else if (formatType == 3) {
         extension = "json";
     }
-    return endpoints.cdn + "/stickers/" + std::string(stickerId) + "." + std::string(extension);
+    // Discord serves animated GIF stickers from its media host only.
+    const std::string& host = formatType == 4 ? endpoints.mediaProxy : endpoints.cdn;
+    return host + "/stickers/" + std::string(stickerId) + "." + std::string(extension);
 }
 
 std::string customEmojiUrl(const Endpoints& endpoints, std::string_view emojiId, bool animated) {

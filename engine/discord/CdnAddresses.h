@@ -22,7 +22,8 @@ std::optional<std::string> getUserAvatarUrl(const Endpoints& endpoints, std::str
                                             const std::optional<std::string>& guildAvatar,
                                             const std::optional<std::string>& discriminator = std::nullopt);
 
-// PNG for format types 1 and 2, Lottie JSON for 3, GIF otherwise.
+// PNG for format types 1 and 2, Lottie JSON for 3, GIF otherwise; GIF stickers (4) are on the
+// media host, the others on the CDN.
 std::string stickerUrl(const Endpoints& endpoints, std::string_view stickerId,
                        std::optional<std::int64_t> formatType);
 

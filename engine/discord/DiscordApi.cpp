@@ -252,13 +252,19 @@ model::Member DiscordApi::member(std::string_view guildId, std::string_view user
 }
 
 std::vector<model::User> DiscordApi::reactionUsers(std::string_view channelId, std::string_view messageId,
-                                                   const model::Emoji& emoji) const {
+                                                   const model::Emoji& emoji, ReactionType type,
+                                                   std::string_view after) const {
     const std::string name = emoji.name.value_or("");
     const std::string key = emoji.id ? name + ":" + *emoji.id : name;
-    return listOf<model::User>(
-        get("/channels/" + pathId(channelId) + "/messages/" + pathId(messageId) + "/reactions/" +
-            percentEncode(key) + "?limit=" + std::to_string(REACTION_USERS_PAGE)),
-        model::parseUser);
+    std::string path = "/channels/" + pathId(channelId) + "/messages/" + pathId(messageId) + "/reactions/" +
+                       percentEncode(key) + "?limit=" + std::to_string(REACTION_USERS_PAGE);
+    if (type == ReactionType::Burst) {
+        path += "&type=1";
+    }
+    if (!after.empty()) {
+        path += "&after=" + pathId(after);
+    }
+    return listOf<model::User>(get(path), model::parseUser);
 }
 
 model::Invite DiscordApi::invite(std::string_view code) const {

@@ -79,9 +79,13 @@ class DiscordApi {
     std::vector<model::Message> messagePage(std::string_view channelId, std::uint64_t cursor,
                                             PagingDirection direction, int limit = MESSAGE_PAGE) const;
     model::Member member(std::string_view guildId, std::string_view userId) const;
-    // The first page of users who reacted with `emoji` to the message.
+    // A page of the users who reacted with `emoji` to the message, in id order after the user id
+    // `after` ("" from the start): those of normal reactions, or of burst (super) reactions.
+    enum class ReactionType { Normal = 0, Burst = 1 };
     std::vector<model::User> reactionUsers(std::string_view channelId, std::string_view messageId,
-                                           const model::Emoji& emoji) const;
+                                           const model::Emoji& emoji,
+                                           ReactionType type = ReactionType::Normal,
+                                           std::string_view after = "") const;
     model::Invite invite(std::string_view code) const;
 
     // Thread listings: the guild's active threads (bots), a channel's archived ones older than

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -11,6 +12,15 @@ namespace sw::model {
 struct Interaction {
     std::optional<std::string> id;
     std::optional<std::string> name;  // the command
+    std::optional<User> user;
+};
+
+// What current apps send instead of `interaction`: who ran which command. `name` is present for
+// slash and context-menu commands only.
+struct InteractionMetadata {
+    std::optional<std::string> id;
+    std::optional<std::int64_t> type;  // 2: a command, 3: a component, 5: a modal
+    std::optional<std::string> name;
     std::optional<User> user;
 };
 

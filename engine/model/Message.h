@@ -15,6 +15,7 @@
 #include "engine/model/Member.h"
 #include "engine/model/MessageReference.h"
 #include "engine/model/Poll.h"
+#include "engine/model/Purchase.h"
 #include "engine/model/Reaction.h"
 #include "engine/model/StickerItem.h"
 #include "engine/model/User.h"
@@ -29,6 +30,9 @@ struct MessageSnapshot;
 // A Discord message, read once from the API's JSON. Every field Discord may leave out is
 // optional; a field of the wrong type reads as absent. Lists read as empty when absent.
 struct Message {
+    // Bits of `flags`.
+    static constexpr std::int64_t IS_COMPONENTS_V2 = 1 << 15;  // laid out from components only
+
     std::string id;         // always sent
     std::int64_t type = 0;  // always sent
     std::string timestamp;  // always sent, ISO 8601
@@ -49,9 +53,13 @@ struct Message {
     bool referencedMessageDeleted = false;
     std::vector<MessageSnapshot> message_snapshots;  // forwards; only the first one is shown
     std::optional<Interaction> interaction;
+    std::optional<InteractionMetadata> interaction_metadata;
     std::optional<Call> call;
     std::optional<Poll> poll;
     std::vector<Component> components;
+    std::optional<std::int64_t> flags;
+    std::optional<RoleSubscriptionData> role_subscription_data;
+    std::optional<PurchaseNotification> purchase_notification;
 
     // Added by the export job, never read from Discord.
     std::optional<std::vector<NormalizedInvite>> invites;  // HTML documents, when any was read

@@ -143,6 +143,7 @@ Attachment readAttachment(const json::object& o) {
         .proxy_url = text(o, "proxy_url"),
         .content_type = text(o, "content_type"),
         .description = text(o, "description"),
+        .flags = integer(o, "flags"),
     };
 }
 
@@ -204,9 +205,14 @@ StickerItem readSticker(const json::object& o) {
 }
 
 Reaction readReaction(const json::object& o) {
+    const auto details = nested(o, "count_details", [](const json::object& d) {
+        return std::pair{integer(d, "burst"), integer(d, "normal")};
+    });
     return Reaction{
         .emoji = nested(o, "emoji", readEmoji).value_or(Emoji{}),
         .count = integer(o, "count"),
+        .burstCount = details ? details->first : std::nullopt,
+        .normalCount = details ? details->second : std::nullopt,
         .users = std::nullopt,
     };
 }
@@ -257,17 +263,50 @@ Poll readPoll(const json::object& o) {
 // without end, so depth is bounded instead of trusting the input.
 constexpr int MAX_COMPONENT_DEPTH = 8;
 
+UnfurledMedia readUnfurledMedia(const json::object& o) {
+    return UnfurledMedia{
+        .url = text(o, "url"), .proxy_url = text(o, "proxy_url"), .content_type = text(o, "content_type")};
+}
+
 Component readComponent(const json::object& o, int depth) {
     Component c{
         .type = integer(o, "type"),
         .style = integer(o, "style"),
         .label = text(o, "label"),
         .emoji = nested(o, "emoji", readEmoji),
+        .url = text(o, "url"),
+        .placeholder = text(o, "placeholder"),
+        .options = list(o, "options",
+                        [](const json::object& option) {
+                            return SelectOption{.label = text(option, "label"),
+                                                .emoji = nested(option, "emoji", readEmoji)};
+                        }),
+        .content = text(o, "content"),
+        .media = nested(o, "media", readUnfurledMedia),
+        .description = text(o, "description"),
+        .items = list(o, "items",
+                      [](const json::object& item) {
+                          return GalleryItem{.media = nested(item, "media", readUnfurledMedia),
+                                             .description = text(item, "description"),
+                                             .spoiler = flag(item, "spoiler")};
+                      }),
+        .file = nested(o, "file", readUnfurledMedia),
+        .name = text(o, "name"),
+        .size = integer(o, "size"),
+        .spoiler = flag(o, "spoiler"),
+        .divider = flag(o, "divider"),
+        .spacing = integer(o, "spacing"),
+        .accent_color = integer(o, "accent_color"),
         .components = {},
+        .accessory = {},
     };
     if (depth < MAX_COMPONENT_DEPTH) {
         c.components = list(o, "components",
                             [depth](const json::object& child) { return readComponent(child, depth + 1); });
+        if (const json::value* accessory = field(o, "accessory");
+            accessory != nullptr && accessory->is_object()) {
+            c.accessory.push_back(readComponent(accessory->get_object(), depth + 1));
+        }
     }
     return c;
 }
@@ -295,10 +334,28 @@ Message readMessage(const json::object& o, int depth) {
     m.interaction = nested(o, "interaction", [](const json::object& i) {
         return Interaction{.id = text(i, "id"), .name = text(i, "name"), .user = nested(i, "user", readUser)};
     });
+    m.interaction_metadata = nested(o, "interaction_metadata", [](const json::object& i) {
+        return InteractionMetadata{.id = text(i, "id"),
+                                   .type = integer(i, "type"),
+                                   .name = text(i, "name"),
+                                   .user = nested(i, "user", readUser)};
+    });
     m.call = nested(
         o, "call", [](const json::object& c) { return Call{.ended_timestamp = text(c, "ended_timestamp")}; });
     m.poll = nested(o, "poll", readPoll);
     m.components = list(o, "components", [](const json::object& c) { return readComponent(c, 1); });
+    m.flags = integer(o, "flags");
+    m.role_subscription_data = nested(o, "role_subscription_data", [](const json::object& r) {
+        return RoleSubscriptionData{.tier_name = text(r, "tier_name"),
+                                    .total_months_subscribed = integer(r, "total_months_subscribed"),
+                                    .is_renewal = flag(r, "is_renewal")};
+    });
+    m.purchase_notification = nested(o, "purchase_notification", [](const json::object& p) {
+        return PurchaseNotification{.product_name =
+                                        nested(p, "guild_product_purchase", [](const json::object& g) {
+                                            return text(g, "product_name");
+                                        }).value_or(std::nullopt)};
+    });
 
     if (depth < MAX_MESSAGE_DEPTH) {
         if (const json::value* ref = field(o, "referenced_message")) {

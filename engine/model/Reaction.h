@@ -18,11 +18,15 @@ struct ReactionUser {
     std::optional<std::string> color;  // "#RRGGBB" of the highest coloured role
     bool isBot = false;
     std::string avatarUrl;
+    bool isBurst = false;  // a burst (super) reaction
 };
 
 struct Reaction {
     Emoji emoji;
     std::optional<std::int64_t> count;
+    // `count_details`: how many of the count are burst (super) reactions and how many normal.
+    std::optional<std::int64_t> burstCount;
+    std::optional<std::int64_t> normalCount;
     // Filled by the export job's reaction lookup; absent when it was not read or the read failed.
     std::optional<std::vector<ReactionUser>> users;
 };

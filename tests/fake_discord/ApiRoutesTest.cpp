@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "FakeDiscordClient.h"
 #include "SmallWorld.h"
 
@@ -110,6 +112,13 @@ TEST_F(ApiRoutes, ReactionsFollowTheWorldAndRefuseUnknownEmoji) {
     EXPECT_EQ(reactions.at(1).at("me"), false);
     EXPECT_EQ(reactions.at(1).at("me_burst"), false);
     EXPECT_FALSE(reactions.at(1).as_object().contains("burst_users"));
+    // Only the fields of Discord's reaction object.
+    for (const auto& [key, value] : reactions.at(1).as_object()) {
+        EXPECT_TRUE(
+            (std::set<std::string_view>{"emoji", "count", "count_details", "burst_colors", "me", "me_burst"}
+                 .contains(key)))
+            << key;
+    }
     EXPECT_EQ(served_.api("/channels/301/messages/500", 200, "Bot bot-token").at("reactions").at(0).at("me"),
               false);
 

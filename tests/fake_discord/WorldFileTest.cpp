@@ -131,7 +131,8 @@ TEST(WorldFile, RepliesGetTheirReferencedMessageAsDiscordSendsIt) {
           {"id": "11", "author": "1", "type": 19, "message_reference": {"message_id": "10"}},
           {"id": "12", "author": "1", "type": 19, "message_reference": {"message_id": "11"}},
           {"id": "13", "author": "1", "type": 19, "message_reference": {"message_id": "9"}},
-          {"id": "14", "author": "1", "type": 19, "message_reference": {"message_id": "10"}, "referenced_message": {"id": "10"}}]})"));
+          {"id": "14", "author": "1", "type": 19, "message_reference": {"message_id": "10"}, "referenced_message": {"id": "10"}},
+          {"id": "15", "author": "1", "type": 19, "message_reference": {"message_id": "10"}, "referenced_message_unfetched": true}]})"));
     const auto& messages = *loaded.channel("6")->messages;
     const auto referenced = [&](std::size_t index) {
         return messages.messageAt(index).at("referenced_message");
@@ -143,4 +144,7 @@ TEST(WorldFile, RepliesGetTheirReferencedMessageAsDiscordSendsIt) {
     EXPECT_FALSE(referenced(2).as_object().contains("referenced_message"));
     EXPECT_TRUE(referenced(3).is_null());
     EXPECT_EQ(referenced(4), boost::json::parse(R"({"id": "10"})"));
+    // Not loaded by Discord: no field at all, told apart from a deleted original's null.
+    EXPECT_FALSE(messages.messageAt(5).contains("referenced_message"));
+    EXPECT_FALSE(messages.messageAt(5).contains("referenced_message_unfetched"));
 }

@@ -66,7 +66,7 @@ TEST(Addresses, StickersEmojiAndIcons) {
     EXPECT_EQ(stickerUrl(DISCORD, "5", 1), "https://cdn.discordapp.com/stickers/5.png");
     EXPECT_EQ(stickerUrl(DISCORD, "5", 2), "https://cdn.discordapp.com/stickers/5.png");
     EXPECT_EQ(stickerUrl(DISCORD, "5", 3), "https://cdn.discordapp.com/stickers/5.json");
-    EXPECT_EQ(stickerUrl(DISCORD, "5", 4), "https://cdn.discordapp.com/stickers/5.gif");
+    EXPECT_EQ(stickerUrl(DISCORD, "5", 4), "https://media.discordapp.net/stickers/5.gif");  // not on the CDN
     EXPECT_EQ(stickerUrl(DISCORD, "5", std::nullopt), "https://cdn.discordapp.com/stickers/5.gif");
     EXPECT_EQ(customEmojiUrl(DISCORD, "7", true), "https://cdn.discordapp.com/emojis/7.gif");
     EXPECT_EQ(customEmojiUrl(DISCORD, "7", false), "https://cdn.discordapp.com/emojis/7.png");

@@ -47,6 +47,13 @@ TEST(NormalizeEmbeds, FoldsTheImagesOfOnePost) {
     EXPECT_EQ(normalized[1].image->url, "https://img/4");  // has a footer: its own embed
     EXPECT_TRUE(normalized[1].images.empty());
     EXPECT_EQ(normalized[2].url, "https://example.com");
+
+    // The service's new name folds alike.
+    auto renamed = normalizeEmbeds(embedsOf(R"([
+        {"type": "rich", "url": "https://x.com/u/status/1", "image": {"url": "https://img/1"}},
+        {"type": "rich", "url": "https://x.com/u/status/1", "image": {"url": "https://img/2"}}])"));
+    ASSERT_EQ(renamed.size(), 1u);
+    EXPECT_EQ(renamed[0].images.size(), 2u);
 }
 
 TEST(NormalizeEmbeds, LeavesOtherRunsAlone) {

@@ -82,7 +82,6 @@ void serveReactions(boost::json::object& message, std::string_view viewerId) {
         reaction.emplace("burst_colors", burst > 0 ? boost::json::array{"#f5c400"} : boost::json::array{});
         reaction.emplace("me", me);
         reaction.emplace("me_burst", meBurst);
-        reaction.emplace("burst_count", burst);
     }
 }
 

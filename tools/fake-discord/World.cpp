@@ -354,6 +354,8 @@ class WorldLoader {
 
     // A reply without `referenced_message` gets it as Discord sends it: a copy of the original
     // without its reactions and its own referenced message, or null when the original is gone.
+    // `"referenced_message_unfetched": true` (world-only) serves it without the field, as Discord
+    // does when it did not load the original.
     static void fillReferencedMessages(std::vector<std::pair<std::uint64_t, json::object>>& messages) {
         std::map<std::uint64_t, const json::object*> byId;
         for (const auto& [id, message] : messages) {
@@ -361,7 +363,13 @@ class WorldLoader {
         }
         std::vector<std::pair<std::size_t, json::value>> filled;
         for (std::size_t i = 0; i < messages.size(); ++i) {
-            const auto& message = messages[i].second;
+            auto& message = messages[i].second;
+            const auto* unfetched = message.if_contains("referenced_message_unfetched");
+            const bool leaveOut = unfetched != nullptr && unfetched->is_bool() && unfetched->as_bool();
+            message.erase("referenced_message_unfetched");
+            if (leaveOut) {
+                continue;
+            }
             const auto* reference = message.if_contains("message_reference");
             if (message.at("type") != 19 || message.contains("referenced_message") || reference == nullptr ||
                 !reference->is_object()) {
@@ -401,8 +409,10 @@ class WorldLoader {
         message.emplace("tts", false);
         message.emplace("mention_everyone", false);
         message.emplace("flags", 0);
-        if (node.has("attachments_expired")) {
-            node.at("attachments_expired").flag();
+        for (const auto* key : {"attachments_expired", "referenced_message_unfetched"}) {
+            if (node.has(key)) {
+                node.at(key).flag();
+            }
         }
         if (node.has("reactions")) {
             json::array reactions;

@@ -3,6 +3,7 @@
 #include "engine/render/markdown/FormatMarkdown.h"
 #include "engine/render/message/FallbackContent.h"
 #include "engine/render/message/Kinds.h"
+#include "engine/render/message/PollSummary.h"
 
 namespace sw::exporter {
 
@@ -11,11 +12,19 @@ std::string plainMessageContent(const model::Message& message, const ExportConte
     if (render::isSystemNotification(message.type)) {
         return render::getFallbackContent(message, context.locale, context.endpoints);
     }
-    const std::string& content = message.content ? *message.content : std::string();
+    const std::string content = render::contentStandIn(message).value_or(message.content.value_or(""));
     if (context.formatMarkdown) {
         return render::formatMarkdownPlainText(content, context.locale, mentionOptions);
     }
     return content;
+}
+
+std::string pollText(const model::Message& message, const ExportContext& context) {
+    if (!message.poll) {
+        return "";
+    }
+    return render::pollText(*message.poll, context.locale,
+                            [&context](std::string_view value) { return context.formatLocalTime(value); });
 }
 
 std::string authorFullName(const model::Message& message, std::string_view missingName) {

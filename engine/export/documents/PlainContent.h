@@ -15,6 +15,9 @@ namespace sw::exporter {
 std::string plainMessageContent(const model::Message& message, const ExportContext& context,
                                 const render::RenderOptions& mentionOptions);
 
+// The message's poll as lines of text, each ended by a line feed; "" without a poll.
+std::string pollText(const model::Message& message, const ExportContext& context);
+
 // "name" or "name#0007" (a discriminator other than "0" padded to four digits); `missingName`
 // stands in for an absent user name.
 std::string authorFullName(const model::Message& message, std::string_view missingName);

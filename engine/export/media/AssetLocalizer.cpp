@@ -4,6 +4,7 @@
 #include "engine/export/media/AssetAddress.h"
 #include "engine/export/paths/ReservedFileNames.h"
 #include "engine/render/markdown/EmojiImageUrl.h"
+#include "engine/render/message/CommandInteraction.h"
 #include "engine/render/message/InlineEmojis.h"
 #include "engine/render/message/PollResult.h"
 #include "engine/text/JsWhitespace.h"
@@ -11,6 +12,9 @@
 namespace sw::exporter {
 
 namespace {
+
+// Layouts nest a few levels; the reader bounds them deeper than Discord does.
+constexpr int MAX_COMPONENT_DEPTH = 8;
 
 std::optional<std::string> emojiUrl(const model::Emoji& emoji, const discord::Endpoints& endpoints) {
     if (emoji.id && !emoji.id->empty()) {
@@ -39,8 +43,9 @@ class Sweep {
             add(discord::getDefaultAvatarUrl(endpoints, author.id));
         }
         // The reply line of a slash command shows who used it.
-        if (message_.interaction && message_.interaction->user) {
-            const model::User& user = *message_.interaction->user;
+        if (const std::optional<model::Interaction> interaction = render::commandInteraction(message_);
+            interaction && interaction->user) {
+            const model::User& user = *interaction->user;
             add(discord::getUserAvatarUrl(endpoints, user.id, user.avatar, std::nullopt, std::nullopt));
             add(discord::getDefaultAvatarUrl(endpoints, user.id));
         }
@@ -101,16 +106,36 @@ class Sweep {
                                                                        : invite.guild.iconUrl);
             }
         }
-        for (const model::Component& row : message_.components) {
-            for (const model::Component& component : row.components) {
-                if (component.emoji && component.emoji->name) {
-                    add(emojiUrl(*component.emoji, endpoints));
-                }
-            }
-        }
+        addComponents(message_.components, 1);
     }
 
   private:
+    // Button and menu emoji, and the pictures of layouts (Discord's copies only, as for embeds;
+    // files of the message are attachments already).
+    void addComponents(const std::vector<model::Component>& components, int depth) {
+        if (depth > MAX_COMPONENT_DEPTH) {
+            return;
+        }
+        for (const model::Component& component : components) {
+            if (component.emoji && component.emoji->name) {
+                add(emojiUrl(*component.emoji, context_.endpoints));
+            }
+            addUnfurledMedia(component.media);
+            for (const model::GalleryItem& item : component.items) {
+                addUnfurledMedia(item.media);
+            }
+            addComponents(component.components, depth + 1);
+            addComponents(component.accessory, depth + 1);
+        }
+    }
+
+    void addUnfurledMedia(const std::optional<model::UnfurledMedia>& media) {
+        if (media) {
+            addDiscordMedia(media->url);
+            addDiscordMedia(media->proxy_url);
+        }
+    }
+
     void addDiscordMedia(const std::optional<std::string>& url) {
         if (url && isDiscordMediaAddress(*url, context_.endpoints)) {
             add(url);

@@ -2,8 +2,10 @@
 
 #include <limits>
 
+#include "engine/render/message/ComponentText.h"
 #include "engine/render/message/DateValue.h"
 #include "engine/render/message/Kinds.h"
+#include "engine/render/message/NotificationSentence.h"
 #include "engine/render/message/NumberFormat.h"
 #include "engine/render/message/PollResult.h"
 #include "engine/text/JsWhitespace.h"
@@ -50,7 +52,7 @@ std::string getFallbackContent(const model::Message& msg, std::string_view local
                                const discord::Endpoints& endpoints) {
     const std::string content = msg.content.value_or("");
     if (!isSystemNotification(msg.type)) {
-        return content;
+        return contentStandIn(msg).value_or(content);
     }
     const std::string mentioned = mentionedName(msg);
     switch (msg.type) {
@@ -87,8 +89,33 @@ std::string getFallbackContent(const model::Message& msg, std::string_view local
             return authorName(msg) + "'s poll " + poll->question + " has closed.";
         }
         default:
+            if (std::optional<NotificationSentence> sentence = notificationSentence(msg)) {
+                return sentence->text;
+            }
             return content;
     }
+}
+
+std::optional<std::string> contentStandIn(const model::Message& msg) {
+    if ((msg.content && !msg.content->empty()) || isSystemNotification(msg.type)) {
+        return std::nullopt;
+    }
+    if (msg.type == 21 && msg.referenced_message) {
+        const model::Message& starter = **msg.referenced_message;
+        if (starter.content && !starter.content->empty()) {
+            return starter.content;
+        }
+        return std::nullopt;
+    }
+    if (isLaidOutFromComponents(msg)) {
+        if (std::string text = componentsText(msg.components); !text.empty()) {
+            return text;
+        }
+    }
+    if (!isKnownMessageType(msg.type)) {
+        return unsupportedTypeText(msg.type);
+    }
+    return std::nullopt;
 }
 
 }  // namespace sw::render

@@ -22,9 +22,34 @@ const std::map<std::int64_t, std::string_view> MessageKindMap = {
     {5, "ChannelIconChange"},
     {6, "ChannelPinnedMessage"},
     {7, "GuildMemberJoin"},
+    {8, "GuildBoost"},
+    {9, "GuildBoostTier1"},
+    {10, "GuildBoostTier2"},
+    {11, "GuildBoostTier3"},
+    {12, "ChannelFollowAdd"},
+    {14, "GuildDiscoveryDisqualified"},
+    {15, "GuildDiscoveryRequalified"},
+    {16, "GuildDiscoveryGracePeriodInitialWarning"},
+    {17, "GuildDiscoveryGracePeriodFinalWarning"},
     {18, "ThreadCreated"},
     {19, "Reply"},
+    {20, "ChatInputCommand"},
     {21, "ThreadStarterMessage"},
+    {22, "GuildInviteReminder"},
+    {23, "ContextMenuCommand"},
+    {24, "AutoModerationAction"},
+    {25, "RoleSubscriptionPurchase"},
+    {26, "InteractionPremiumUpsell"},
+    {27, "StageStart"},
+    {28, "StageEnd"},
+    {29, "StageSpeaker"},
+    {31, "StageTopic"},
+    {32, "GuildApplicationPremiumSubscription"},
+    {36, "GuildIncidentAlertModeEnabled"},
+    {37, "GuildIncidentAlertModeDisabled"},
+    {38, "GuildIncidentReportRaid"},
+    {39, "GuildIncidentReportFalseAlarm"},
+    {44, "PurchaseNotification"},
     {46, "PollResult"},
 };
 
@@ -51,7 +76,30 @@ std::string messageKindName(std::int64_t type) {
 }
 
 bool isSystemNotification(std::int64_t type) {
-    return (type >= 1 && type <= 18) || type == 46;
+    switch (type) {
+        case 22:
+        case 24:
+        case 25:
+        case 26:
+        case 27:
+        case 28:
+        case 29:
+        case 31:
+        case 32:
+        case 36:
+        case 37:
+        case 38:
+        case 39:
+        case 44:
+        case 46:
+            return true;
+        default:
+            return type >= 1 && type <= 18;
+    }
+}
+
+bool isKnownMessageType(std::int64_t type) {
+    return MessageKindMap.contains(type) || (type >= 1 && type <= 18);
 }
 
 EmbedKind embedKindOfType(const std::optional<std::string>& type) {

@@ -16,8 +16,14 @@ extern const std::map<std::int64_t, std::string_view> MessageKindMap;
 std::string channelKindName(std::int64_t type);
 std::string messageKindName(std::int64_t type);
 
-// Member joins, pins, calls, renames … (types 1 to 18) and closed polls (46).
+// Messages that Discord writes itself and shows as a sentence beside the author: member joins,
+// pins, calls, renames (types 1 to 18), boosts, stage events, AutoMod actions, security alerts,
+// purchases, closed polls and the like.
 bool isSystemNotification(std::int64_t type);
+
+// A type that Discord documents (or one of the notifications 1 to 18). Other types are newer than
+// this program and read as a neutral line when they carry no text.
+bool isKnownMessageType(std::int64_t type);
 
 enum class EmbedKind { Rich, Image, Video, Gifv, Link, PollResult };
 

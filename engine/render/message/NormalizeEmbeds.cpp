@@ -8,14 +8,20 @@
 namespace sw::render {
 namespace {
 
-constexpr std::string_view TWITTER_HOST = "://twitter.com/";
+// The service's old and new names; posts from either carry their pictures as separate embeds.
+constexpr std::string_view TWITTER_HOSTS[] = {"://twitter.com/", "://x.com/"};
 
 bool isTwitterPost(const model::Embed& embed) {
     if (!embed.url) {
         return false;
     }
     const std::string url = text::lowerAscii(*embed.url);
-    return url.find(TWITTER_HOST) != std::string::npos;
+    for (std::string_view host : TWITTER_HOSTS) {
+        if (url.find(host) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // A further image of the same post: the same address and nothing but an image.

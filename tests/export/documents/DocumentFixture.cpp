@@ -44,6 +44,7 @@ std::vector<model::ReactionUser> reactionUsers(const json::array& users) {
         resolved.color = optionalText(user, "color");
         resolved.isBot = user.contains("isBot") && user.at("isBot").as_bool();
         resolved.avatarUrl = text(user, "avatarUrl");
+        resolved.isBurst = user.contains("isBurst") && user.at("isBurst").as_bool();
         out.push_back(resolved);
     }
     return out;

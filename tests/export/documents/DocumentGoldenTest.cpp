@@ -99,7 +99,7 @@ void expectJsonShape(const std::string& text, std::size_t expectedMessages, cons
     static const std::vector<std::string> messageKeys = {
         "id",       "type",      "timestamp",   "timestampEdited", "callEndedTimestamp", "isPinned",
         "content",  "author",    "attachments", "embeds",          "stickers",           "reactions",
-        "mentions", "reference", "interaction", "inlineEmojis",    "forwardedMessage"};
+        "mentions", "reference", "interaction", "inlineEmojis",    "forwardedMessage",   "poll"};
     for (const boost::json::value& message : root.at("messages").as_array()) {
         // The keys written are the table's keys in the table's order, some optional ones left out.
         std::size_t next = 0;

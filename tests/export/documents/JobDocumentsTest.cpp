@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <boost/json.hpp>
+#include <set>
 
 #include "engine/export/ChannelExportJob.h"
 #include "engine/export/documents/DocumentFormats.h"
@@ -15,6 +16,9 @@ using namespace testing;
 
 class JobDocumentsTest : public ExportWorldTest {
   protected:
+    JobDocumentsTest() = default;
+    explicit JobDocumentsTest(const std::string& world) : ExportWorldTest(world) {}
+
     ChannelJobResult run(FormatId format, std::string partitionLimit = "") {
         ChannelJobParams p;
         p.token = "user-token";
@@ -68,6 +72,45 @@ TEST_F(JobDocumentsTest, HtmlPartsCloseEveryElementTheyOpen) {
         }
         EXPECT_EQ(containers, 5u);
     }
+}
+
+// The export world with a reaction on the first message by 250 users and 3 burst (super) reactors.
+std::string worldWithManyReactors() {
+    boost::json::value world = boost::json::parse(exportWorld());
+    boost::json::array normal;
+    boost::json::array burst;
+    for (int i = 0; i < 253; ++i) {
+        boost::json::object user{{"id", std::to_string(1000 + i)}, {"username", "user" + std::to_string(i)}};
+        (i < 250 ? normal : burst).push_back(std::move(user));
+    }
+    world.at("messages").at("301").at(0).as_object()["reactions"] =
+        boost::json::array{boost::json::object{{"emoji", boost::json::object{{"id", nullptr}, {"name", "🎉"}}},
+                                               {"users", std::move(normal)},
+                                               {"burst_users", std::move(burst)}}};
+    return boost::json::serialize(world);
+}
+
+class ReactionUsersJobTest : public JobDocumentsTest {
+  protected:
+    ReactionUsersJobTest() : JobDocumentsTest(worldWithManyReactors()) {}
+};
+
+TEST_F(ReactionUsersJobTest, EveryReactorIsListedPageByPageEachMarkedBurstOrNormal) {
+    ChannelJobResult result = run(FormatId::Json);
+    ASSERT_FALSE(result.error) << *result.error;
+    boost::json::value document = boost::json::parse(text(result.documents.at(0)));
+    const boost::json::value& reaction = document.at("messages").at(0).at("reactions").at(0);
+    EXPECT_EQ(reaction.at("count").as_int64(), 253);
+    const boost::json::array& users = reaction.at("users").as_array();
+    ASSERT_EQ(users.size(), 253u);
+    std::set<std::string> ids;
+    for (std::size_t i = 0; i < users.size(); ++i) {
+        ids.insert(std::string(users[i].at("id").as_string()));
+        EXPECT_EQ(users[i].at("isBurst").as_bool(), i >= 250) << i;
+    }
+    EXPECT_EQ(ids.size(), 253u);
+    // Three pages of normal reactors, one of burst reactors.
+    EXPECT_EQ(requestsTo("/reactions/"), 4u);
 }
 
 }  // namespace

@@ -152,5 +152,70 @@ TEST(PlainDocuments, MarkdownMentionsAndLocalMedia) {
     EXPECT_NE(csv.find("\"general.html_Files/a_b-0123456789abcdef.png\""), std::string::npos) << csv;
 }
 
+TEST(PlainDocuments, NewerKindsPollsAndLayoutsReadAsText) {
+    TimeZoneGuard zone("UTC0");
+    auto context = guildContext(true);
+    const std::string author =
+        R"("timestamp": "2024-01-02T03:04:05Z", "author": {"id": "5", "username": "ann"})";
+    const std::vector<model::Message> messages = {
+        parse(R"({"id": "1", "type": 9, "content": "", )" + author + "}"),
+        parse(R"({"id": "2", "type": 0, "content": "", "flags": 32768, )" + author + R"(, "components": [
+            {"type": 17, "components": [{"type": 10, "content": "Build **passed**"}, {"type": 14},
+                                        {"type": 10, "content": "3 tests"}]}]})"),
+        parse(R"({"id": "3", "type": 0, "content": "Vote!", )" + author + R"(, "poll": {
+            "question": {"text": "Tea or coffee?"},
+            "answers": [{"answer_id": 1, "poll_media": {"text": "Tea"}}, {"answer_id": 2, "poll_media": {"text": "Coffee"}}],
+            "results": {"is_finalized": true, "answer_counts": [{"id": 1, "count": 1}, {"id": 2, "count": 3}]}}})"),
+        parse(R"({"id": "4", "type": 99, )" + author + "}"),
+        parse(R"({"id": "5", "type": 0, "content": "", )" + author + R"(, "message_reference": {"type": 1},
+            "message_snapshots": [{"message": {"type": 0, "content": "forwarded words", "timestamp": "2024-01-01T00:00:00Z"}}]})"),
+    };
+    auto text = createTextWriter();
+    const std::string transcript = render(*text, *context, messages);
+    for (std::string_view expected : {
+             "] ann\nBoosted the server. The server has reached Level 1.\n\n\n",
+             "] ann\nBuild **passed**\n3 tests\n\n\n",
+             "] ann\nVote!\n\n{Poll}\nTea or coffee?\n- Tea: 1 vote\n- Coffee: 3 votes (winning answer)\n"
+             "4 votes\nPoll closed\n\n\n",
+             "] ann\nUnsupported message type 99\n\n\n",
+         }) {
+        EXPECT_NE(transcript.find(expected), std::string::npos) << expected << "\n---\n" << transcript;
+    }
+
+    auto csv = createCsvWriter();
+    const std::string table = render(*csv, *context, messages);
+    EXPECT_NE(table.find(",\"Boosted the server. The server has reached Level 1.\","), std::string::npos)
+        << table;
+    EXPECT_NE(table.find(",\"Build **passed**\n3 tests\","), std::string::npos) << table;
+    EXPECT_NE(
+        table.find(",\"Vote!\nTea or coffee?\n- Tea: 1 vote\n- Coffee: 3 votes (winning answer)\n4 votes\n"
+                   "Poll closed\","),
+        std::string::npos)
+        << table;
+    EXPECT_NE(table.find(",\"forwarded words\","), std::string::npos) << table;
+}
+
+TEST(PlainDocuments, CsvListsSplitAgainWhateverTheirEntriesHold) {
+    TimeZoneGuard zone("UTC0");
+    auto context = guildContext(true);
+    model::Message message = parse(PLAIN);
+    for (std::string name : {"a", "b", "c"}) {
+        model::Attachment attachment;
+        attachment.id = name;
+        attachment.url = "https://cdn.discordapp.com/" + name + ".png";
+        message.attachments.push_back(attachment);
+    }
+    message.assets["https://cdn.discordapp.com/a.png"] = "media/Tom, Jerry & Co/a.png";
+    message.assets["https://cdn.discordapp.com/b.png"] = "media/\"quoted\"/b.png";
+    auto csv = createCsvWriter();
+    const std::string table = render(*csv, *context, {message});
+    // The cell is a line of CSV itself: "media/Tom, Jerry & Co/a.png",media/"quoted"/b.png,…
+    // with every quote doubled once more by the cell's own quoting.
+    EXPECT_NE(table.find(",\"\"\"media/Tom, Jerry & Co/a.png\"\",media/\"\"quoted\"\"/b.png,"
+                         "https://cdn.discordapp.com/c.png\","),
+              std::string::npos)
+        << table;
+}
+
 }  // namespace
 }  // namespace sw::exporter

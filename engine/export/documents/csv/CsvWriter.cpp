@@ -28,6 +28,27 @@ void quoted(DocumentOutput& out, std::string_view value, bool forSpreadsheets, b
     out << value.substr(start) << (last ? "\"\n" : "\",");
 }
 
+// Appends one entry to a list cell. The list is itself a line of CSV: an entry that holds a comma
+// or a line break (a path under a server named "Tom, Jerry & Co") or begins with a quote is quoted,
+// its quotes doubled, so that the cell can be split again whatever its entries hold.
+void appendListEntry(std::string& list, std::string_view entry) {
+    if (!list.empty()) {
+        list += ',';
+    }
+    if (entry.find_first_of(",\r\n") == std::string_view::npos && !entry.starts_with('"')) {
+        list += entry;
+        return;
+    }
+    list += '"';
+    for (char c : entry) {
+        list += c;
+        if (c == '"') {
+            list += '"';
+        }
+    }
+    list += '"';
+}
+
 class CsvWriter final : public DocumentWriter {
   public:
     void preamble(const ExportContext&, DocumentOutput& out) override {
@@ -44,18 +65,28 @@ class CsvWriter final : public DocumentWriter {
         field(message.author ? message.author->id : std::string());
         field(authorFullName(message, ""));
         field(render::formatRoundTripDate(message.timestamp, context.utcNormalization));
-        field(plainMessageContent(message, context, *mentionOptions_));
+        std::string content = plainMessageContent(message, context, *mentionOptions_);
+        // A forward has no text of its own: the row holds the forwarded message's.
+        if (content.empty() && !message.message_snapshots.empty() &&
+            message.message_snapshots.front().message) {
+            content =
+                plainMessageContent(**message.message_snapshots.front().message, context, *mentionOptions_);
+        }
+        if (message.poll) {
+            std::string poll = pollText(message, context);
+            poll.pop_back();  // the last line's feed
+            content += (content.empty() ? "" : "\n") + poll;
+        }
+        field(content);
         std::string list;
         for (const model::Attachment& attachment : message.attachments) {
-            list += list.empty() ? "" : ",";
-            list += assetUrl(message, render::processUrl(attachment.url).value_or(""));
+            appendListEntry(list, assetUrl(message, render::processUrl(attachment.url).value_or("")));
         }
         field(list);
         list.clear();
         for (const model::Reaction& reaction : message.reactions) {
-            list += list.empty() ? "" : ",";
-            list +=
-                std::string(reactionName(reaction)) + " (" + std::to_string(reaction.count.value_or(0)) + ")";
+            appendListEntry(list, std::string(reactionName(reaction)) + " (" +
+                                      std::to_string(reaction.count.value_or(0)) + ")");
         }
         field(list, true);
     }

@@ -1,6 +1,9 @@
 #include "engine/export/documents/html/HtmlMarkup.h"
 #include "engine/export/media/AssetLocalizer.h"
+#include "engine/render/markdown/FormatMarkdown.h"
+#include "engine/render/markdown/MentionResolvers.h"
 #include "engine/render/message/AttachmentKinds.h"
+#include "engine/render/message/ComponentText.h"
 #include "engine/render/message/NumberFormat.h"
 #include "engine/render/message/ProcessUrl.h"
 
@@ -15,23 +18,24 @@ std::string altOr(const std::optional<std::string>& description, std::string_vie
 }
 
 // The media element of one attachment (or the generic file box). In a forwarded message the
-// media carry their own class and the address is never a downloaded copy.
+// media carry their own class.
 void writeAttachmentBody(std::string& out, const model::Attachment& attachment, const std::string& url,
                          AttachmentPlace place) {
     std::string name = attachment.filename.value_or("");
     std::string size = render::formatFileSize(static_cast<double>(attachment.size.value_or(0)));
     std::string_view mediaClass =
         place == AttachmentPlace::Forward ? "chatlog__forwarded-attachment" : "chatlog__attachment-media";
-    if (render::isImageAttachment(name)) {
+    const render::AttachmentKind kind = render::attachmentKind(attachment);
+    if (kind == render::AttachmentKind::Image) {
         appendSafeHtml(
             out,
             R"~(<a href="{}"><img class="{}" src="{}" alt="{}" title="Image: {} ({})" loading="lazy"></a>)~",
             url, mediaClass, url, altOr(attachment.description, "Image attachment"), name, size);
-    } else if (render::isVideoAttachment(name)) {
+    } else if (kind == render::AttachmentKind::Video) {
         appendSafeHtml(
             out, R"~(<video class="{}" controls><source src="{}" alt="{}" title="Video: {} ({})"></video>)~",
             mediaClass, url, altOr(attachment.description, "Video attachment"), name, size);
-    } else if (render::isAudioAttachment(name)) {
+    } else if (kind == render::AttachmentKind::Audio) {
         appendSafeHtml(
             out, R"~(<audio class="{}" controls><source src="{}" alt="{}" title="Audio: {} ({})"></audio>)~",
             mediaClass, url, altOr(attachment.description, "Audio attachment"), name, size);
@@ -49,9 +53,15 @@ void writeAttachmentBody(std::string& out, const model::Attachment& attachment, 
 }  // namespace
 
 void writeAttachments(std::string& out, const model::Message& message) {
+    if (render::isLaidOutFromComponents(message)) {
+        return;  // a layout shows its files where its components place them
+    }
     for (const model::Attachment& attachment : message.attachments) {
+        if (render::isThumbnailOnly(attachment)) {
+            continue;  // shown where its component shows it
+        }
         std::string url = assetUrl(message, render::processUrl(attachment.url).value_or(""));
-        if (render::isSpoilerAttachment(attachment.filename.value_or(""))) {
+        if (render::isSpoiler(attachment)) {
             out +=
                 R"~(<div class="chatlog__attachment chatlog__attachment--hidden" onclick="showSpoiler(event, this)">)~"
                 R"~(<div class="chatlog__attachment-spoiler-caption">SPOILER</div>)~";
@@ -71,20 +81,28 @@ void writeForwardedMessage(std::string& out, const ExportContext& context, const
     out +=
         R"~(<div class="chatlog__forwarded"><div class="chatlog__forwarded-header">)~"
         R"~(<svg class="chatlog__forwarded-icon"><use href="#forward-icon"></use></svg><em>Forwarded</em></div>)~";
+    // The forwarded message reads as it did where it was sent: markdown, mentions, its media as
+    // stored with the export, its embeds and stickers.
     if (snapshot.content && !snapshot.content->empty()) {
-        appendSafeHtml(out,
-                       R"~(<div class="chatlog__forwarded-content chatlog__markdown">)~"
-                       R"~(<span class="chatlog__markdown-preserve">{}</span></div>)~",
-                       *snapshot.content);
+        render::RenderOptions options = render::buildMentionResolvers(context.mentions, &snapshot.assets);
+        out +=
+            R"~(<div class="chatlog__forwarded-content chatlog__markdown"><span class="chatlog__markdown-preserve">)~";
+        out += render::formatMarkdown(*snapshot.content, context.locale, options);
+        out += "</span></div>";
     }
     if (!snapshot.attachments.empty()) {
         out += R"~(<div class="chatlog__forwarded-attachments">)~";
         for (const model::Attachment& attachment : snapshot.attachments) {
-            writeAttachmentBody(out, attachment, render::processUrl(attachment.url).value_or(""),
-                                AttachmentPlace::Forward);
+            if (!render::isThumbnailOnly(attachment)) {
+                writeAttachmentBody(out, attachment,
+                                    assetUrl(snapshot, render::processUrl(attachment.url).value_or("")),
+                                    AttachmentPlace::Forward);
+            }
         }
         out += "</div>";
     }
+    writeEmbeds(out, context, snapshot);
+    writeStickers(out, context, snapshot);
     if (!snapshot.timestamp.empty()) {
         std::string sent = context.formatLocalTime(snapshot.timestamp);
         appendSafeHtml(

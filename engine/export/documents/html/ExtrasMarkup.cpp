@@ -49,50 +49,6 @@ void writeReactions(std::string& out, const ExportContext& context, const model:
     out += "</div>";
 }
 
-namespace {
-
-std::string_view buttonClass(std::optional<std::int64_t> style) {
-    switch (style.value_or(0)) {
-        case 1:
-            return "chatlog__component-button--primary";
-        case 3:
-            return "chatlog__component-button--success";
-        case 4:
-            return "chatlog__component-button--danger";
-        case 5:
-            return "chatlog__component-button--link";
-        default:
-            return "chatlog__component-button--secondary";
-    }
-}
-
-}  // namespace
-
-void writeButtons(std::string& out, const ExportContext& context, const model::Message& message) {
-    if (message.components.empty()) {
-        return;
-    }
-    out += R"~(<div class="chatlog__components">)~";
-    for (const model::Component& row : message.components) {
-        if (row.type != model::Component::ACTION_ROW) {
-            continue;
-        }
-        for (const model::Component& button : row.components) {
-            if (button.type != model::Component::BUTTON) {
-                continue;
-            }
-            appendSafeHtml(out, R"~(<div class="chatlog__component-button {}">)~", buttonClass(button.style));
-            if (button.emoji && (button.emoji->id || button.emoji->name)) {
-                appendSafeHtml(out, R"~(<img src="{}" alt="{}" />)~",
-                               assetUrl(message, emojiImageUrl(context.endpoints, *button.emoji)),
-                               button.emoji->name);
-            }
-            appendSafeHtml(out, "{}</div>", button.label);
-        }
-    }
-    out += "</div>";
-}
-
 void writeInvites(std::string& out, const ExportContext& context, const model::Message& message) {
     if (!message.invites) {
         return;

@@ -6,6 +6,7 @@
 #include "engine/export/documents/PlainContent.h"
 #include "engine/export/documents/html/HtmlMarkup.h"
 #include "engine/export/documents/html/HtmlPageParts.h"
+#include "engine/render/message/CommandInteraction.h"
 #include "engine/render/message/DateValue.h"
 #include "engine/render/message/Kinds.h"
 #include "engine/render/message/NumberFormat.h"
@@ -51,7 +52,7 @@ std::string zoneOffset(const ExportContext& context) {
 
 bool HtmlDocument::startsGroup(const model::Message& message) {
     bool system = render::isSystemNotification(message.type);
-    bool replyLike = message.type == 19 || message.interaction.has_value();
+    bool replyLike = message.type == 19 || render::commandInteraction(message).has_value();
     std::string authorId = message.author ? message.author->id : std::string();
     std::string fullName = authorFullName(message, "Unknown");
     std::int64_t time = render::parseDateValue(message.timestamp).value_or(0);

@@ -8,6 +8,9 @@
 #include "engine/render/markdown/EmojiImageUrl.h"
 #include "engine/render/markdown/FormatMarkdown.h"
 #include "engine/render/markdown/MentionResolvers.h"
+#include "engine/render/message/CommandInteraction.h"
+#include "engine/render/message/ComponentText.h"
+#include "engine/render/message/FallbackContent.h"
 #include "engine/render/message/NumberFormat.h"
 
 namespace sw::exporter::html {
@@ -64,8 +67,8 @@ void writeReplyLine(std::string& out, const ExportContext& context, const model:
                            context.formatLocalTime(*replied.edited_timestamp));
         }
         out += "</div>";
-    } else if (message.interaction) {
-        const model::User user = message.interaction->user.value_or(model::User{});
+    } else if (std::optional<model::Interaction> interaction = render::commandInteraction(message)) {
+        const model::User user = interaction->user.value_or(model::User{});
         std::string avatar =
             discord::getUserAvatarUrl(context.endpoints, user.id, user.avatar, std::nullopt, std::nullopt)
                 .value_or(discord::getDefaultAvatarUrl(context.endpoints, user.id));
@@ -74,7 +77,7 @@ void writeReplyLine(std::string& out, const ExportContext& context, const model:
                        R"~(<img class="chatlog__reply-avatar" src="{}" alt="Avatar" loading="lazy">)~"
                        R"~(<div class="chatlog__reply-author" title="{}">{}</div>)~"
                        R"~(<div class="chatlog__reply-content">used /{}</div>)~",
-                       assetUrl(message, avatar), name, name, message.interaction->name);
+                       assetUrl(message, avatar), name, name, interaction->name);
     } else {
         out +=
             "<div class=\"chatlog__reply-unknown\">Original message was deleted or could not be "
@@ -100,9 +103,13 @@ void writeHeader(std::string& out, const model::Message& message, const std::str
 
 void writeContent(std::string& out, const ExportContext& context, const model::Message& message) {
     std::string markup;
-    if (nonEmpty(message.content)) {
+    std::optional<std::string> text = nonEmpty(message.content);
+    if (!text && !render::isLaidOutFromComponents(message)) {  // a layout shows its own text
+        text = render::contentStandIn(message);
+    }
+    if (text) {
         render::RenderOptions options = render::buildMentionResolvers(context.mentions, &message.assets);
-        markup = render::formatMarkdown(*message.content, context.locale, options);
+        markup = render::formatMarkdown(*text, context.locale, options);
     }
     if (markup.empty() && !message.edited_timestamp) {
         return;
@@ -153,7 +160,7 @@ std::string voteCount(const ExportContext& context, std::int64_t votes) {
 
 void writeOrdinaryMessage(std::string& out, const ExportContext& context, const model::Message& message,
                           bool startsGroup) {
-    bool replyLike = message.type == 19 || message.interaction.has_value();
+    bool replyLike = message.type == 19 || render::commandInteraction(message).has_value();
     std::string fullTime = context.formatLocalTime(message.timestamp);
 
     out += "<div class=\"chatlog__message-aside\">";

@@ -6,6 +6,7 @@
 #include "engine/export/media/AssetLocalizer.h"
 #include "engine/render/message/DateValue.h"
 #include "engine/render/message/FallbackContent.h"
+#include "engine/render/message/NotificationSentence.h"
 #include "engine/render/message/NumberFormat.h"
 #include "engine/text/JsWhitespace.h"
 
@@ -13,10 +14,23 @@ namespace sw::exporter::html {
 
 namespace {
 
-std::string_view iconOf(std::int64_t type) {
+// The icons of the newer notifications are drawn in place, so that the page's shared symbols
+// stay as they are.
+constexpr std::string_view BOOST_ICON =
+    R"~(<svg class="chatlog__system-notification-icon" viewBox="0 0 18 18"><path fill="#ff73fa" d="M9 1l6 5-6 11-6-11z"/></svg>)~";
+constexpr std::string_view SHIELD_ICON =
+    R"~(<svg class="chatlog__system-notification-icon" viewBox="0 0 18 18"><path fill="#faa61a" d="M9 1l7 3v5c0 4-3 7-7 8-4-1-7-4-7-8V4z"/></svg>)~";
+constexpr std::string_view STAR_ICON =
+    R"~(<svg class="chatlog__system-notification-icon" viewBox="0 0 18 18"><path fill="#faa61a" d="M9 1l2.4 5 5.6.8-4 3.9.9 5.5L9 13.6l-4.9 2.6.9-5.5-4-3.9 5.6-.8z"/></svg>)~";
+constexpr std::string_view STAGE_ICON =
+    R"~(<svg class="chatlog__system-notification-icon" viewBox="0 0 18 18"><path fill="#3ba55c" d="M9 1a3 3 0 0 1 3 3v5a3 3 0 0 1-6 0V4a3 3 0 0 1 3-3zM4 8h1.5a3.5 3.5 0 0 0 7 0H14a5 5 0 0 1-4.2 4.9V15H12v2H6v-2h2.2v-2.1A5 5 0 0 1 4 8z"/></svg>)~";
+
+std::string_view symbolOf(std::int64_t type) {
     switch (type) {
         case 1:
         case 7:
+        case 12:
+        case 22:
             return "join-icon";
         case 2:
             return "leave-icon";
@@ -30,6 +44,40 @@ std::string_view iconOf(std::int64_t type) {
             return "poll-icon";
         default:
             return "pencil-icon";
+    }
+}
+
+void writeIcon(std::string& out, std::int64_t type) {
+    switch (type) {
+        case 8:
+        case 9:
+        case 10:
+        case 11:
+            out += BOOST_ICON;
+            return;
+        case 24:
+        case 36:
+        case 37:
+        case 38:
+        case 39:
+            out += SHIELD_ICON;
+            return;
+        case 25:
+        case 26:
+        case 32:
+        case 44:
+            out += STAR_ICON;
+            return;
+        case 27:
+        case 28:
+        case 29:
+        case 31:
+            out += STAGE_ICON;
+            return;
+        default:
+            appendSafeHtml(out,
+                           R"~(<svg class="chatlog__system-notification-icon"><use href="#{}"></use></svg>)~",
+                           symbolOf(type));
     }
 }
 
@@ -98,11 +146,12 @@ void writeContent(std::string& out, const ExportContext& context, const model::M
             }
             break;
         case 3: {
-            std::int64_t start = render::parseDateValue(message.timestamp).value_or(0);
-            std::int64_t end = start;
-            if (message.call && message.call->ended_timestamp) {
-                end = render::parseDateValue(*message.call->ended_timestamp).value_or(start);
+            if (!message.call || !message.call->ended_timestamp) {
+                out += "<span>started a call.</span>";
+                return;
             }
+            std::int64_t start = render::parseDateValue(message.timestamp).value_or(0);
+            std::int64_t end = render::parseDateValue(*message.call->ended_timestamp).value_or(start);
             auto minutes =
                 static_cast<std::int64_t>(std::floor(static_cast<double>(end - start) / 60000.0 + 0.5));
             out += "<span>started a call that lasted " + std::to_string(minutes) + " minutes</span>";
@@ -154,6 +203,15 @@ void writeContent(std::string& out, const ExportContext& context, const model::M
             }
             break;
         default:
+            if (std::optional<render::NotificationSentence> sentence =
+                    render::notificationSentence(message)) {
+                std::string text = std::move(sentence->text);
+                if (sentence->followsAuthor && !text.empty() && text.front() >= 'A' && text.front() <= 'Z') {
+                    text.front() = static_cast<char>(text.front() - 'A' + 'a');
+                }
+                appendSafeHtml(out, "<span>{}</span>", text);
+                return;
+            }
             break;
     }
     appendSafeHtml(out, "{}", render::getFallbackContent(message, context.locale, context.endpoints));
@@ -168,12 +226,13 @@ void writeSystemNotification(std::string& out, const ExportContext& context, con
     }
     const model::User author = message.author.value_or(model::User{});
     std::string fullTime = context.formatLocalTime(message.timestamp);
+    out += "<div class=\"chatlog__message-aside\">";
+    writeIcon(out, message.type);
     appendSafeHtml(
         out,
-        R"~(<div class="chatlog__message-aside"><svg class="chatlog__system-notification-icon">)~"
-        R"~(<use href="#{}"></use></svg></div><div class="chatlog__message-primary">)~"
+        R"~(</div><div class="chatlog__message-primary">)~"
         R"~(<span class="chatlog__system-notification-author" title="{}" data-user-id="{}">{}</span>)~",
-        iconOf(message.type), authorFullName(message, "Unknown"), author.id, authorNickname(message));
+        authorFullName(message, "Unknown"), author.id, authorNickname(message));
     if (message.type != 46) {
         out += "<span> </span>";
     }

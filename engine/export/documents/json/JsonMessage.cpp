@@ -7,11 +7,13 @@
 #include "engine/discord/CdnAddresses.h"
 #include "engine/export/documents/MessageNames.h"
 #include "engine/export/media/AssetLocalizer.h"
+#include "engine/render/message/CommandInteraction.h"
 #include "engine/render/message/FallbackContent.h"
 #include "engine/render/message/InlineEmojis.h"
 #include "engine/render/message/IsoDateFormat.h"
 #include "engine/render/message/Kinds.h"
 #include "engine/render/message/NormalizeEmbeds.h"
+#include "engine/render/message/PollSummary.h"
 #include "engine/render/message/ProcessUrl.h"
 
 namespace sw::exporter {
@@ -131,6 +133,8 @@ void writeReactionUser(JsonWriter& json, const model::ReactionUser& user) {
     json.key("isBot");
     json.boolean(user.isBot);
     json.member("avatarUrl", user.avatarUrl);
+    json.key("isBurst");
+    json.boolean(user.isBurst);
     json.endObject();
 }
 
@@ -219,22 +223,25 @@ void writeInlineEmojis(JsonWriter& json, const ExportContext& context,
     json.endArray();
 }
 
+void writeEmoji(JsonWriter& json, const ExportContext& context, const model::Emoji& emoji) {
+    bool custom = emoji.id && !emoji.id->empty();
+    json.beginObject();
+    json.member("id", custom ? *emoji.id : std::string());
+    json.memberIfPresent("name", emoji.name);
+    json.member("code", emojiCode(emoji));
+    json.key("isAnimated");
+    json.boolean(emoji.animated.value_or(false));
+    json.member("imageUrl", emojiImageUrl(context.endpoints, emoji));
+    json.endObject();
+}
+
 void writeReactions(JsonWriter& json, const ExportContext& context,
                     const std::vector<model::Reaction>& reactions) {
     json.beginArray();
     for (const model::Reaction& reaction : reactions) {
-        const model::Emoji& emoji = reaction.emoji;
-        bool custom = emoji.id && !emoji.id->empty();
         json.beginObject();
         json.key("emoji");
-        json.beginObject();
-        json.member("id", custom ? *emoji.id : std::string());
-        json.memberIfPresent("name", emoji.name);
-        json.member("code", emojiCode(emoji));
-        json.key("isAnimated");
-        json.boolean(emoji.animated.value_or(false));
-        json.member("imageUrl", emojiImageUrl(context.endpoints, emoji));
-        json.endObject();
+        writeEmoji(json, context, reaction.emoji);
         if (reaction.count) {
             json.key("count");
             json.number(*reaction.count);
@@ -293,6 +300,43 @@ void writeForwardedMessage(JsonWriter& json, const ExportContext& context, const
     writeEmbeds(json, context, snapshot.embeds);
     json.key("stickers");
     writeStickers(json, context, snapshot.sticker_items);
+    json.endObject();
+}
+
+// The poll with its counted answers; counts are 0 before Discord has counted any.
+void writePoll(JsonWriter& json, const ExportContext& context, const model::Poll& poll) {
+    render::PollSummary summary = render::summarizePoll(poll);
+    json.beginObject();
+    json.member("question", summary.question);
+    json.key("answers");
+    json.beginArray();
+    for (const render::PollAnswerSummary& answer : summary.answers) {
+        json.beginObject();
+        if (answer.id) {
+            json.key("id");
+            json.number(*answer.id);
+        }
+        json.member("text", answer.text);
+        json.key("emoji");
+        if (answer.emoji) {
+            writeEmoji(json, context, *answer.emoji);
+        } else {
+            json.null();
+        }
+        json.key("voteCount");
+        json.number(answer.votes);
+        json.key("isWinner");
+        json.boolean(answer.winning);
+        json.endObject();
+    }
+    json.endArray();
+    json.key("totalVoteCount");
+    json.number(summary.totalVotes);
+    json.memberOrNull("expiry", date(context, poll.expiry));
+    json.key("allowsMultiselect");
+    json.boolean(summary.allowsMultiselect);
+    json.key("isFinalized");
+    json.boolean(summary.isFinalized);
     json.endObject();
 }
 
@@ -372,7 +416,7 @@ void writeMessageJson(JsonWriter& json, const ExportContext& context, const Mess
     // System notifications read in the computer's own locale, as the plain-text formats do.
     json.member("content", render::isSystemNotification(message.type)
                                ? render::getFallbackContent(message, "", context.endpoints)
-                               : message.content.value_or(""));
+                               : render::contentStandIn(message).value_or(message.content.value_or("")));
     json.key("author");
     writeUserWithRoles(json, context, message.author.value_or(User{}),
                        message.member ? &*message.member : nullptr, &message);
@@ -394,14 +438,14 @@ void writeMessageJson(JsonWriter& json, const ExportContext& context, const Mess
         json.key("reference");
         writeReference(json, *message.message_reference);
     }
-    if (message.interaction) {
+    if (std::optional<model::Interaction> interaction = render::commandInteraction(message)) {
         json.key("interaction");
         json.beginObject();
-        json.memberIfPresent("id", message.interaction->id);
-        json.memberIfPresent("name", message.interaction->name);
-        if (message.interaction->user) {
+        json.memberIfPresent("id", interaction->id);
+        json.memberIfPresent("name", interaction->name);
+        if (interaction->user) {
             json.key("user");
-            writeInteractionUser(json, context, *message.interaction->user);
+            writeInteractionUser(json, context, *interaction->user);
         }
         json.endObject();
     }
@@ -410,6 +454,10 @@ void writeMessageJson(JsonWriter& json, const ExportContext& context, const Mess
     if (!message.message_snapshots.empty() && message.message_snapshots.front().message) {
         json.key("forwardedMessage");
         writeForwardedMessage(json, context, **message.message_snapshots.front().message);
+    }
+    if (message.poll) {
+        json.key("poll");
+        writePoll(json, context, *message.poll);
     }
     json.endObject();
 }

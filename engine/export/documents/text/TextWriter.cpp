@@ -8,6 +8,7 @@
 #include "engine/render/markdown/MentionResolvers.h"
 #include "engine/render/message/ForwardedHeader.h"
 #include "engine/render/message/NormalizeEmbeds.h"
+#include "engine/render/message/NotificationSentence.h"
 #include "engine/render/message/NumberFormat.h"
 #include "engine/render/message/ProcessUrl.h"
 
@@ -83,7 +84,9 @@ class TextWriter final : public DocumentWriter {
             out << "\n";
         }
         for (const model::Embed& embed : render::normalizeEmbeds(message.embeds)) {
-            writeEmbed(embed, out);
+            if (!render::isAutoModerationEmbed(embed)) {  // its details are in the sentence
+                writeEmbed(embed, out);
+            }
         }
         if (!message.sticker_items.empty()) {
             out << "{Stickers}\n";
@@ -91,6 +94,9 @@ class TextWriter final : public DocumentWriter {
                 out << discord::stickerUrl(context.endpoints, sticker.id, sticker.format_type) << "\n";
             }
             out << "\n";
+        }
+        if (message.poll) {
+            out << "{Poll}\n" << pollText(message, context) << "\n";
         }
         if (!message.reactions.empty()) {
             out << "{Reactions}\n";
