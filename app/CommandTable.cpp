@@ -123,12 +123,20 @@ CommandResult CommandResult::failure(messages::Message message) {
 
 namespace {
 
-std::string replyRecord(const CommandResult& result) {
+std::string replyRecord(CommandResult result) {
+    if (result.ok() && result.valueText()) {
+        // The text's own buffer becomes the reply: with room to spare, the opening only moves the
+        // text along.
+        std::string reply = result.takeValueText();
+        reply.insert(0, REPLY_OPENING);
+        reply += REPLY_CLOSING;
+        return reply;
+    }
     if (result.ok()) {
         // Written around the value rather than built as an object holding a copy of it.
-        std::string reply = R"({"ok":true,"value":)";
+        std::string reply(REPLY_OPENING);
         appendJsonText(reply, result.value());
-        reply += '}';
+        reply += REPLY_CLOSING;
         return reply;
     }
     boost::json::object reply;

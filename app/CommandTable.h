@@ -19,6 +19,14 @@ class CommandResult {
     static CommandResult success(boost::json::value value = nullptr) {
         return CommandResult(true, std::move(value), {});
     }
+    // A result the command wrote as JSON text itself, for a value too large to be held twice (a
+    // relayed body): the reply is completed around the text in its own buffer, which should have
+    // REPLY_ENVELOPE_LENGTH bytes of capacity to spare. value() is null for such a result.
+    static CommandResult successAsText(std::string valueText) {
+        CommandResult result(true, nullptr, {});
+        result.valueText_ = std::move(valueText);
+        return result;
+    }
     static CommandResult failure(std::string message) {
         return CommandResult(false, nullptr, std::move(message));
     }
@@ -26,6 +34,9 @@ class CommandResult {
 
     bool ok() const { return ok_; }
     const boost::json::value& value() const { return value_; }
+    const std::optional<std::string>& valueText() const { return valueText_; }
+    // The text of a result written as text, taken out of it.
+    std::string takeValueText() { return std::move(valueText_).value(); }
     const std::string& error() const { return error_; }
     const std::optional<messages::Message>& errorMessage() const { return errorMessage_; }
 
@@ -34,9 +45,15 @@ class CommandResult {
         : ok_(ok), value_(std::move(value)), error_(std::move(error)) {}
     bool ok_;
     boost::json::value value_;
+    std::optional<std::string> valueText_;
     std::string error_;
     std::optional<messages::Message> errorMessage_;
 };
+
+// How much a successful reply adds around its value's text.
+inline constexpr std::string_view REPLY_OPENING = R"({"ok":true,"value":)";
+inline constexpr std::string_view REPLY_CLOSING = "}";
+inline constexpr std::size_t REPLY_ENVELOPE_LENGTH = REPLY_OPENING.size() + REPLY_CLOSING.size();
 
 // The JSON the host reads from the page and from its own files may nest this deep; a settings
 // document of any reasonable shape fits, and a hostile one cannot exhaust the stack.

@@ -104,13 +104,9 @@ json::object collectHeaders(const std::vector<net::HttpHeader>& lines) {
     return headers;
 }
 
-json::object responseRecord(const net::HttpResponse& response, RelayedBody& body) {
-    json::object record;
-    record["status"] = response.status;
-    record["statusText"] = standardReasonPhrase(response.status);
-    record["headers"] = collectHeaders(response.headers);
-    record.emplace("bodyBase64", body.takeBase64());
-    return record;
+CommandResult answer(const net::HttpResponse& response, RelayedBody& body) {
+    return CommandResult::successAsText(body.takeAnswerText(
+        response.status, standardReasonPhrase(response.status), collectHeaders(response.headers)));
 }
 
 }  // namespace
@@ -174,7 +170,7 @@ CommandResult relayHttpRequest(const net::HttpClient& http, const json::object& 
         }
         const net::HttpResponse& response = *result.response;
         if (!isRedirect(response.status) || response.redirectUrl.empty())
-            return CommandResult::success(responseRecord(response, body));
+            return answer(response, body);
         if (hop == MAX_REDIRECTS)
             return CommandResult::failure(
                 messages::Message("host.relayTooManyRedirects", {{"count", std::to_string(MAX_REDIRECTS)}}));

@@ -1,32 +1,35 @@
 #pragma once
 
-#include <boost/json/string.hpp>
+#include <boost/json/object.hpp>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace sw::app {
 
-// A relayed response's body, held once: the bytes arrive into the buffer that afterwards holds
-// their Base64 text for the answer. Room for that text is made as the bytes come (at once when
-// the response declares its length), so encoding moves nothing.
+// A relayed response's body, held once: the bytes arrive into the buffer that afterwards holds the
+// answer's whole JSON text, their Base64 text included, and then becomes the bridge's reply. Room
+// for all of it is made before the first byte, so nothing is ever moved to a second buffer.
 class RelayedBody {
   public:
     explicit RelayedBody(std::size_t limit) : limit_(limit) {}
 
-    // A declared length beyond the limit makes no room; the body is refused as it arrives.
+    // A declared length within the limit makes room for that much; beyond it, the body is refused
+    // as it arrives.
     void expect(std::uint64_t length);
     // False, and nothing kept of the chunk, when the body would grow past the limit.
     bool append(std::string_view chunk);
     void clear() { buffer_.clear(); }
-    // The body's Base64 text; the body is empty afterwards.
-    boost::json::string takeBase64();
+    // The answer {status, statusText, headers, bodyBase64} as JSON text, ready for the reply; the
+    // body is empty afterwards.
+    std::string takeAnswerText(int status, std::string_view statusText, const boost::json::object& headers);
 
   private:
     void makeRoomFor(std::size_t bytes);
 
     std::size_t limit_;
-    boost::json::string buffer_;
+    std::string buffer_;
 };
 
 }  // namespace sw::app

@@ -41,7 +41,7 @@ std::string base64Encode(std::string_view bytes) {
     return text;
 }
 
-void base64EncodeInPlace(char* buffer, std::size_t length) {
+void base64EncodeInPlace(char* buffer, std::size_t length, std::size_t textAt) {
     // From the last slice to the first: a slice's text lands at or after its own bytes, so it
     // covers only bytes already encoded. Each slice goes through a copy because the encoder must
     // not read what it writes (and it ends its text with a NUL).
@@ -53,7 +53,7 @@ void base64EncodeInPlace(char* buffer, std::size_t length) {
         const std::size_t size = end - start;
         std::copy_n(buffer + start, size, bytes.begin());
         const int written = EVP_EncodeBlock(text.data(), bytes.data(), static_cast<int>(size));
-        std::copy_n(text.begin(), written, buffer + start / 3 * 4);
+        std::copy_n(text.begin(), written, buffer + textAt + start / 3 * 4);
         end = start;
     }
 }

@@ -15,9 +15,10 @@ constexpr std::size_t base64EncodedLength(std::size_t bytes) {
     return (bytes + 2) / 3 * 4;
 }
 
-// Replaces the first `length` bytes of the buffer with their Base64 text, which takes
-// base64EncodedLength(length) bytes of it: a large body becomes its text without a second copy.
-void base64EncodeInPlace(char* buffer, std::size_t length);
+// Replaces the first `length` bytes of the buffer with their Base64 text, which starts `textAt`
+// bytes into the buffer and takes base64EncodedLength(length) bytes of it: a large body becomes
+// its text, after whatever is to precede it, without a second copy.
+void base64EncodeInPlace(char* buffer, std::size_t length, std::size_t textAt = 0);
 
 struct Base64Decoded {
     std::optional<std::string> bytes;  // set when the text decoded

@@ -95,6 +95,12 @@ class RelayCommandTest : public ::testing::Test {
         server->Get("/declared", [](const httplib::Request&, httplib::Response& res) {
             res.set_content(largeBody(), "application/octet-stream");
         });
+        // Headers beyond the room the answer keeps for them before the body.
+        server->Get("/declared-long-headers", [](const httplib::Request&, httplib::Response& res) {
+            for (int i = 0; i < 40; ++i)
+                res.set_header("X-Padding-" + std::to_string(i), std::string(1000, 'p'));
+            res.set_content(largeBody(), "application/octet-stream");
+        });
         server->Get("/chunked", [](const httplib::Request&, httplib::Response& res) {
             res.set_chunked_content_provider(
                 "application/octet-stream", [](size_t offset, httplib::DataSink& sink) {
@@ -142,6 +148,13 @@ class RelayCommandTest : public ::testing::Test {
         return seen_;
     }
 
+    // The answer of a successful relay, which the command writes as JSON text.
+    static json::object answer(const CommandResult& result) {
+        if (!result.valueText())
+            return {};
+        return json::parse(*result.valueText()).as_object();
+    }
+
     static std::string decoded(const json::value& base64) {
         return sw::net::base64Decode(base64.as_string()).bytes.value_or("<not Base64>");
     }
@@ -159,7 +172,7 @@ TEST_F(RelayCommandTest, AnswersAnErrorStatusWithTheStandardPhraseHeadersAndBody
     const CommandResult result =
         relay(url("discord.com", "/api/v10/users/@me"), "GET", {{"Authorization", "bad"}});
     ASSERT_TRUE(result.ok()) << result.error();
-    const json::object& record = result.value().as_object();
+    const json::object record = answer(result);
 
     std::vector<std::string> keys;
     for (const auto& entry : record)
@@ -187,7 +200,7 @@ TEST_F(RelayCommandTest, RelaysOnlyHttpsUrlsOfTheListedDomainsAndTheirSubDomains
     for (const std::string& target : allowed) {
         const CommandResult result = relay(target);
         ASSERT_TRUE(result.ok()) << target << ": " << result.error();
-        EXPECT_EQ(result.value().as_object().at("status"), 200) << target;
+        EXPECT_EQ(answer(result).at("status"), 200) << target;
     }
 
     const std::vector<std::string> refused = {
@@ -229,7 +242,7 @@ TEST_F(RelayCommandTest, ChecksEveryRedirectAgainstTheListBeforeFollowingIt) {
     const CommandResult seeOther =
         relay(redirectTo(next, 302), "POST", {{"Authorization", "secret"}, {"X-Kept", "1"}}, "Ym9keQ==");
     ASSERT_TRUE(seeOther.ok()) << seeOther.error();
-    EXPECT_EQ(seeOther.value().as_object().at("status"), 200);
+    EXPECT_EQ(answer(seeOther).at("status"), 200);
     const CommandResult temporary = relay(redirectTo(url("discord.com", "/echo"), 307), "POST",
                                           {{"Authorization", "secret"}}, "Ym9keQ==");
     ASSERT_TRUE(temporary.ok()) << temporary.error();
@@ -249,12 +262,25 @@ TEST_F(RelayCommandTest, RefusesABodyLargerThanTheLimitOnceDecoded) {
     EXPECT_EQ(result.error(), "读取响应体失败: the response is larger than the relay's limit of 64 MiB");
 }
 
-TEST_F(RelayCommandTest, LargeBodiesArriveWholeWhetherTheirLengthIsDeclaredOrNot) {
-    for (const char* path : {"/declared", "/chunked"}) {
-        const CommandResult result = relay(url("cdn.discordapp.com", path));
-        ASSERT_TRUE(result.ok()) << path << ": " << result.error();
-        EXPECT_TRUE(decoded(result.value().at("bodyBase64")) == largeBody()) << path;
+TEST_F(RelayCommandTest, LargeBodiesReachTheReplyWholeWhetherTheirLengthIsDeclaredOrNot) {
+    // The reply is written around the answer in the body's own buffer; it must still be exact JSON.
+    sw::app::CommandTable table;
+    table.add("http_request", {},
+              [this](const json::object& args) { return relayHttpRequest(client_, args); });
+    for (const char* path : {"/declared", "/declared-long-headers", "/chunked"}) {
+        const std::string args = json::serialize(json::object{{"url", url("cdn.discordapp.com", path)},
+                                                              {"method", "GET"},
+                                                              {"headers", json::object{}},
+                                                              {"bodyBase64", ""}});
+        const json::object reply = json::parse(table.call("http_request", args)).as_object();
+        ASSERT_EQ(reply.at("ok"), true) << path << ": " << reply;
+        const json::object& value = reply.at("value").as_object();
+        EXPECT_EQ(value.at("status"), 200) << path;
+        EXPECT_TRUE(decoded(value.at("bodyBase64")) == largeBody()) << path;
     }
+    const json::object longHeaders = answer(relay(url("cdn.discordapp.com", "/declared-long-headers")));
+    EXPECT_EQ(json::value_to<std::string>(longHeaders.at("headers").at("x-padding-39")),
+              std::string(1000, 'p'));
 }
 
 TEST_F(RelayCommandTest, UpperCasesTheMethodAndRefusesOneThatIsNotAToken) {
@@ -306,7 +332,7 @@ TEST_F(RelayCommandTest, SendsTheDecodedBodyAndRefusesBadBase64) {
 TEST_F(RelayCommandTest, KeepsTheLastOfRepeatedHeadersAndLeavesOutNonAsciiValues) {
     const CommandResult result = relay(url("discord.com", "/cookies"));
     ASSERT_TRUE(result.ok()) << result.error();
-    const json::object& headers = result.value().as_object().at("headers").as_object();
+    const json::object headers = answer(result).at("headers").as_object();
     EXPECT_EQ(headers.at("set-cookie"), "second=2");
     EXPECT_FALSE(headers.contains("x-name"));
     EXPECT_EQ(headers.at("x-tabbed"), "a\tb");
@@ -315,13 +341,14 @@ TEST_F(RelayCommandTest, KeepsTheLastOfRepeatedHeadersAndLeavesOutNonAsciiValues
 TEST_F(RelayCommandTest, AnswersDecodedAndEmptyBodies) {
     const CommandResult empty = relay(url("discord.com", "/empty"));
     ASSERT_TRUE(empty.ok()) << empty.error();
-    EXPECT_EQ(empty.value().as_object().at("status"), 204);
-    EXPECT_EQ(empty.value().as_object().at("statusText"), "No Content");
-    EXPECT_EQ(empty.value().as_object().at("bodyBase64"), "");
+    const json::object emptyAnswer = answer(empty);
+    EXPECT_EQ(emptyAnswer.at("status"), 204);
+    EXPECT_EQ(emptyAnswer.at("statusText"), "No Content");
+    EXPECT_EQ(emptyAnswer.at("bodyBase64"), "");
 
     const CommandResult compressed = relay(url("discord.com", "/gzip"));
     ASSERT_TRUE(compressed.ok()) << compressed.error();
-    EXPECT_EQ(decoded(compressed.value().as_object().at("bodyBase64")), "decoded text");
+    EXPECT_EQ(decoded(answer(compressed).at("bodyBase64")), "decoded text");
 }
 
 TEST_F(RelayCommandTest, ReportsNetworkFaultsWithTheClientsDescription) {
@@ -372,7 +399,7 @@ TEST_F(RelayCommandTest, IsServedByTheBridgeWhichChecksTheArguments) {
                                                                          {"headers", json::object{}},
                                                                          {"bodyBase64", ""}});
     ASSERT_TRUE(ok.ok()) << ok.error();
-    EXPECT_EQ(ok.value().as_object().at("status"), 200);
+    EXPECT_EQ(answer(ok).at("status"), 200);
 
     const CommandResult numberHeader =
         table.dispatch("http_request", json::object{{"url", url("discord.com", "/echo")},

@@ -41,10 +41,13 @@ TEST(Base64, EncodesInPlaceAcrossItsSlices) {
         std::string bytes(length, '\0');
         for (std::size_t i = 0; i < length; ++i)
             bytes[i] = static_cast<char>((i * 7919) >> 3);
-        std::string buffer = bytes;
-        buffer.resize(sw::net::base64EncodedLength(length), '#');
-        sw::net::base64EncodeInPlace(buffer.data(), length);
-        EXPECT_EQ(base64Decode(buffer).bytes, bytes) << length;
+        for (const std::size_t textAt : {std::size_t{0}, std::size_t{5}}) {
+            std::string buffer = bytes;
+            buffer.resize(textAt + sw::net::base64EncodedLength(length), '#');
+            sw::net::base64EncodeInPlace(buffer.data(), length, textAt);
+            EXPECT_EQ(base64Decode(std::string_view(buffer).substr(textAt)).bytes, bytes)
+                << length << " at " << textAt;
+        }
     }
 }
 
