@@ -50,7 +50,15 @@ class HtmlValue {
     std::size_t digitCount_ = 0;
 };
 
-// Escapes &, <, >, " and ' (as &#039;) in that order; markup and absent values pass as they are.
+// The escaping of the HTML export document itself: every value that the document's markup takes
+// from a message (names, embed and attachment fields, the page's frame) goes through here, most
+// of them through safeHtml below. Escapes &, <, >, " and ' (as &#039;) in that order; markup and
+// absent values pass as they are.
+//
+// Message content rendered from markdown is escaped by htmlEncode (render/markdown/HtmlEncode.h)
+// instead, which writes the apostrophe as &#39;. Both forms are correct HTML, and each stays as it
+// is: the documents' bytes are fixed (the golden exports compare them exactly, and a re-export of
+// an old archive must give the same file), so one escaper may not be folded into the other.
 std::string escapeHtml(const HtmlValue& value);
 
 // Fills each "{}" of `pattern` with the next value, escaped once; the pattern itself is markup.
