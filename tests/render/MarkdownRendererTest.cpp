@@ -7,6 +7,7 @@
 #include "engine/render/markdown/MentionResolvers.h"
 #include "engine/render/markdown/PlainTextRenderer.h"
 #include "engine/render/markdown/TimestampFormat.h"
+#include "support/CaseFile.h"
 #include "support/TimeZoneGuard.h"
 
 namespace sw::render {
@@ -39,58 +40,21 @@ MentionContext exportContext() {
 
 TEST(HtmlRenderer, EscapesTextOnceAndKeepsPlainTextRaw) {
     EXPECT_EQ(htmlEncode("&<>\"'"), "&amp;&lt;&gt;&quot;&#39;");
-    EXPECT_EQ(html("<b> it's & \"so\""), "&lt;b&gt; it&#39;s &amp; &quot;so&quot;");
     EXPECT_EQ(renderMarkdownToPlainText("<b> it's **x**", {}), "<b> it's **x**");
 }
 
-TEST(HtmlRenderer, FormattingAndBlocks) {
-    EXPECT_EQ(html("**b** *i* __u__ ~~s~~"), "<strong>b</strong> <em>i</em> <u>u</u> <s>s</s>");
-    EXPECT_EQ(html("||x||"),
-              "<span class=\"chatlog__markdown-spoiler chatlog__markdown-spoiler--hidden\" "
-              "onclick=\"showSpoiler(event, this)\">x</span>");
-    EXPECT_EQ(html("> q"),
-              "<div class=\"chatlog__markdown-quote\"><div class=\"chatlog__markdown-quote-border\"></div>"
-              "<div class=\"chatlog__markdown-quote-content\">q</div></div>");
-    EXPECT_EQ(html("## T\n- a\n- b"), "<h2>T</h2><ul><li>a</li><li>b</li></ul>");
-    EXPECT_EQ(html("`<x>`"),
-              "<code class=\"chatlog__markdown-pre chatlog__markdown-pre--inline\">&lt;x&gt;</code>");
-    EXPECT_EQ(html("```\nx\n```"),
-              "<code class=\"chatlog__markdown-pre chatlog__markdown-pre--multiline nohighlight\">x</code>");
-    EXPECT_EQ(html("```py\nx\n```"),
-              "<code class=\"chatlog__markdown-pre chatlog__markdown-pre--multiline language-py\">x</code>");
-}
-
-TEST(HtmlRenderer, LinksToMessagesScrollToThem) {
-    EXPECT_EQ(html("https://discord.com/channels/1/2/3"),
-              "<a href=\"https://discord.com/channels/1/2/3\" onclick=\"scrollToMessage(event, '3')\">"
-              "https://discord.com/channels/1/2/3</a>");
-    EXPECT_EQ(html("<http://discordapp.com/channels/@me/2/30/>"),
-              "<a href=\"http://discordapp.com/channels/@me/2/30/\" onclick=\"scrollToMessage(event, '30')\">"
-              "http://discordapp.com/channels/@me/2/30/</a>");
-    EXPECT_EQ(html("[a&b](https://x.io/?a=1&b=2)"), "<a href=\"https://x.io/?a=1&amp;b=2\">a&amp;b</a>");
-    EXPECT_EQ(html("https://discord.com/channels/1/2/3x"),
-              "<a href=\"https://discord.com/channels/1/2/3x\">https://discord.com/channels/1/2/3x</a>");
+TEST(HtmlRenderer, WritesTheMarkupOfItsCaseFile) {
+    sw::testing::expectCaseFile("render/cases/markdown-html.txt",
+                                [](const std::string& markdown) { return html(markdown); });
 }
 
 TEST(HtmlRenderer, EmojiAreLargeOnlyWhenAloneWithWhiteSpace) {
-    std::string grinning =
-        "<img loading=\"lazy\" class=\"chatlog__emoji chatlog__emoji--large\" alt=\"\U0001F600\" "
-        "title=\"grinning\" src=\"https://cdn.jsdelivr.net/gh/twitter/twemoji@latest/assets/svg/"
-        "1f600.svg\">";
-    EXPECT_EQ(html("\U0001F600 \n :grinning:"), grinning + " \n " + grinning);
-
     std::string small = html("\U0001F600 a <a:p:42>");
     EXPECT_EQ(small.find("--large"), std::string::npos);
     EXPECT_NE(small.find("class=\"chatlog__emoji \" alt=\"p\" title=\"p\" "
                          "src=\"https://cdn.discordapp.com/emojis/42.gif\""),
               std::string::npos);
     EXPECT_EQ(html("**\U0001F600**").find("--large"), std::string::npos);
-
-    // The name declined at ":a__b__:" leaves ":smile:" after the underline to be found.
-    EXPECT_EQ(
-        html("x :a__b__:smile:"),
-        "x :a<u>b</u><img loading=\"lazy\" class=\"chatlog__emoji \" alt=\"\U0001F604\" title=\"smile\" "
-        "src=\"https://cdn.jsdelivr.net/gh/twitter/twemoji@latest/assets/svg/1f604.svg\">");
 }
 
 TEST(HtmlRenderer, EmojiImagesFollowDownloadedCopies) {
@@ -115,36 +79,10 @@ TEST(EmojiImageUrl, TwemojiDropsVariationSelectorOnlyWithoutJoiner) {
 TEST(Mentions, ResolvedAndFallbackTextsInHtmlAndPlainText) {
     MentionContext context = exportContext();
     RenderOptions options = buildMentionResolvers(context);
-    struct Case {
-        const char* markdown;
-        std::string html;
-        const char* plain;
-    } cases[] = {
-        {"<@1>", MENTION + " title=\"Global\">@Nick</span>", "@Nick"},
-        {"<@2>", MENTION + " title=\"user2\">@user2</span>", "@user2"},
-        {"<@3>", MENTION + " title=\"Bare\">@Bare</span>", "@Bare"},
-        {"<@4>", MENTION + " title=\"Unknown\">@Unknown</span>", "@Unknown"},
-        {"<@5>", MENTION + " title=\"user5\">@user5</span>", "@user5"},
-        {"<@99>", MENTION + " title=\"Unknown\">@Unknown</span>", "@Unknown"},
-        {"<#10>", MENTION + ">#general</span>", "#general"},
-        {"<#11>", MENTION + ">\U0001F50Alobby</span>", "#lobby [voice]"},
-        {"<#12>", MENTION + ">\U0001F50Astage</span>", "#stage [voice]"},
-        {"<#13>", MENTION + ">#deleted-channel</span>", "#deleted-channel"},
-        {"<@&20>",
-         MENTION +
-             " style=\"color: rgb(52, 152, 219); background-color: rgba(52, 152, 219, 0.1);\">@Mods</span>",
-         "@Mods"},
-        {"<@&21>", MENTION + ">@Plain</span>", "@Plain"},
-        {"<@&22>", MENTION + ">@deleted-role</span>", "@deleted-role"},
-        {"@everyone", MENTION + ">@everyone</span>", "@everyone"},
-        {"<a:party:42>", "", ":party:"},
-    };
-    for (const Case& c : cases) {
-        if (!c.html.empty()) {
-            EXPECT_EQ(html(c.markdown, options), c.html) << c.markdown;
-        }
-        EXPECT_EQ(renderMarkdownToPlainText(c.markdown, options), c.plain) << c.markdown;
-    }
+    sw::testing::expectCaseFile("render/cases/markdown-mentions.txt", [&options](
+                                                                          const std::string& markdown) {
+        return "html: " + html(markdown, options) + "\ntext: " + renderMarkdownToPlainText(markdown, options);
+    });
     // Without resolvers every mention falls back.
     EXPECT_EQ(html("<@1>"), MENTION + " title=\"Unknown\">@Unknown</span>");
     EXPECT_EQ(renderMarkdownToPlainText("<#10> <@&20>", {}), "#deleted-channel @deleted-role");
