@@ -8,6 +8,7 @@
 #include "engine/export/filter/MessageFilter.h"
 #include "engine/export/filter/WordMatcher.h"
 #include "engine/model/Parse.h"
+#include "support/CaseFile.h"
 #include "support/WrittenTexts.h"
 
 namespace sw::exporter {
@@ -66,71 +67,15 @@ std::set<std::string> everyMessage() {
 }
 
 TEST(MessageFilter, SelectsTheMessagesTheExpressionDescribes) {
-    struct Case {
-        const char* expression;
-        std::set<std::string> expected;
-    };
-    const Case cases[] = {
-        {"from:alice has:image", {"alice"}},
-        {"FROM:ALICE", {"alice"}},
-        {"from:\"Alice Liddell\"", {"alice"}},
-        {"from:101", {"alice"}},
-        {"from:bob#0007", {"bob"}},
-        {"from:\"John Smith\"", {"john"}},
-        {"from:\"Eve N\"", {"video"}},  // display name falls back to the member's nick
-        {"from:李", {"cjk"}},
-        {"has:file | has:link", {"alice", "bob", "video", "invite", "legacy"}},
-        {"(from:alice | from:bob) & has:image", {"alice"}},
-        // Every operator has the same precedence and groups from the left.
-        {"from:bob | from:alice & has:image", {"alice"}},
-        {"from:bob | from:alice has:image", {"alice"}},
-        {"has:image & from:bob | from:alice", {"alice"}},
-        {"\"hello world\"", {"john"}},
-        {"hello world", {"john", "video"}},
-        {"cat", {"alice", "bob", "poll"}},  // not "Concatenate"
-        {"CAT", {"alice", "bob", "poll"}},
-        {"secret", {"embed"}},
-        {"daily", {"embed"}},
-        {"'best pet?'", {"poll"}},
-        {"世界", {"cjk"}},
-        {"你好世", {}},
-        {"reaction:👍", {"bot"}},
-        {"reaction:PARTY", {"bot"}},
-        {"reaction:55", {"bot"}},
-        {"mentions:alice", {"john"}},
-        {"mentions:\"alice liddell\"", {"john"}},
-        {"has:pin", {"bot"}},
-        {"has:video", {"video"}},
-        {"has:sound", {}},
-        {"has:embed", {"embed"}},
-        {"has:link", {"bob", "invite", "legacy"}},
-        {"has:invite", {"invite", "legacy"}},
-        {"HAS:IMAGE", {"alice"}},
-        // has:pinned is has:pin followed by the word "ned".
-        {"has:pinned", {}},
-        // An unknown kind is plain text.
-        {"has:nothing", {}},
-        // "-" ends an unquoted word and negates the next one: well-known is well and not known.
-        {"well-known", {"video"}},
-        {"\"well-known\"", {"legacy"}},
-        {"well\\-known", {"legacy"}},
-        {"well", {"video", "legacy"}},
-        {"~from:bob -from:alice", {"bot", "john", "embed", "invite", "poll", "cjk", "video", "legacy"}},
-        {"-(from:bob | from:alice)", {"bot", "john", "embed", "invite", "poll", "cjk", "video", "legacy"}},
-        {"--from:bob", {"bob"}},
-        // A missing closing parenthesis or quote is accepted.
-        {"(from:alice | from:bob", {"alice", "bob"}},
-        {"\"the cat", {"bob"}},
-        // Special characters are literal, not patterns.
-        {"\".*\"", {}},
-        {"\"pet?\"", {"poll"}},
-    };
-    for (const Case& c : cases) {
-        MessageFilterResult result = parseMessageFilter(c.expression);
-        ASSERT_FALSE(result.error) << c.expression << ": " << *result.error;
-        ASSERT_TRUE(result.filter) << c.expression;
-        EXPECT_EQ(matching(*result.filter), c.expected) << c.expression;
-    }
+    sw::testing::expectCaseFile("export/cases/filter-selection.txt", [](const std::string& expression) {
+        MessageFilterResult result = parseMessageFilter(expression);
+        if (!result.filter)
+            return "(no filter) " + writtenText(result.error).value_or("");
+        std::string names;
+        for (const std::string& name : matching(*result.filter))
+            names += (names.empty() ? "" : " ") + name;
+        return names;
+    });
 }
 
 TEST(MessageFilter, ABlankExpressionMeansNoFilter) {
@@ -142,17 +87,10 @@ TEST(MessageFilter, ABlankExpressionMeansNoFilter) {
 }
 
 TEST(MessageFilter, TextLeftOverIsReportedWithTheRest) {
-    struct Case {
-        const char* expression;
-        const char* error;
-    };
-    for (const Case& c :
-         {Case{"a)", "过滤表达式无法解析：)"}, Case{"  a) b  ", "过滤表达式无法解析：) b"},
-          Case{")", "过滤表达式无法解析：)"}, Case{"from:x | (y))", "过滤表达式无法解析：)"}}) {
-        MessageFilterResult result = parseMessageFilter(c.expression);
-        EXPECT_FALSE(result.filter) << c.expression;
-        EXPECT_EQ(writtenText(result.error), c.error) << c.expression;
-    }
+    sw::testing::expectCaseFile("export/cases/filter-errors.txt", [](const std::string& expression) {
+        MessageFilterResult result = parseMessageFilter(expression);
+        return result.filter ? std::string("(a filter)") : writtenText(result.error).value_or("(no error)");
+    });
 }
 
 TEST(MessageFilter, HostileNestingIsAnErrorNotACrash) {
@@ -191,37 +129,12 @@ TEST(MessageFilter, InviteHostsFollowTheEndpoints) {
 }
 
 TEST(WordMatcher, FindsWholeWordsWithAsciiBoundaries) {
-    struct Case {
-        const char* text;
-        const char* content;
-        bool found;
-    };
-    const Case cases[] = {
-        {"cat", "Cat!", true},
-        {"cat", "the cat sat", true},
-        {"cat", "concatenate", false},
-        {"cat", "cat_food", false},  // "_" is a word character
-        {"cat", "café cat", true},
-        {"café", "un CAFÉ noir", true},  // case ignored beyond ASCII too
-        {"c++", "I like c++ a lot", true},
-        {"c++", "c++", true},
-        {"!", "wow ! ok", true},
-        {"!", "wow! ok", true},  // "w" then "!" is a word boundary
-        {"!", "wow !!", false},  // between "!" and "!" there is none
-        {"世界", "你好世界", false},
-        {"世界", "你好\u3000世界", true},  // ideographic space counts as white space
-        {"cat", "   ", false},
-        {"", "", false},
-        {"", "anything", true},
-        {"a.c", "abc", false},
-        {"cat",
-         "ca\xFF"
-         "t cat",
-         true},  // malformed bytes in the content are harmless
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(WordMatcher(c.text).containsWord(c.content), c.found) << c.text << " in " << c.content;
-    }
+    sw::testing::expectCaseFile("export/cases/word-matcher.txt", [](const std::string& input) {
+        const std::size_t lineBreak = input.find('\n');
+        const std::string word = input.substr(0, lineBreak);
+        const std::string text = lineBreak == std::string::npos ? "" : input.substr(lineBreak + 1);
+        return WordMatcher(word).containsWord(text) ? "found" : "not found";
+    });
 }
 
 TEST(FilterableMessage, NamesFollowTheDisplayRules) {
