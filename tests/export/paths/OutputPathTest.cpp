@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "engine/export/PartitionLimit.h"
 #include "engine/export/paths/FileNames.h"
 #include "engine/export/paths/JobFileName.h"
 #include "engine/export/paths/OutputPath.h"
 #include "engine/export/paths/PathArithmetic.h"
 #include "engine/export/paths/ReservedFileNames.h"
+#include "support/CaseFile.h"
 #include "support/TimeZoneGuard.h"
 
 namespace sw::exporter {
@@ -31,37 +34,25 @@ DirectoryTest directories(std::vector<std::string> existing) {
 TEST(OutputPaths, TemplatesExpandTokensSafely) {
     NamingContext context = general();
     context.parentName = "Text/Channels";
-    EXPECT_EQ(formatPath("exports/%G/%C.html", context), "exports/Café_ Bar/general.html");
-    EXPECT_EQ(formatPath("%T-%t-%p-%P-%c-%g", context), "Text_Channels--0-0-42-7");
-    EXPECT_EQ(formatPath("%a %b", context), "2024-01-01 00_00_00 2024-01-31 23_59_59");
-    EXPECT_EQ(formatPath("100%% sure.txt", context), "100% sure.txt");
-    EXPECT_EQ(formatPath("50%x.txt 5%", context), "50%x.txt 5%");
+    sw::testing::expectCaseFile(
+        "export/paths/cases/path-templates.txt",
+        [&context](const std::string& pathTemplate) { return formatPath(pathTemplate, context); });
     EXPECT_EQ(formatPath("%d", context), formatLocalDate());
 }
 
 TEST(OutputPaths, DirectoryOrFileMode) {
     const NamingContext context = general();
-    const std::string defaultName =
-        "Café_ Bar - general [42] (2024-01-01 00_00_00 to 2024-01-31 23_59_59).html";
-    struct Case {
-        std::string_view pathTemplate;
-        std::vector<std::string> existing;
-        ResolvedOutput expected;
-    };
-    const Case cases[] = {
-        {"exports/%C", {}, {"exports/general/" + defaultName, true}},
-        {"exports/chat.log", {"exports/chat.log"}, {"exports/chat.log/" + defaultName, true}},
-        {"exports/chat.log", {}, {"exports/chat.log", false}},
-        {"a.b/c", {}, {"a.b/c/" + defaultName, true}},
-        {"out/", {}, {"out/" + defaultName, true}},
-        {"out/%C.html", {}, {"out/general.html", false}},
-    };
-    for (const Case& c : cases) {
+    sw::testing::expectCaseFile("export/paths/cases/output-files.txt", [&context](const std::string& input) {
+        std::vector<std::string> lines;
+        std::istringstream text(input);
+        for (std::string line; std::getline(text, line);)
+            lines.push_back(line);
+        const std::string pathTemplate = lines.empty() ? "" : lines.front();
+        const std::vector<std::string> existing(lines.begin() + (lines.empty() ? 0 : 1), lines.end());
         const ResolvedOutput resolved =
-            resolveOutputFile(c.pathTemplate, "html", context, directories(c.existing));
-        EXPECT_EQ(resolved.path, c.expected.path) << c.pathTemplate;
-        EXPECT_EQ(resolved.isDirectory, c.expected.isDirectory) << c.pathTemplate;
-    }
+            resolveOutputFile(pathTemplate, "html", context, directories(existing));
+        return resolved.path + "\n" + (resolved.isDirectory ? "a folder" : "one file");
+    });
 }
 
 TEST(OutputPaths, MultiChannelCheck) {
