@@ -1,9 +1,12 @@
 #pragma once
 
+#include <string>
+
 #include "app/EventSink.h"
 #include "app/PlatformServices.h"
 #include "app/SecretStore.h"
 #include "engine/discord/Endpoints.h"
+#include "engine/messages/LanguageChoice.h"
 #include "engine/net/HttpClient.h"
 
 namespace sw::app {
@@ -16,6 +19,9 @@ struct AppServices {
     EventSink& events;
     // Where Discord lives; tests and `--discord-origin` point it at a local server.
     discord::Endpoints discordEndpoints{};
+    // The language of the few texts the host words itself, where the page sends none of its own
+    // (the folder chooser's default title): the user's locale, as the command line chooses it.
+    std::string language = messages::languageOfProcessEnvironment();
 };
 
 }  // namespace sw::app

@@ -4,14 +4,13 @@
 #include "app/PathExpansion.h"
 #include "app/PathText.h"
 #include "app/UserFolders.h"
+#include "engine/messages/MessageCatalogue.h"
 
 namespace sw::app {
 namespace json = boost::json;
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr const char* DEFAULT_PICKER_TITLE = "选择输出位置";
 
 bool isFolder(const fs::path& path) {
     std::error_code error;
@@ -29,11 +28,13 @@ std::string pickerStart(const json::object& args) {
     return pathToText(expanded.parent_path());
 }
 
-CommandResult pickOutputPath(PlatformServices& platform, const json::object& args) {
+CommandResult pickOutputPath(PlatformServices& platform, const std::string& language,
+                             const json::object& args) {
     const json::value* title = args.if_contains("title");
-    const std::string dialogTitle = title != nullptr && title->is_string()
-                                        ? std::string(title->as_string())
-                                        : std::string(DEFAULT_PICKER_TITLE);
+    const std::string dialogTitle =
+        title != nullptr && title->is_string()
+            ? std::string(title->as_string())
+            : messages::wordMessage(messages::Message("host.pickerTitle"), language);
     try {
         const auto chosen = platform.pickFolder(dialogTitle, pickerStart(args));
         if (!chosen)
@@ -66,7 +67,9 @@ void openFolderOf(const fs::path& path, PlatformServices& platform) {
 void registerShellCommands(CommandTable& table, const AppServices& services) {
     PlatformServices& platform = services.platform;
     table.add("pick_output_path", {{"title", ArgType::String, true}, {"defaultPath", ArgType::String, true}},
-              [&platform](const json::object& args) { return pickOutputPath(platform, args); });
+              [&platform, language = services.language](const json::object& args) {
+                  return pickOutputPath(platform, language, args);
+              });
     table.add("reveal_in_folder", {{"path", ArgType::String}}, [&platform](const json::object& args) {
         const fs::path path =
             withoutTrailingSeparators(expandUserPath(args.at("path").as_string(), UserFolders::fromSystem()));

@@ -1,15 +1,12 @@
 #include "cli/TerminalLanguage.h"
 
-#include <cstdlib>
-
 #include "engine/messages/LanguageChoice.h"
 #include "engine/messages/MessageCatalogue.h"
 
 namespace sw::cli {
 
 const std::string& terminalLanguage() {
-    static const std::string language =
-        messages::languageFromEnvironment([](const char* name) { return std::getenv(name); });
+    static const std::string language = messages::languageOfProcessEnvironment();
     return language;
 }
 

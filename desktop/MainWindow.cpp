@@ -11,6 +11,7 @@
 #include "desktop/CommandBridge.h"
 #include "desktop/HostEvents.h"
 #include "desktop/ShellService.h"
+#include "desktop/StartupTexts.h"
 #include "desktop/WebPage.h"
 
 #ifndef Q_OS_WIN
@@ -25,11 +26,12 @@ namespace {
 QString describeRendererStop(int status) {
 #ifndef Q_OS_WIN
     if (WIFSIGNALED(status))
-        return MainWindow::tr("the web view stopped (signal %1)").arg(WTERMSIG(status));
+        return startupText(
+            messages::Message("desktop.webViewSignalled", {{"signal", std::to_string(WTERMSIG(status))}}));
     if (WIFEXITED(status))
         status = WEXITSTATUS(status);
 #endif
-    return MainWindow::tr("the web view stopped (exit code %1)").arg(status);
+    return startupText(messages::Message("desktop.webViewExited", {{"code", std::to_string(status)}}));
 }
 
 QString readResource(const QString& path) {
@@ -67,7 +69,7 @@ MainWindow::MainWindow(QWebEngineProfile& profile, CommandBridge& bridge, HostEv
         if (loaded_)
             return;
         if (!ok) {
-            Q_EMIT startFailed(tr("the web view could not load the page"));
+            Q_EMIT startFailed(startupText(messages::Message("desktop.pageNotLoaded")));
             return;
         }
         loaded_ = true;

@@ -5,6 +5,7 @@
 
 #include "app/LogFile.h"
 #include "app/UserFolders.h"
+#include "engine/messages/MessageCatalogue.h"
 
 namespace sw::desktop {
 
@@ -15,13 +16,14 @@ void runSetupHook() {
             main = widget;
     const auto folders = app::UserFolders::fromSystem();
     if (!main) {
-        app::LogFile::appendStartupLine(folders, "警告：未找到 main 窗口");
+        app::LogFile::appendStartupLine(folders,
+                                        messages::logText(messages::Message("desktop.mainWindowMissing")));
         return;
     }
     main->show();
     main->raise();
     main->activateWindow();
-    app::LogFile::appendStartupLine(folders, "主窗口已创建并置前");
+    app::LogFile::appendStartupLine(folders, messages::logText(messages::Message("desktop.mainWindowShown")));
 }
 
 }  // namespace sw::desktop

@@ -21,6 +21,7 @@
 #include "desktop/QtPlatformServices.h"
 #include "desktop/SetupHook.h"
 #include "desktop/SmokeTestHook.h"
+#include "desktop/StartupTexts.h"
 #include "desktop/SystemKeychain.h"
 #include "engine/net/HttpClient.h"
 #include "page/embed/PageAssets.h"
@@ -60,7 +61,8 @@ int main(int argc, char* argv[]) {
     try {
         http = std::make_unique<net::HttpClient>();
     } catch (const std::exception& e) {
-        showFatalError(QStringLiteral("构建 HTTP 客户端失败\n%1").arg(QString::fromUtf8(e.what())));
+        showFatalError(
+            desktop::startupText(messages::Message("desktop.httpClientFailed", {{"detail", e.what()}})));
         return EXIT_FAILURE;
     }
     try {
@@ -88,13 +90,14 @@ int main(int argc, char* argv[]) {
     int status = EXIT_FAILURE;
     {
         desktop::MainWindow window(profile, bridge, events);
-        QObject::connect(&window, &desktop::MainWindow::startFailed, &application,
-                         [&window](const QString& reason) {
-                             // A fatal stop shows the error alone, not over an empty window.
-                             window.hide();
-                             showFatalError(QStringLiteral("Scrollwise 启动失败：%1").arg(reason));
-                             QApplication::exit(EXIT_FAILURE);
-                         });
+        QObject::connect(
+            &window, &desktop::MainWindow::startFailed, &application, [&window](const QString& reason) {
+                // A fatal stop shows the error alone, not over an empty window.
+                window.hide();
+                showFatalError(desktop::startupText(
+                    messages::Message("desktop.startFailed", {{"reason", reason.toStdString()}})));
+                QApplication::exit(EXIT_FAILURE);
+            });
         desktop::installSmokeTestHook(window);
         window.show();
         desktop::runSetupHook();

@@ -1,5 +1,6 @@
 #include "engine/messages/LanguageChoice.h"
 
+#include <cstdlib>
 #include <optional>
 
 #include "engine/messages/MessageCatalogue.h"
@@ -46,6 +47,10 @@ std::optional<std::string> tableOfLocaleName(std::string_view localeName) {
 
 std::string languageOfLocaleName(std::string_view localeName) {
     return tableOfLocaleName(localeName).value_or(std::string(REFERENCE_LANGUAGE));
+}
+
+std::string languageOfProcessEnvironment() {
+    return languageFromEnvironment([](const char* name) { return std::getenv(name); });
 }
 
 std::string languageFromEnvironment(const EnvironmentLookup& lookup) {

@@ -18,4 +18,8 @@ std::string languageOfLocaleName(std::string_view localeName);
 using EnvironmentLookup = std::function<const char*(const char*)>;
 std::string languageFromEnvironment(const EnvironmentLookup& lookup);
 
+// The same choice from this process's own environment: the language of the command line, and of
+// the texts the desktop program words before its page has a say.
+std::string languageOfProcessEnvironment();
+
 }  // namespace sw::messages

@@ -15,9 +15,9 @@
 
 #include "app/AppCommands.h"
 #include "app/PlatformServices.h"
-#include "app/ReadWholeFile.h"
 #include "app/SecretStore.h"
 #include "engine/net/HttpClient.h"
+#include "support/TestFiles.h"
 
 namespace sw::app::testing {
 
@@ -26,9 +26,6 @@ namespace sw::app::testing {
 class TemporaryHome {
   public:
     TemporaryHome() {
-        root_ = std::filesystem::temp_directory_path() /
-                ("scrollwise-app-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter()++));
-        std::filesystem::remove_all(root_);
         std::filesystem::create_directories(home());
         for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME"}) {
             const char* old = std::getenv(name);
@@ -45,13 +42,11 @@ class TemporaryHome {
             else
                 ::unsetenv(name.c_str());
         }
-        std::error_code ignored;
-        std::filesystem::remove_all(root_, ignored);
     }
     TemporaryHome(const TemporaryHome&) = delete;
     TemporaryHome& operator=(const TemporaryHome&) = delete;
 
-    std::filesystem::path root() const { return root_; }
+    std::filesystem::path root() const { return root_.path(); }
     std::filesystem::path home() const { return root_ / "home"; }
     std::filesystem::path settingsFile() const {
         return home() / ".config/com.scrollwise.desktop/settings.json";
@@ -68,20 +63,11 @@ class TemporaryHome {
     }
 
   private:
-    static int& counter() {
-        static int value = 0;
-        return value;
-    }
-    std::filesystem::path root_;
+    const sw::testing::TemporaryFolder root_{"app-test"};
     std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
 
-inline std::string readFile(const std::filesystem::path& path) {
-    std::string bytes;
-    if (readWholeFile(path, bytes))
-        return "(unreadable)";
-    return bytes;
-}
+using sw::testing::readFile;
 
 // Everything in a folder, temporary files included, sorted.
 inline std::vector<std::string> namesIn(const std::filesystem::path& folder) {
@@ -204,7 +190,8 @@ struct AppFixture {
     MemorySecretStore secrets;
     NullEventSink events;
     net::HttpClient http;
-    AppServices services{http, platform, secrets, events};
+    // The host's own texts in the words they were first written in, whatever the machine's locale.
+    AppServices services{http, platform, secrets, events, {}, "zh_CN"};
     CommandTable table = buildCommandTable(services);
 
     CommandResult call(std::string_view command, const boost::json::value& args = boost::json::object{}) {

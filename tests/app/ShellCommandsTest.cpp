@@ -4,6 +4,7 @@
 
 namespace json = boost::json;
 namespace fs = std::filesystem;
+using sw::app::AppServices;
 using sw::app::testing::AppFixture;
 using sw::app::testing::writeFile;
 
@@ -32,6 +33,14 @@ TEST(PickOutputPath, TitleAndStartingFolder) {
         EXPECT_EQ(app.platform.pickerCalls[0].title, c.title);
         EXPECT_EQ(app.platform.pickerCalls[0].defaultPath, c.start);
     }
+    // The default title follows the host's language.
+    AppServices english = app.services;
+    english.language = "en";
+    app.platform.pickerCalls.clear();
+    EXPECT_TRUE(buildCommandTable(english).dispatch("pick_output_path", json::object{}).ok());
+    ASSERT_EQ(app.platform.pickerCalls.size(), 1u);
+    EXPECT_EQ(app.platform.pickerCalls[0].title, "Choose the output location");
+
     app.platform.pickerAnswer = "/chosen/folder";
     EXPECT_EQ(app.value("pick_output_path"), json::value("/chosen/folder"));
     app.platform.pickerFails = true;

@@ -12,6 +12,8 @@ source "$(dirname "$0")/offscreen_env.sh" "$out"
 printf '#!/bin/sh\nexit 7\n' >"$out/failing-renderer"
 chmod +x "$out/failing-renderer"
 export QTWEBENGINE_CHROMIUM_FLAGS="$QTWEBENGINE_CHROMIUM_FLAGS --renderer-cmd-prefix=$out/failing-renderer"
+# Start-up errors are worded in the locale's language; Chinese keeps them as first written.
+export LANGUAGE=zh_CN
 
 status=0
 timeout 150 "$program" || status=$?

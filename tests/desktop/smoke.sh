@@ -50,7 +50,9 @@ expect('discord_connect', [connect.ok, connect.error], [true, null])
 expect('account name', connect.accountName, 'Alice')
 JS
 
-grep -rq --include=scrollwise.log "主窗口已创建并置前" "$home" || { echo "start-up log line missing" >&2; exit 1; }
+# The log records a fixed text by its id and its English words.
+grep -rq --include=scrollwise.log "desktop.mainWindowShown: Main window created and brought to the front" "$home" ||
+  { echo "start-up log line missing" >&2; exit 1; }
 # The page's own bridge client wrote its start line through write_log.
 grep -rq --include=scrollwise.log "\[info\] 前端启动，URL=app://scrollwise/" "$home" ||
   { echo "the page's start line is missing from the application log" >&2; exit 1; }
