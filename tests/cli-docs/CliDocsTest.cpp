@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "support/TestFiles.h"
 #include "tools/cli-docs/BashCompletion.h"
 #include "tools/cli-docs/CommandLineModel.h"
 #include "tools/cli-docs/ManPage.h"
@@ -91,8 +92,8 @@ TEST(ManPageTest, DescribesCommandsOptionsAndEnvironmentInEscapedRoff) {
 // Runs the completion function in bash for the words typed so far (the last one being completed),
 // with the two bash-completion helpers it uses reduced to what they do.
 std::string complete(const std::string& script, const std::string& words) {
-    const std::filesystem::path file =
-        std::filesystem::temp_directory_path() / ("cli-docs-test-" + std::to_string(getpid()) + ".bash");
+    const sw::testing::TemporaryFolder folder("cli-docs");
+    const std::filesystem::path file = folder / "complete.bash";
     std::ofstream(file) << "_init_completion() { words=(\"${COMP_WORDS[@]}\"); cword=$COMP_CWORD;"
                            " cur=${words[cword]}; prev=${words[cword-1]}; }\n"
                            "_filedir() { COMPREPLY=(FILES); }\n"
@@ -105,7 +106,6 @@ std::string complete(const std::string& script, const std::string& words) {
             output += buffer.data();
         pclose(pipe);
     }
-    std::filesystem::remove(file);
     return output;
 }
 

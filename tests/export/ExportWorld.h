@@ -12,6 +12,7 @@
 #include "engine/discord/ChannelRecord.h"
 #include "engine/discord/DiscordApiClient.h"
 #include "engine/net/HttpClient.h"
+#include "support/TestFiles.h"
 #include "support/TimeZoneGuard.h"
 #include "tools/fake-discord/FakeDiscord.h"
 
@@ -81,12 +82,7 @@ inline discord::ChannelRecord record(std::string id, std::string name, int type 
     return channel;
 }
 
-inline std::string readFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using sw::testing::readFile;
 
 // Every file below a folder, relative, sorted.
 inline std::vector<std::string> filesBelow(const std::filesystem::path& folder) {
@@ -111,16 +107,8 @@ class ExportWorldTest : public ::testing::Test {
         api_ = std::make_shared<const discord::ApiContext>(discord::ApiContext{
             http_, discord::Endpoints::forOrigin(server_.origin()), discord::SystemClock::instance(),
             [] { return std::chrono::milliseconds{0}; }});
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("scrollwise-export-" + std::to_string(::getpid()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(folder_);
-        std::filesystem::create_directories(folder_);
     }
-    ~ExportWorldTest() override {
-        discord::DiscordApiClient::clearAll();
-        std::filesystem::remove_all(folder_);
-    }
+    ~ExportWorldTest() override { discord::DiscordApiClient::clearAll(); }
 
     std::size_t requestsTo(std::string_view pathPart) const {
         std::size_t count = 0;
@@ -134,7 +122,8 @@ class ExportWorldTest : public ::testing::Test {
     fake::FakeDiscord server_;
     net::HttpClient http_;
     std::shared_ptr<const discord::ApiContext> api_;
-    std::filesystem::path folder_;
+    const sw::testing::TemporaryFolder scratch_{"export"};
+    const std::filesystem::path folder_ = scratch_.path();
 };
 
 }  // namespace sw::exporter::testing

@@ -9,6 +9,7 @@
 #include "engine/discord/DiscordApiClient.h"
 #include "engine/export/ExportRunner.h"
 #include "engine/net/HttpClient.h"
+#include "support/TestFiles.h"
 #include "tools/fake-discord/FakeDiscord.h"
 
 namespace sw::exporter {
@@ -30,8 +31,7 @@ TEST(ParallelRateLimits, ChannelsSharingBucketsMeetNoRateLimitAnswer) {
     net::HttpClient http;
     const auto api = std::make_shared<const discord::ApiContext>(
         discord::ApiContext{http, discord::Endpoints::forOrigin(server.origin())});
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("scrollwise-parallel-limits-" + std::to_string(::getpid()));
+    const sw::testing::TemporaryFolder folder("parallel-limits");
 
     // The sign-in reads and the export share the token's limits, as in the command line.
     discord::ConnectionResult connection =
@@ -54,7 +54,6 @@ TEST(ParallelRateLimits, ChannelsSharingBucketsMeetNoRateLimitAnswer) {
 
     const ExportResult result = runExport(options, {api, nullptr}, {});
     discord::DiscordApiClient::clearAll();
-    std::filesystem::remove_all(folder);
 
     EXPECT_TRUE(result.errors.empty());
     EXPECT_EQ(result.count, 600u);

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "SmallWorld.h"
+#include "support/TestFiles.h"
 #include "tools/fake-discord/World.h"
 
 using sw::fake::World;
@@ -102,7 +103,8 @@ TEST(WorldFile, FaultsAreNamedWithTheirPlace) {
 }
 
 TEST(WorldFile, FromFileNamesTheFile) {
-    const auto path = std::filesystem::temp_directory_path() / "fake-discord-world-test.json";
+    const sw::testing::TemporaryFolder folder("world-file");
+    const auto path = folder / "world.json";
     std::ofstream(path) << "{\"tokens\": 3}";
     try {
         World::fromFile(path.string());

@@ -15,6 +15,7 @@
 #include "engine/export/state/ExportStateStore.h"
 #include "engine/files/DurableRename.h"
 #include "engine/files/StagedFile.h"
+#include "support/TestFiles.h"
 
 namespace fs = std::filesystem;
 
@@ -52,18 +53,7 @@ extern "C" int fsync(int fd) {
 
 namespace {
 
-class TemporaryFolder {
-  public:
-    TemporaryFolder() { fs::create_directories(path_); }
-    ~TemporaryFolder() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    const fs::path& path() const { return path_; }
-
-  private:
-    fs::path path_ = fs::temp_directory_path() / ("scrollwise-durable-" + std::to_string(::getpid()));
-};
+using sw::testing::TemporaryFolder;
 
 // Whether the folder was synced while it held the name, i.e. after the name was put in place.
 bool syncedHolding(const fs::path& folder, const std::string& name) {
@@ -112,7 +102,7 @@ TEST(DurableWrites, EveryFilePutInPlaceHasItsFolderSynced) {
          }},
     };
     for (const Case& c : cases) {
-        const TemporaryFolder folder;
+        const TemporaryFolder folder("durable");
         c.write(folder.path());
         ASSERT_TRUE(fs::exists(folder.path() / c.name)) << c.what;
         EXPECT_TRUE(syncedHolding(folder.path(), c.name)) << c.what << " was renamed into place unsynced";

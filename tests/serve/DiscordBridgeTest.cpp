@@ -10,6 +10,7 @@
 #include "cli/serve/BridgeServer.h"
 #include "cli/serve/HeadlessPlatformServices.h"
 #include "engine/discord/DiscordApiClient.h"
+#include "support/TestFiles.h"
 #include "tools/fake-discord/FakeDiscord.h"
 
 namespace sw::serve {
@@ -30,8 +31,8 @@ TEST(DiscordBridge, ConnectAnswersThroughTheServeBridge) {
     direct.proxy = net::ProxySettings{};
     net::HttpClient http(direct);
     HeadlessPlatformServices platform;
-    app::FileSecretStore secrets(std::filesystem::temp_directory_path() /
-                                 "scrollwise-discord-bridge-secrets.json");
+    const sw::testing::TemporaryFolder folder("discord-bridge");
+    app::FileSecretStore secrets(folder / "secrets.json");
     ServerSentEvents events;
     app::AppServices services{http, platform, secrets, events};
     services.discordEndpoints = discord::Endpoints::forOrigin(discord.origin());

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "cli/serve/HeadlessPlatformServices.h"
+#include "support/TestFiles.h"
 
 namespace fs = std::filesystem;
 
@@ -22,7 +23,6 @@ namespace {
 class FakeXdgOpen {
   public:
     FakeXdgOpen() {
-        fs::create_directories(folder_);
         ::mkfifo(record_.c_str(), 0600);
         std::ofstream(folder_ / "xdg-open")
             << "#!/bin/sh\n"
@@ -37,11 +37,7 @@ class FakeXdgOpen {
         savedPath_ = path ? path : "";
         ::setenv("PATH", (folder_.string() + ":" + savedPath_).c_str(), 1);
     }
-    ~FakeXdgOpen() {
-        ::setenv("PATH", savedPath_.c_str(), 1);
-        std::error_code ignored;
-        fs::remove_all(folder_, ignored);
-    }
+    ~FakeXdgOpen() { ::setenv("PATH", savedPath_.c_str(), 1); }
     FakeXdgOpen(const FakeXdgOpen&) = delete;
     FakeXdgOpen& operator=(const FakeXdgOpen&) = delete;
 
@@ -50,14 +46,12 @@ class FakeXdgOpen {
 
     // What the next start of the opener recorded: its argument, then its signal state.
     std::string nextRecord() const {
-        std::ifstream in(record_);  // waits for the opener to open the pipe
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
+        return sw::testing::readFile(record_);  // opening waits for the opener to open the pipe
     }
 
   private:
-    fs::path folder_ = fs::temp_directory_path() / ("scrollwise-xdg-" + std::to_string(::getpid()));
+    const sw::testing::TemporaryFolder scratch_{"xdg"};
+    const fs::path folder_ = scratch_.path();
     fs::path record_ = folder_ / "record";
     std::string savedPath_;
 };

@@ -2,12 +2,14 @@
 
 #include <boost/json.hpp>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 
 #include "engine/export/documents/DocumentOutput.h"
 #include "engine/model/Parse.h"
 #include "engine/render/message/Invites.h"
+#include "support/TestFiles.h"
 
 namespace sw::exporter {
 
@@ -82,13 +84,11 @@ model::Message readMessage(const json::object& raw, const ExportContext& context
 }  // namespace
 
 DocumentFixture loadDocumentFixture(const std::filesystem::path& file) {
-    std::ifstream in(file);
-    if (!in) {
+    const std::optional<std::string> content = sw::testing::readFileIfAny(file);
+    if (!content) {
         throw std::runtime_error("cannot read " + file.string());
     }
-    std::stringstream content;
-    content << in.rdbuf();
-    json::object root = json::parse(content.str()).as_object();
+    json::object root = json::parse(*content).as_object();
     const json::object& options = root.at("export").as_object();
 
     DocumentFixture fixture;

@@ -9,6 +9,7 @@
 #include "DocumentFixture.h"
 #include "engine/export/documents/html/HtmlDocument.h"
 #include "engine/export/documents/json/JsonDocument.h"
+#include "support/TestFiles.h"
 #include "support/TimeZoneGuard.h"
 
 // Every fixture of fixtures/ rendered in every document format and compared byte for byte with
@@ -19,6 +20,7 @@ namespace sw::exporter {
 namespace {
 
 namespace fs = std::filesystem;
+using sw::testing::readFile;
 
 fs::path sourceDir() {
     const char* dir = std::getenv("SCROLLWISE_SOURCE_DIR");
@@ -28,13 +30,6 @@ fs::path sourceDir() {
 bool updating() {
     const char* flag = std::getenv("SCROLLWISE_UPDATE_GOLDENS");
     return flag != nullptr && std::string_view(flag) == "1";
-}
-
-std::string readFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream content;
-    content << in.rdbuf();
-    return content.str();
 }
 
 // A fixed export time, so that the JSON documents can be compared.

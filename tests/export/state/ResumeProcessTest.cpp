@@ -28,10 +28,7 @@ class ResumeTest : public ::testing::Test {
     ResumeTest() : server_(fake::World::synthetic(250)) {
         server_.setSignedAttachments(false);  // the same addresses on every read
         server_.start();
-        folder_ = fs::temp_directory_path() / ("scrollwise-resume-" + std::to_string(::getpid()));
-        fs::remove_all(folder_);
     }
-    ~ResumeTest() override { fs::remove_all(folder_); }
 
     std::string get(const std::string& pathAndQuery) {
         httplib::Client client(server_.origin());
@@ -96,7 +93,8 @@ class ResumeTest : public ::testing::Test {
     }
 
     fake::FakeDiscord server_;
-    fs::path folder_;
+    const sw::testing::TemporaryFolder scratch_{"resume"};
+    const fs::path folder_ = scratch_.path();
 };
 
 TEST_F(ResumeTest, AKilledRunResumedGivesTheFilesOfAnUninterruptedOne) {
