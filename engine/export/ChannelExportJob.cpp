@@ -280,7 +280,7 @@ class Job {
         const std::uint64_t newestAtStart = stopAtNewest && !params_.reverseOrder && context_.lastMessage
                                                 ? idValue(context_.lastMessage->id)
                                                 : 0;
-        MessageLookups lookups(context_, *api_);
+        MessageLookups lookups(context_, *api_, environment_.memberCache);
         // The lookups are the union of what the formats show, each read once for all of them.
         const auto anySink = [this](const auto& test) {
             return std::any_of(sinks_.begin(), sinks_.end(),
@@ -321,15 +321,19 @@ class Job {
             }
             const std::uint64_t pageCursor = idValue(messages.back().id);
 
+            const auto beyondBound = [&](const model::Message& message) {
+                const std::uint64_t id = idValue(message.id);
+                return params_.reverseOrder ? (startValue != 0 && id <= startValue) : id >= endValue;
+            };
+            const auto bound = std::find_if(messages.begin(), messages.end(), beyondBound);
+            endReached = bound != messages.end();
+            messages.erase(bound, messages.end());
+            lookups.readPageMembers(messages, mentionsShown, members);
+
             // The page's messages are enriched where they lie: moving them into a second list
             // touched fresh memory for every page.
-            std::size_t kept = 0;
             for (model::Message& message : messages) {
                 const std::uint64_t id = idValue(message.id);
-                if (params_.reverseOrder ? (startValue != 0 && id <= startValue) : id >= endValue) {
-                    endReached = true;
-                    break;
-                }
                 if (mentionsShown) {
                     lookups.populateMentions(message);
                 }
@@ -351,9 +355,7 @@ class Job {
                     newestId_ = id;
                     newestMessageId_ = message.id;
                 }
-                ++kept;
             }
-            messages.erase(messages.begin() + static_cast<std::ptrdiff_t>(kept), messages.end());
 
             for (model::Message& message : messages) {
                 if (filter_ == nullptr || filter_->isMatch(toFilterableMessage(message))) {

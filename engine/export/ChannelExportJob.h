@@ -15,6 +15,7 @@
 #include "engine/export/ExportContext.h"
 #include "engine/export/SharedReads.h"
 #include "engine/export/documents/DocumentFormats.h"
+#include "engine/export/lookups/MemberCache.h"
 #include "engine/files/StagedFile.h"
 #include "engine/messages/Message.h"
 
@@ -84,6 +85,8 @@ struct JobEnvironment {
     std::filesystem::path stagingDirectory;
     // One per format, in the order of the formats; none: every part is returned at the end.
     std::vector<JobOutputObserver*> observers = {};
+    // The members the jobs of one run share; none: the job reads members for itself alone.
+    std::shared_ptr<MemberCache> memberCache = nullptr;
 };
 
 struct ChannelJobResult {

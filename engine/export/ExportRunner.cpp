@@ -211,7 +211,8 @@ class ChannelExport {
             observers.push_back(tracker.get());
         }
         ChannelJobResult job = startExportJob(
-            params, {environment_.api, environment_.cancellation, documentDir, std::move(observers)},
+            params,
+            {environment_.api, environment_.cancellation, documentDir, std::move(observers), memberCache_},
             onProgress, sharedReads_);
         outcome.warnings.insert(outcome.warnings.end(), mediaWarnings->begin(), mediaWarnings->end());
         if (job.error) {
@@ -322,6 +323,7 @@ class ChannelExport {
     std::vector<const DocumentFormat*> formats_;
     std::string partitionLimit_;
     std::shared_ptr<SharedReads> sharedReads_ = std::make_shared<SharedReads>();
+    std::shared_ptr<MemberCache> memberCache_ = std::make_shared<MemberCache>();
     ExportStateStore stateStore_;
     std::shared_ptr<SharedAssetFiles> sharedAssets_ = std::make_shared<SharedAssetFiles>();
 };

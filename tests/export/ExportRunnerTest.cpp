@@ -201,6 +201,69 @@ TEST_F(ExportRunnerTest, CancelledRunsSayWhichChannelsStopped) {
     EXPECT_TRUE(filesBelow(folder_).empty());
 }
 
+// Eight channels of one guild in which the same two members write and mention a third member and
+// a user who is no member.
+std::string sharedMembersWorld() {
+    std::string channels = R"({"id": "300", "type": 4, "name": "Text", "position": 0})";
+    std::string messages;
+    for (int channel = 501; channel <= 508; ++channel) {
+        const std::string id = std::to_string(channel);
+        channels += R"(, {"id": ")" + id + R"(", "type": 0, "name": "c)" + id + R"(", "parent_id": "300"})";
+        messages += std::string(messages.empty() ? "" : ",") + R"(")" + id + R"(": [
+            {"id": ")" +
+                    M1 + R"(", "author": "100", "content": "hi <@102> and <@999>"},
+            {"id": ")" +
+                    M2 + R"(", "author": "101", "content": "hello <@100>"},
+            {"id": ")" +
+                    M3 + R"(", "author": "100", "content": "again <@102>"}])";
+    }
+    return R"({
+  "tokens": [{"token": "user-token", "user_id": "100"}],
+  "users": [{"id": "100", "username": "alice"}, {"id": "101", "username": "bob"},
+            {"id": "102", "username": "carol"}, {"id": "999", "username": "gone"}],
+  "guilds": [{"id": "200", "name": "Guild", "icon": null, "roles": [],
+    "members": [{"user": {"id": "100", "username": "alice"}, "nick": "Ally", "roles": []},
+                {"user": {"id": "101", "username": "bob"}, "nick": "Bobster", "roles": []},
+                {"user": {"id": "102", "username": "carol"}, "nick": "Caz", "roles": []}],
+    "channels": [)" +
+           channels + R"(]}],
+  "messages": {)" +
+           messages + R"(}
+})";
+}
+
+class SharedMembersTest : public ExportWorldTest {
+  protected:
+    SharedMembersTest() : ExportWorldTest(sharedMembersWorld()) {}
+};
+
+TEST_F(SharedMembersTest, TheChannelsOfOneRunReadEachMemberOnce) {
+    ExportOptions o;
+    o.token = "user-token";
+    for (int channel = 501; channel <= 508; ++channel) {
+        o.allChannels.push_back(record(std::to_string(channel), "c" + std::to_string(channel)));
+    }
+    o.selectedChannels = o.allChannels;
+    o.formats = {FormatId::Json, FormatId::HtmlDark};
+    o.outputPath = (folder_ / "out/%C.html").string();
+    o.after = "2024/01/01 00:00:00";
+    o.before = "2024/01/02 00:00:00";
+    o.parallelLimit = 4;
+    const ExportResult result = runExport(o, {api_, nullptr});
+    ASSERT_TRUE(result.errors.empty());
+    EXPECT_EQ(result.count, 24u);
+    // Members found and the user found absent alike.
+    for (const char* user : {"100", "101", "102", "999"}) {
+        EXPECT_EQ(requestsTo(std::string("/guilds/200/members/") + user), 1u) << user;
+    }
+    for (int channel = 501; channel <= 508; ++channel) {
+        const std::string html = readFile(folder_ / "out" / ("c" + std::to_string(channel) + ".html"));
+        EXPECT_NE(html.find("@Caz"), std::string::npos) << channel;
+        const std::string json = readFile(folder_ / "out" / ("c" + std::to_string(channel) + ".json"));
+        EXPECT_NE(json.find("\"nickname\": \"Bobster\""), std::string::npos) << channel;
+    }
+}
+
 TEST(ParallelLimit, Normalized) {
     EXPECT_EQ(normalizeParallelLimit("0"), 1);
     EXPECT_EQ(normalizeParallelLimit(3.9), 3);

@@ -58,16 +58,22 @@ TEST(ParallelRateLimits, ChannelsSharingBucketsMeetNoRateLimitAnswer) {
     EXPECT_TRUE(result.errors.empty());
     EXPECT_EQ(result.count, 600u);
     std::map<std::string, int> limited;  // path → 429 answers
-    std::size_t memberReads = 0;
+    std::map<std::string, int> memberReads;
     for (const fake::LoggedRequest& request : server.requests()) {
         if (request.status == 429) {
             ++limited[request.path];
         }
-        memberReads += request.path.find("/members/") != std::string::npos ? 1 : 0;
+        if (request.path.find("/members/") != std::string::npos) {
+            ++memberReads[request.path];
+        }
     }
     EXPECT_TRUE(limited.empty()) << limited.size() << " paths answered 429, first " << limited.begin()->first;
-    // Enough member reads to fill the guild's bucket several times over.
-    EXPECT_GT(memberReads, 3u * static_cast<std::size_t>(limits.limit));
+    // Enough member reads to fill the guild's bucket, each member read once for all the channels
+    // that show them.
+    EXPECT_GT(memberReads.size(), static_cast<std::size_t>(limits.limit));
+    for (const auto& [path, reads] : memberReads) {
+        EXPECT_EQ(reads, 1) << path;
+    }
 }
 
 }  // namespace

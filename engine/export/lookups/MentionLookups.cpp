@@ -56,13 +56,23 @@ MentionedIds scanMentions(std::string_view content) {
 
 }  // namespace
 
+std::vector<std::string> MessageLookups::mentionedUserIds(const model::Message& message) const {
+    if (!message.content || message.content->empty() || !context_.guildIdForMembers()) {
+        return {};
+    }
+    std::vector<std::string> users = scanMentions(*message.content).users;
+    for (const model::UserMention& mention : message.mentions) {
+        addOnce(users, mention.id);
+    }
+    std::erase_if(users, [&](const std::string& id) {
+        return context_.mentionedMembers.contains(id) || context_.membersCache.contains(id);
+    });
+    return users;
+}
+
 void MessageLookups::populateMentions(const model::Message& message) {
     if (message.content && !message.content->empty()) {
-        MentionedIds ids = scanMentions(*message.content);
-        for (const model::UserMention& mention : message.mentions) {
-            addOnce(ids.users, mention.id);
-        }
-
+        const MentionedIds ids = scanMentions(*message.content);
         if (const RolesMap* roles = context_.rolesMap()) {
             for (const std::string& id : ids.roles) {
                 if (!context_.mentionedRoles.contains(id)) {
@@ -75,20 +85,12 @@ void MessageLookups::populateMentions(const model::Message& message) {
 
         // Channel and member reads go out side by side, in one batch.
         std::vector<std::string> channelIds;
-        std::vector<std::string> userIds;
         for (const std::string& id : ids.channels) {
             if (!context_.mentionedChannels.contains(id)) {
                 channelIds.push_back(id);
             }
         }
-        const std::optional<std::string> guildId = context_.guildIdForMembers();
-        if (guildId) {
-            for (const std::string& id : ids.users) {
-                if (!context_.mentionedMembers.contains(id) && !context_.membersCache.contains(id)) {
-                    userIds.push_back(id);
-                }
-            }
-        }
+        const std::vector<std::string> userIds = mentionedUserIds(message);
         std::vector<std::optional<model::Channel>> channels(channelIds.size());
         std::vector<std::optional<model::Member>> members(userIds.size());
         std::vector<std::function<void()>> reads;
@@ -96,9 +98,8 @@ void MessageLookups::populateMentions(const model::Message& message) {
             reads.emplace_back(
                 [&, i] { channels[i] = orNothing([&] { return api_.channel(channelIds[i]); }); });
         }
-        for (std::size_t i = 0; i < userIds.size(); ++i) {
-            reads.emplace_back(
-                [&, i] { members[i] = orNothing([&] { return api_.member(*guildId, userIds[i]); }); });
+        if (!userIds.empty()) {
+            reads.emplace_back([&] { members = this->members(*context_.guildIdForMembers(), userIds); });
         }
         runAll(reads);
         for (std::size_t i = 0; i < channelIds.size(); ++i) {

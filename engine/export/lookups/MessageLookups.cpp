@@ -5,6 +5,12 @@
 
 namespace sw::exporter {
 
+MessageLookups::MessageLookups(ExportContext& context, const discord::DiscordApi& api,
+                               std::shared_ptr<MemberCache> members)
+    : context_(context),
+      api_(api),
+      memberCache_(members ? std::move(members) : std::make_shared<MemberCache>()) {}
+
 void MessageLookups::runAll(const std::vector<std::function<void()>>& reads) {
     if (reads.size() == 1) {
         reads[0]();
@@ -22,11 +28,49 @@ void MessageLookups::runAll(const std::vector<std::function<void()>>& reads) {
     }
 }
 
-void MessageLookups::readMembers(const model::Message& message) {
-    const std::optional<std::string> guildId = context_.guildIdForMembers();
-    if (!guildId) {
-        return;
+std::vector<MemberAnswer> MessageLookups::readMembersOneByOne(const std::string& guildId,
+                                                              const std::vector<std::string>& userIds) const {
+    std::vector<MemberAnswer> answers(userIds.size());
+    std::vector<std::function<void()>> reads;
+    for (std::size_t i = 0; i < userIds.size(); ++i) {
+        reads.emplace_back([&, i] {
+            try {
+                answers[i].member = api_.member(guildId, userIds[i]);
+            } catch (const discord::DiscordError& error) {
+                answers[i].absent = error.kind() == discord::DiscordErrorKind::NotFound;
+            }
+        });
     }
+    runAll(reads);
+    return answers;
+}
+
+std::vector<std::optional<model::Member>> MessageLookups::members(const std::string& guildId,
+                                                                  const std::vector<std::string>& userIds) {
+    std::vector<std::string> unknown;
+    for (const std::string& id : userIds) {
+        if (!jobMembers_.contains(id)) {
+            unknown.push_back(id);
+        }
+    }
+    if (!unknown.empty()) {
+        const std::vector<MemberAnswer> answers = memberCache_->members(
+            guildId, unknown, [this](const std::string& guild, const std::vector<std::string>& ids) {
+                return readMembersOneByOne(guild, ids);
+            });
+        for (std::size_t i = 0; i < unknown.size(); ++i) {
+            jobMembers_[unknown[i]] = answers[i].member;
+        }
+    }
+    std::vector<std::optional<model::Member>> found;
+    found.reserve(userIds.size());
+    for (const std::string& id : userIds) {
+        found.push_back(jobMembers_.at(id));
+    }
+    return found;
+}
+
+std::vector<std::string> MessageLookups::memberUserIds(const model::Message& message) const {
     std::vector<std::string> ids;
     auto want = [&](const std::string& id) {
         if (!id.empty() && !context_.membersCache.contains(id) &&
@@ -40,14 +84,47 @@ void MessageLookups::readMembers(const model::Message& message) {
     for (const model::UserMention& mention : message.mentions) {
         want(mention.id);
     }
-    std::vector<std::optional<model::Member>> members(ids.size());
-    std::vector<std::function<void()>> reads;
-    for (std::size_t i = 0; i < ids.size(); ++i) {
-        reads.emplace_back([&, i] { members[i] = orNothing([&] { return api_.member(*guildId, ids[i]); }); });
+    return ids;
+}
+
+void MessageLookups::readPageMembers(const std::vector<model::Message>& page, bool mentions, bool authors) {
+    const std::optional<std::string> guildId = context_.guildIdForMembers();
+    if (!guildId || (!mentions && !authors)) {
+        return;
     }
-    runAll(reads);
+    std::vector<std::string> ids;
+    auto add = [&](const std::vector<std::string>& more) {
+        for (const std::string& id : more) {
+            if (std::find(ids.begin(), ids.end(), id) == ids.end()) {
+                ids.push_back(id);
+            }
+        }
+    };
+    for (const model::Message& message : page) {
+        if (mentions) {
+            add(mentionedUserIds(message));
+        }
+        if (authors) {
+            add(memberUserIds(message));
+        }
+    }
+    if (!ids.empty()) {
+        members(*guildId, ids);
+    }
+}
+
+void MessageLookups::readMembers(const model::Message& message) {
+    const std::optional<std::string> guildId = context_.guildIdForMembers();
+    if (!guildId) {
+        return;
+    }
+    const std::vector<std::string> ids = memberUserIds(message);
+    if (ids.empty()) {
+        return;
+    }
+    std::vector<std::optional<model::Member>> found = members(*guildId, ids);
     for (std::size_t i = 0; i < ids.size(); ++i) {
-        context_.recordCachedMember(ids[i], std::move(members[i]));
+        context_.recordCachedMember(ids[i], std::move(found[i]));
     }
 }
 

@@ -1,10 +1,14 @@
 #pragma once
 
 #include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/discord/DiscordApi.h"
 #include "engine/export/ExportContext.h"
+#include "engine/export/lookups/MemberCache.h"
 #include "engine/model/Message.h"
 
 namespace sw::exporter {
@@ -14,6 +18,8 @@ namespace sw::exporter {
 // reaction (JSON) and the invites the text links to (HTML). Results go into the export context's
 // maps, cached for the job (a failure as nothing, so an id costs one request at most), or onto the
 // message. A failed read is silent; only a cancelled export stops them, with OperationCancelled.
+// Members come from the run's MemberCache, of which the job keeps its own view: what it was
+// answered stays answered for the job, failures included.
 class MessageLookups {
   public:
     // Reads that the export waits for "all at once" run this many at a time.
@@ -22,8 +28,14 @@ class MessageLookups {
     // pages on without end is not followed further.
     static constexpr std::size_t MAX_REACTION_USER_PAGES = 10000;
 
-    MessageLookups(ExportContext& context, const discord::DiscordApi& api) : context_(context), api_(api) {}
+    // Without `members`, the job's lookups keep a cache of their own.
+    MessageLookups(ExportContext& context, const discord::DiscordApi& api,
+                   std::shared_ptr<MemberCache> members = nullptr);
 
+    // Reads in one batch the members that populateMentions (with `mentions`) and readMembers (with
+    // `authors`) will want for these messages, so that a page costs one batch rather than a read
+    // per user.
+    void readPageMembers(const std::vector<model::Message>& page, bool mentions, bool authors);
     void populateMentions(const model::Message& message);
     void readMembers(const model::Message& message);
     // Every user of each reaction, page after page: those of normal reactions, then those of
@@ -33,6 +45,17 @@ class MessageLookups {
 
   private:
     model::ReactionUser reactionUser(const model::User& user, bool burst) const;
+    // The users whose members populateMentions reads for the message; empty outside a guild.
+    std::vector<std::string> mentionedUserIds(const model::Message& message) const;
+    // The users whose members readMembers reads for the message.
+    std::vector<std::string> memberUserIds(const model::Message& message) const;
+    // The members of `userIds` as the job knows them, reading through the run's cache those it
+    // has not been answered yet.
+    std::vector<std::optional<model::Member>> members(const std::string& guildId,
+                                                      const std::vector<std::string>& userIds);
+    // One member read per user, side by side.
+    std::vector<MemberAnswer> readMembersOneByOne(const std::string& guildId,
+                                                  const std::vector<std::string>& userIds) const;
     // The record `read` answers; nothing when Discord refused or gave no usable answer.
     template <typename Read>
     static auto orNothing(Read read) -> std::optional<decltype(read())> {
@@ -47,6 +70,8 @@ class MessageLookups {
 
     ExportContext& context_;
     const discord::DiscordApi& api_;
+    std::shared_ptr<MemberCache> memberCache_;
+    std::unordered_map<std::string, std::optional<model::Member>> jobMembers_;
 };
 
 }  // namespace sw::exporter
