@@ -51,8 +51,10 @@ std::optional<std::string> getUserAvatarUrl(const Endpoints& endpoints, std::str
         return endpoints.cdn + "/avatars/" + user + "/" + *globalAvatar + "." +
                std::string(imageExtension(*globalAvatar)) + sized(DOCUMENT_IMAGE_SIZE);
     }
-    if (discriminator) {
-        if (auto number = readNumber(*discriminator); number && *number != 0) {
+    // "0" marks the new name scheme; any other number, "0000" of webhooks and legacy accounts
+    // included, picks one of the five legacy default avatars as Discord does.
+    if (discriminator && *discriminator != "0") {
+        if (auto number = readNumber(*discriminator)) {
             return endpoints.cdn + "/embed/avatars/" + std::to_string(*number % 5) + ".png";
         }
     }

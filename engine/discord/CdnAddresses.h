@@ -14,8 +14,9 @@ namespace sw::discord {
 // Discord's generated avatar for a user id: /embed/avatars/{(id >> 22) % 6}.png.
 std::string getDefaultAvatarUrl(const Endpoints& endpoints, std::string_view userId);
 
-// The guild avatar, else the account avatar, else the legacy discriminator avatar; nullopt when
-// none applies (callers then use getDefaultAvatarUrl).
+// The guild avatar, else the account avatar, else the legacy discriminator avatar (any
+// discriminator but "0", "0000" included); nullopt when none applies (callers then use
+// getDefaultAvatarUrl, the new name scheme's avatar by id).
 std::optional<std::string> getUserAvatarUrl(const Endpoints& endpoints, std::string_view userId,
                                             const std::optional<std::string>& globalAvatar,
                                             const std::optional<std::string>& guildId,

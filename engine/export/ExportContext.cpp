@@ -33,6 +33,14 @@ const RolesMap* ExportContext::rolesMap() const {
     return guild && guild->rolesMap ? &*guild->rolesMap : nullptr;
 }
 
+const model::Member* ExportContext::memberOf(const std::string& userId, const model::Member* carried) const {
+    auto found = membersCache.find(userId);
+    if (found != membersCache.end() && found->second) {
+        return &*found->second;
+    }
+    return carried;
+}
+
 void ExportContext::recordMentionedMember(const std::string& userId,
                                           const std::optional<model::Member>& member) {
     mentionedMembers[userId] = member;

@@ -99,6 +99,8 @@ struct ExportContext {
     std::optional<std::string> guildIdForMembers() const;
     // The guild's roles, or null for direct messages and when there is no guild.
     const RolesMap* rolesMap() const;
+    // The member record of a user: the one the export read, else the one the message carried.
+    const model::Member* memberOf(const std::string& userId, const model::Member* carried) const;
 
     // Lookup results. Each stores the full object and its mention form together.
     void recordMentionedMember(const std::string& userId, const std::optional<model::Member>& member);

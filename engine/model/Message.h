@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/model/Attachment.h"
+#include "engine/model/Channel.h"
 #include "engine/model/Component.h"
 #include "engine/model/Embed.h"
 #include "engine/model/Indirect.h"
@@ -42,6 +43,9 @@ struct Message {
     std::optional<User> author;
     std::optional<Member> member;
     std::vector<UserMention> mentions;
+    // Channels of other servers that the text mentions (`id`, `guild_id`, `type`, `name`): sent
+    // with messages crossposted from a followed channel, whose channels the reader cannot open.
+    std::vector<Channel> mention_channels;
     std::vector<Attachment> attachments;
     std::vector<Embed> embeds;
     std::vector<StickerItem> sticker_items;

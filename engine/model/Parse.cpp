@@ -315,6 +315,8 @@ Component readComponent(const json::object& o, int depth) {
 // that a crafted document cannot exhaust the stack.
 constexpr int MAX_MESSAGE_DEPTH = 4;
 
+Channel readChannel(const json::object& o);
+
 Message readMessage(const json::object& o, int depth) {
     Message m;
     m.id = requiredText(o, "id");
@@ -326,6 +328,7 @@ Message readMessage(const json::object& o, int depth) {
     m.author = nested(o, "author", readUser);
     m.member = nested(o, "member", readMember);
     m.mentions = list(o, "mentions", readMention);
+    m.mention_channels = list(o, "mention_channels", readChannel);
     m.attachments = list(o, "attachments", readAttachment);
     m.embeds = list(o, "embeds", readEmbed);
     m.sticker_items = list(o, "sticker_items", readSticker);

@@ -52,6 +52,8 @@ TEST(Avatars, GuildAvatarThenAccountAvatarThenDiscriminator) {
         {"abc", std::nullopt, "def", "0", cdn + "/avatars/42/abc.png?size=512"},
         {"a_abc", "9", std::nullopt, "0", cdn + "/avatars/42/a_abc.gif?size=512"},
         {std::nullopt, "9", std::nullopt, "0007", cdn + "/embed/avatars/2.png"},
+        // Webhooks and legacy accounts numbered 0000 take the first legacy avatar, as Discord shows.
+        {std::nullopt, std::nullopt, std::nullopt, "0000", cdn + "/embed/avatars/0.png"},
         {std::nullopt, std::nullopt, std::nullopt, "0", std::nullopt},  // new name scheme: default by id
         {std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt},
     };

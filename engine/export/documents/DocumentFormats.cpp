@@ -10,7 +10,8 @@ namespace sw::exporter {
 namespace {
 
 constexpr FormatReads PLAIN_READS{.mentionsOnlyWithMarkdown = true};
-constexpr FormatReads HTML_READS{.invites = true};
+// The page heads each message with the author's server nickname, as JSON names them.
+constexpr FormatReads HTML_READS{.members = true, .invites = true};
 constexpr FormatReads JSON_READS{.members = true, .reactionUsers = true};
 
 }  // namespace

@@ -30,7 +30,9 @@ std::string pollText(const model::Message& message, const ExportContext& context
 std::string authorFullName(const model::Message& message, std::string_view missingName) {
     const model::User* author = message.author ? &*message.author : nullptr;
     std::string name = author && author->username ? *author->username : std::string(missingName);
-    if (author && author->discriminator && *author->discriminator != "0") {
+    // Webhooks and system users carry "0000", which Discord never shows.
+    if (author && author->discriminator && *author->discriminator != "0" &&
+        *author->discriminator != "0000") {
         const std::string& discriminator = *author->discriminator;
         name +=
             "#" + std::string(discriminator.size() < 4 ? 4 - discriminator.size() : 0, '0') + discriminator;

@@ -39,8 +39,7 @@ std::string mentionDigits(std::string_view content, std::size_t pos, std::string
     return std::string(content.substr(digits, at - digits));
 }
 
-MentionedIds scanMentions(std::string_view content) {
-    MentionedIds ids;
+void scanMentions(MentionedIds& ids, std::string_view content) {
     for (std::size_t pos = content.find('<'); pos != std::string_view::npos;
          pos = content.find('<', pos + 1)) {
         if (std::string id = mentionDigits(content, pos, "<#", true); !id.empty()) {
@@ -51,19 +50,78 @@ MentionedIds scanMentions(std::string_view content) {
             addOnce(ids.users, std::move(user));
         }
     }
+}
+
+void scanText(MentionedIds& ids, const std::optional<std::string>& text) {
+    if (text && !text->empty()) {
+        scanMentions(ids, *text);
+    }
+}
+
+// Everything a document renders as markdown: the text, the embeds' titles, descriptions and
+// fields, and, one level down, the reply preview and the forwarded message.
+void scanRendered(MentionedIds& ids, const model::Message& message, bool withNested) {
+    scanText(ids, message.content);
+    for (const model::Embed& embed : message.embeds) {
+        scanText(ids, embed.title);
+        scanText(ids, embed.description);
+        for (const model::EmbedField& field : embed.fields) {
+            scanText(ids, field.name);
+            scanText(ids, field.value);
+        }
+    }
+    if (!withNested) {
+        return;
+    }
+    if (message.referenced_message) {
+        scanRendered(ids, **message.referenced_message, false);
+    }
+    for (const model::MessageSnapshot& snapshot : message.message_snapshots) {
+        if (snapshot.message) {
+            scanRendered(ids, **snapshot.message, false);
+        }
+    }
+}
+
+MentionedIds renderedMentions(const model::Message& message) {
+    MentionedIds ids;
+    scanRendered(ids, message, true);
     return ids;
+}
+
+// Mentions are read when the message has text or names something anywhere it renders markdown.
+bool hasMentionsToRead(const model::Message& message, const MentionedIds& ids) {
+    return (message.content && !message.content->empty()) || !ids.channels.empty() || !ids.roles.empty() ||
+           !ids.users.empty();
+}
+
+// The message, its reply preview and its forwarded message, each with its own mention lists.
+template <typename Visit>
+void forEachMentionList(const model::Message& message, Visit visit) {
+    visit(message);
+    if (message.referenced_message) {
+        visit(**message.referenced_message);
+    }
+    for (const model::MessageSnapshot& snapshot : message.message_snapshots) {
+        if (snapshot.message) {
+            visit(**snapshot.message);
+        }
+    }
 }
 
 }  // namespace
 
 std::vector<std::string> MessageLookups::mentionedUserIds(const model::Message& message) const {
-    if (!message.content || message.content->empty() || !context_.guildIdForMembers()) {
+    const MentionedIds ids = renderedMentions(message);
+    if (!hasMentionsToRead(message, ids) || !context_.guildIdForMembers()) {
         return {};
     }
-    std::vector<std::string> users = scanMentions(*message.content).users;
-    for (const model::UserMention& mention : message.mentions) {
-        addOnce(users, mention.id);
-    }
+    std::vector<std::string> users = ids.users;
+    forEachMentionList(message, [&](const model::Message& part) {
+        for (const model::UserMention& mention : part.mentions) {
+            addOnce(users, mention.id);
+        }
+    });
     std::erase_if(users, [&](const std::string& id) {
         return context_.mentionedMembers.contains(id) || context_.membersCache.contains(id);
     });
@@ -71,8 +129,8 @@ std::vector<std::string> MessageLookups::mentionedUserIds(const model::Message& 
 }
 
 void MessageLookups::populateMentions(const model::Message& message) {
-    if (message.content && !message.content->empty()) {
-        const MentionedIds ids = scanMentions(*message.content);
+    const MentionedIds ids = renderedMentions(message);
+    if (hasMentionsToRead(message, ids)) {
         if (const RolesMap* roles = context_.rolesMap()) {
             for (const std::string& id : ids.roles) {
                 if (!context_.mentionedRoles.contains(id)) {
@@ -105,14 +163,25 @@ void MessageLookups::populateMentions(const model::Message& message) {
         for (std::size_t i = 0; i < channelIds.size(); ++i) {
             context_.recordMentionedChannel(channelIds[i], channels[i]);
         }
+        // A channel of another server cannot be read, but a crossposted message names it.
+        forEachMentionList(message, [&](const model::Message& part) {
+            for (const model::Channel& named : part.mention_channels) {
+                auto known = context_.mentionedChannels.find(named.id);
+                if (known != context_.mentionedChannels.end() && !known->second && named.name) {
+                    context_.recordMentionedChannel(named.id, named);
+                }
+            }
+        });
         for (std::size_t i = 0; i < userIds.size(); ++i) {
             context_.recordMentionedMember(userIds[i], members[i]);
         }
     }
     // Users no member read answered for (direct messages, members who left) still show by name.
-    for (const model::UserMention& mention : message.mentions) {
-        context_.recordMentionedUser(mention);
-    }
+    forEachMentionList(message, [&](const model::Message& part) {
+        for (const model::UserMention& mention : part.mentions) {
+            context_.recordMentionedUser(mention);
+        }
+    });
 }
 
 }  // namespace sw::exporter

@@ -115,7 +115,7 @@ model::ReactionUser MessageLookups::reactionUser(const model::User& user, bool b
     record.isBot = user.bot.value_or(false);
     record.avatarUrl =
         discord::getUserAvatarUrl(context_.endpoints, user.id, user.avatar, context_.guildIdForMembers(),
-                                  member != nullptr ? member->avatar : std::nullopt)
+                                  member != nullptr ? member->avatar : std::nullopt, user.discriminator)
             .value_or(discord::getDefaultAvatarUrl(context_.endpoints, user.id));
     record.isBurst = burst;
     return record;

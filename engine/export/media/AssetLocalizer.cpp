@@ -36,8 +36,10 @@ class Sweep {
             const model::User& author = *message_.author;
             const std::optional<std::string> guildId =
                 context_.guild ? std::optional(context_.guild->id) : std::nullopt;
+            const model::Member* member =
+                context_.memberOf(author.id, message_.member ? &*message_.member : nullptr);
             const std::optional<std::string> guildAvatar =
-                message_.member ? message_.member->avatar : std::optional<std::string>();
+                member != nullptr ? member->avatar : std::optional<std::string>();
             add(discord::getUserAvatarUrl(endpoints, author.id, author.avatar, guildId, guildAvatar,
                                           author.discriminator));
             add(discord::getDefaultAvatarUrl(endpoints, author.id));
@@ -46,7 +48,8 @@ class Sweep {
         if (const std::optional<model::Interaction> interaction = render::commandInteraction(message_);
             interaction && interaction->user) {
             const model::User& user = *interaction->user;
-            add(discord::getUserAvatarUrl(endpoints, user.id, user.avatar, std::nullopt, std::nullopt));
+            add(discord::getUserAvatarUrl(endpoints, user.id, user.avatar, std::nullopt, std::nullopt,
+                                          user.discriminator));
             add(discord::getDefaultAvatarUrl(endpoints, user.id));
         }
         for (const model::Attachment& attachment : message_.attachments) {
@@ -79,10 +82,13 @@ class Sweep {
         for (const model::Reaction& reaction : message_.reactions) {
             add(emojiUrl(reaction.emoji, endpoints));
         }
-        if (message_.content) {
-            for (const render::InlineEmoji& emoji :
-                 render::extractInlineEmojis(*message_.content, endpoints)) {
-                add(emoji.imageUrl);
+        addInlineEmojis(message_.content);
+        for (const model::Embed& embed : message_.embeds) {
+            addInlineEmojis(embed.title);
+            addInlineEmojis(embed.description);
+            for (const model::EmbedField& field : embed.fields) {
+                addInlineEmojis(field.name);
+                addInlineEmojis(field.value);
             }
         }
         if (message_.poll) {
@@ -110,6 +116,15 @@ class Sweep {
     }
 
   private:
+    // The emoji a markdown text shows as pictures.
+    void addInlineEmojis(const std::optional<std::string>& text) {
+        if (text) {
+            for (const render::InlineEmoji& emoji : render::extractInlineEmojis(*text, context_.endpoints)) {
+                add(emoji.imageUrl);
+            }
+        }
+    }
+
     // Button and menu emoji, and the pictures of layouts (Discord's copies only, as for embeds;
     // files of the message are attachments already).
     void addComponents(const std::vector<model::Component>& components, int depth) {

@@ -45,6 +45,7 @@ PollSummary summarizePoll(const model::Poll& poll) {
             for (const model::PollAnswerCount& count : poll.results->answer_counts) {
                 if (count.id == answer.answer_id) {
                     entry.votes = votesOf(count);
+                    entry.meVoted = count.me_voted.value_or(false);
                     break;
                 }
             }

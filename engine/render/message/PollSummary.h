@@ -20,6 +20,7 @@ struct PollAnswerSummary {
     const model::Emoji* emoji = nullptr;  // into the poll
     std::int64_t votes = 0;
     bool winning = false;
+    bool meVoted = false;  // the exporting account chose it
 };
 
 struct PollSummary {

@@ -113,5 +113,82 @@ TEST_F(ReactionUsersJobTest, EveryReactorIsListedPageByPageEachMarkedBurstOrNorm
     EXPECT_EQ(requestsTo("/reactions/"), 4u);
 }
 
+// The export world where the last message answers the third (which names Bob) and carries an
+// embed that names a user, a role, a channel of the server, one of another server that only the
+// message's mention_channels names, and a custom emoji; the first forwards a text naming Alice.
+std::string worldWithMentionsOutsideTheText() {
+    boost::json::value world = boost::json::parse(exportWorld());
+    boost::json::array& messages = world.at("messages").at("301").as_array();
+    boost::json::object& first = messages.at(0).as_object();
+    first["content"] = "";
+    first["message_reference"] = {{"type", 1}, {"channel_id", "301"}, {"message_id", "1"}};
+    first["message_snapshots"] = boost::json::array{
+        {{"message",
+          {{"type", 0}, {"content", "forwarded <@100>"}, {"timestamp", "2023-12-31T00:00:00+00:00"}}}}};
+    boost::json::object& last = messages.at(4).as_object();
+    last["type"] = 19;
+    last["message_reference"] = {{"channel_id", "301"}, {"message_id", M3}};
+    last["embeds"] =
+        boost::json::array{{{"type", "rich"},
+                            {"title", "for <@101>"},
+                            {"description", "in <#302> and <#999> <:blob:42>"},
+                            {"fields", boost::json::array{{{"name", "role"}, {"value", "<@&201>"}}}}}};
+    last["mention_channels"] =
+        boost::json::array{{{"id", "999"}, {"guild_id", "900"}, {"type", 0}, {"name", "elsewhere"}}};
+    return boost::json::serialize(world);
+}
+
+class MentionsJobTest : public JobDocumentsTest {
+  protected:
+    MentionsJobTest() : JobDocumentsTest(worldWithMentionsOutsideTheText()) {}
+};
+
+TEST_F(MentionsJobTest, EmbedsRepliesAndForwardsNameWhoAndWhatTheyMention) {
+    ChannelJobResult html = run(FormatId::HtmlDark);
+    ASSERT_FALSE(html.error) << *html.error;
+    const std::string page = text(html.documents.at(0));
+    // The members read for the page: the embed, the reply preview and the header use the nick.
+    EXPECT_NE(page.find("for <span class=\"chatlog__markdown-mention\" title=\"bob\">@Bobster</span>"),
+              std::string::npos);
+    EXPECT_NE(page.find(">#quiet</span>"), std::string::npos);
+    EXPECT_NE(page.find(">#elsewhere</span>"), std::string::npos);
+    EXPECT_EQ(page.find("deleted-channel"), std::string::npos);
+    EXPECT_NE(page.find(">@Red</span>"), std::string::npos);
+    EXPECT_NE(page.find("third <span class=\"chatlog__markdown-mention\" title=\"bob\">@Bobster</span>"),
+              std::string::npos);
+    EXPECT_NE(page.find("forwarded <span class=\"chatlog__markdown-mention\" title=\"alice\">@Ally</span>"),
+              std::string::npos);
+    EXPECT_NE(page.find(R"(<span class="chatlog__author" title="alice" dir="auto">Ally</span>)"),
+              std::string::npos);
+    // Each channel is asked for once.
+    EXPECT_EQ(requestsTo("/channels/302"), 1u);
+    EXPECT_EQ(requestsTo("/channels/999"), 1u);
+
+    ChannelJobParams p;
+    p.token = "user-token";
+    p.channelId = "301";
+    p.after = "2024/01/01 00:00:00";
+    p.before = "2024/01/02 00:00:00";
+    p.formats = {FormatId::Text};
+    p.formatMarkdown = true;
+    ChannelJobResult plain = startExportJob(p, {api_, nullptr, folder_});
+    ASSERT_FALSE(plain.error) << *plain.error;
+    const std::string lines = text(plain.documents.at(0));
+    EXPECT_NE(lines.find("{Embed}\nfor @Bobster\nin #quiet and #elsewhere :blob:\nrole\n@Red\n"),
+              std::string::npos)
+        << lines;
+
+    // With media on, the embed's custom emoji is stored and shown from the copy.
+    p.formats = {FormatId::HtmlDark};
+    p.downloadAssets = true;
+    p.resolveAssetUrl = [](const std::string& url, std::optional<std::uint64_t>) {
+        return url.ends_with("/emojis/42.png") ? std::string("media/blob.png") : url;
+    };
+    ChannelJobResult stored = startExportJob(p, {api_, nullptr, folder_});
+    ASSERT_FALSE(stored.error) << *stored.error;
+    EXPECT_NE(text(stored.documents.at(0)).find(R"(alt="blob" title="blob" src="media/blob.png">)"),
+              std::string::npos);
+}
+
 }  // namespace
 }  // namespace sw::exporter

@@ -169,6 +169,9 @@ TEST(PlainDocuments, NewerKindsPollsAndLayoutsReadAsText) {
         parse(R"({"id": "4", "type": 99, )" + author + "}"),
         parse(R"({"id": "5", "type": 0, "content": "", )" + author + R"(, "message_reference": {"type": 1},
             "message_snapshots": [{"message": {"type": 0, "content": "forwarded words", "timestamp": "2024-01-01T00:00:00Z"}}]})"),
+        parse(
+            R"({"id": "6", "type": 0, "content": "deployed", "webhook_id": "8", "timestamp": "2024-01-02T03:04:05Z",
+            "author": {"id": "8", "username": "Captain Hook", "discriminator": "0000", "bot": true, "avatar": null}})"),
     };
     auto text = createTextWriter();
     const std::string transcript = render(*text, *context, messages);
@@ -178,6 +181,7 @@ TEST(PlainDocuments, NewerKindsPollsAndLayoutsReadAsText) {
              "] ann\nVote!\n\n{Poll}\nTea or coffee?\n- Tea: 1 vote\n- Coffee: 3 votes (winning answer)\n"
              "4 votes\nPoll closed\n\n\n",
              "] ann\nUnsupported message type 99\n\n\n",
+             "] Captain Hook\ndeployed\n\n\n",  // a webhook: no "#0000"
          }) {
         EXPECT_NE(transcript.find(expected), std::string::npos) << expected << "\n---\n" << transcript;
     }
@@ -193,6 +197,8 @@ TEST(PlainDocuments, NewerKindsPollsAndLayoutsReadAsText) {
         std::string::npos)
         << table;
     EXPECT_NE(table.find(",\"forwarded words\","), std::string::npos) << table;
+    EXPECT_NE(table.find("\"8\",\"Captain Hook\","), std::string::npos) << table;
+    EXPECT_EQ(table.find("#0000"), std::string::npos) << table;
 }
 
 TEST(PlainDocuments, CsvListsSplitAgainWhateverTheirEntriesHold) {

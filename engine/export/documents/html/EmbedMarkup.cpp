@@ -2,6 +2,7 @@
 #include "engine/export/media/AssetLocalizer.h"
 #include "engine/render/markdown/FormatMarkdown.h"
 #include "engine/render/markdown/HtmlEncode.h"
+#include "engine/render/markdown/MentionResolvers.h"
 #include "engine/render/message/EmbedFields.h"
 #include "engine/render/message/LinkPreviews.h"
 #include "engine/render/message/NormalizeEmbeds.h"
@@ -68,7 +69,15 @@ void writeAuthor(std::string& out, const model::Message& message, const Embed& e
     out += "</div>";
 }
 
-void writeTitle(std::string& out, const ExportContext& context, const Embed& embed) {
+// Embed text is markdown as a message's is: its mentions and emoji resolve the same way.
+std::string embedMarkdown(const ExportContext& context, const model::Message& message,
+                          const std::string& text) {
+    return render::formatMarkdown(text, context.locale,
+                                  render::buildMentionResolvers(context.mentions, &message.assets));
+}
+
+void writeTitle(std::string& out, const ExportContext& context, const model::Message& message,
+                const Embed& embed) {
     if (!present(embed.title)) {
         return;
     }
@@ -79,7 +88,7 @@ void writeTitle(std::string& out, const ExportContext& context, const Embed& emb
         appendSafeHtml(out, R"~(<a class="chatlog__embed-title-link" href="{}">)~", url);
     }
     out += R"~(<div class="chatlog__markdown chatlog__markdown-preserve">)~";
-    out += render::formatMarkdown(*embed.title, context.locale);
+    out += embedMarkdown(context, message, *embed.title);
     out += "</div>";
     if (linked) {
         out += "</a>";
@@ -94,12 +103,12 @@ void openRichEmbed(std::string& out, const Embed& embed) {
         R"~(<div class="chatlog__embed-content-container"><div class="chatlog__embed-content"><div class="chatlog__embed-text">)~";
 }
 
-void writeMarkdownBlock(std::string& out, const ExportContext& context, std::string_view blockClass,
-                        const std::string& text) {
+void writeMarkdownBlock(std::string& out, const ExportContext& context, const model::Message& message,
+                        std::string_view blockClass, const std::string& text) {
     out += "<div class=\"";
     out += blockClass;
     out += R"~("><div class="chatlog__markdown chatlog__markdown-preserve">)~";
-    out += render::formatMarkdown(text, context.locale);
+    out += embedMarkdown(context, message, text);
     out += "</div></div>";
 }
 
@@ -107,9 +116,9 @@ void writeRichEmbed(std::string& out, const ExportContext& context, const model:
                     const Embed& embed) {
     openRichEmbed(out, embed);
     writeAuthor(out, message, embed);
-    writeTitle(out, context, embed);
+    writeTitle(out, context, message, embed);
     if (present(embed.description)) {
-        writeMarkdownBlock(out, context, "chatlog__embed-description", *embed.description);
+        writeMarkdownBlock(out, context, message, "chatlog__embed-description", *embed.description);
     }
     if (!embed.fields.empty()) {
         out += R"~(<div class="chatlog__embed-fields">)~";
@@ -118,10 +127,10 @@ void writeRichEmbed(std::string& out, const ExportContext& context, const model:
                        ? R"~(<div class="chatlog__embed-field chatlog__embed-field--inline">)~"
                        : R"~(<div class="chatlog__embed-field ">)~";
             if (present(field.name)) {
-                writeMarkdownBlock(out, context, "chatlog__embed-field-name", *field.name);
+                writeMarkdownBlock(out, context, message, "chatlog__embed-field-name", *field.name);
             }
             if (present(field.value)) {
-                writeMarkdownBlock(out, context, "chatlog__embed-field-value", *field.value);
+                writeMarkdownBlock(out, context, message, "chatlog__embed-field-value", *field.value);
             }
             out += "</div>";
         }
@@ -191,7 +200,7 @@ void writeYouTubeEmbed(std::string& out, const ExportContext& context, const mod
                        const Embed& embed, const render::YouTubeVideo& video) {
     openRichEmbed(out, embed);
     writeAuthor(out, message, embed);
-    writeTitle(out, context, embed);
+    writeTitle(out, context, message, embed);
     std::string thumbnail = displayUrl(embed.thumbnail).value_or(video.thumbnailUrl);
     std::string canonical =
         embed.thumbnail && present(embed.thumbnail->url) ? *embed.thumbnail->url : video.thumbnailUrl;

@@ -17,8 +17,9 @@ namespace sw::exporter::html {
 using render::appendSafeHtml;
 using render::RawHtml;
 
-// The name shown for a message's author: member nick, display name, user name, else "Unknown".
-std::string authorNickname(const model::Message& message);
+// The name shown for a message's author: member nick (of the member the export read, else the one
+// the message carries), display name, user name, else "Unknown".
+std::string authorNickname(const ExportContext& context, const model::Message& message);
 // The author's avatar (guild avatar, account avatar, else Discord's default), as downloaded.
 std::string authorAvatar(const ExportContext& context, const model::Message& message);
 // "1 vote", "3 votes", with the locale's digit grouping.

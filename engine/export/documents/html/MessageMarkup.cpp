@@ -40,8 +40,9 @@ void writeReplyLine(std::string& out, const ExportContext& context, const model:
         const model::Message& replied = **message.referenced_message;
         appendSafeHtml(out, R"~(<img class="chatlog__reply-avatar" src="{}" alt="Avatar" loading="lazy">)~",
                        authorAvatar(context, replied));
-        std::string name = authorNickname(replied);
-        appendSafeHtml(out, R"~(<div class="chatlog__reply-author" title="{}">{}</div>)~", name, name);
+        std::string name = authorNickname(context, replied);
+        appendSafeHtml(out, R"~(<div class="chatlog__reply-author" title="{}" dir="auto">{}</div>)~", name,
+                       name);
         out += "<div class=\"chatlog__reply-content\">";
         if (isSnowflakeText(replied.id)) {
             appendSafeHtml(out,
@@ -56,7 +57,8 @@ void writeReplyLine(std::string& out, const ExportContext& context, const model:
             if (cut.wasCut) {
                 preview += "...";
             }
-            out += render::formatMarkdown(preview, context.locale);
+            out += render::formatMarkdown(preview, context.locale,
+                                          render::buildMentionResolvers(context.mentions, &replied.assets));
         } else {
             out += "<em>Click to see attachment</em>";
         }
@@ -69,13 +71,13 @@ void writeReplyLine(std::string& out, const ExportContext& context, const model:
         out += "</div>";
     } else if (std::optional<model::Interaction> interaction = render::commandInteraction(message)) {
         const model::User user = interaction->user.value_or(model::User{});
-        std::string avatar =
-            discord::getUserAvatarUrl(context.endpoints, user.id, user.avatar, std::nullopt, std::nullopt)
-                .value_or(discord::getDefaultAvatarUrl(context.endpoints, user.id));
+        std::string avatar = discord::getUserAvatarUrl(context.endpoints, user.id, user.avatar, std::nullopt,
+                                                       std::nullopt, user.discriminator)
+                                 .value_or(discord::getDefaultAvatarUrl(context.endpoints, user.id));
         std::string name = nonEmpty(user.global_name).value_or(nonEmpty(user.username).value_or("Unknown"));
         appendSafeHtml(out,
                        R"~(<img class="chatlog__reply-avatar" src="{}" alt="Avatar" loading="lazy">)~"
-                       R"~(<div class="chatlog__reply-author" title="{}">{}</div>)~"
+                       R"~(<div class="chatlog__reply-author" title="{}" dir="auto">{}</div>)~"
                        R"~(<div class="chatlog__reply-content">used /{}</div>)~",
                        assetUrl(message, avatar), name, name, interaction->name);
     } else {
@@ -86,11 +88,14 @@ void writeReplyLine(std::string& out, const ExportContext& context, const model:
     out += "</div>";
 }
 
-void writeHeader(std::string& out, const model::Message& message, const std::string& fullTime) {
+// Names are isolated (dir="auto") so that a right-to-left name does not reorder the time after it.
+void writeHeader(std::string& out, const ExportContext& context, const model::Message& message,
+                 const std::string& fullTime) {
     const model::User author = message.author.value_or(model::User{});
-    appendSafeHtml(out,
-                   R"~(<div class="chatlog__header"><span class="chatlog__author" title="{}">{}</span>)~",
-                   authorFullName(message, "Unknown"), authorNickname(message));
+    appendSafeHtml(
+        out,
+        R"~(<div class="chatlog__header"><span class="chatlog__author" title="{}" dir="auto">{}</span>)~",
+        authorFullName(message, "Unknown"), authorNickname(context, message));
     if (author.bot.value_or(false)) {
         out += "<span class=\"chatlog__author-tag\">BOT</span>";
     }
@@ -127,11 +132,18 @@ void writeContent(std::string& out, const ExportContext& context, const model::M
     out += "</div>";
 }
 
+// The member the export read for the author, else the one the message carries.
+const model::Member* authorMember(const ExportContext& context, const model::Message& message) {
+    return context.memberOf(message.author ? message.author->id : std::string(),
+                            message.member ? &*message.member : nullptr);
+}
+
 }  // namespace
 
-std::string authorNickname(const model::Message& message) {
-    if (message.member && nonEmpty(message.member->nick)) {
-        return *message.member->nick;
+std::string authorNickname(const ExportContext& context, const model::Message& message) {
+    if (const model::Member* member = authorMember(context, message);
+        member != nullptr && nonEmpty(member->nick)) {
+        return *member->nick;
     }
     if (message.author) {
         if (nonEmpty(message.author->global_name)) {
@@ -146,9 +158,10 @@ std::string authorNickname(const model::Message& message) {
 
 std::string authorAvatar(const ExportContext& context, const model::Message& message) {
     const model::User author = message.author.value_or(model::User{});
+    const model::Member* member = authorMember(context, message);
     std::string avatar =
         discord::getUserAvatarUrl(context.endpoints, author.id, author.avatar, guildIdOf(context),
-                                  message.member ? message.member->avatar : std::nullopt)
+                                  member != nullptr ? member->avatar : std::nullopt, author.discriminator)
             .value_or(discord::getDefaultAvatarUrl(context.endpoints, author.id));
     return assetUrl(message, avatar);
 }
@@ -179,7 +192,7 @@ void writeOrdinaryMessage(std::string& out, const ExportContext& context, const 
         if (replyLike) {
             writeReplyLine(out, context, message);
         }
-        writeHeader(out, message, fullTime);
+        writeHeader(out, context, message, fullTime);
     }
     writeContent(out, context, message);
     writeForwardedMessage(out, context, message);

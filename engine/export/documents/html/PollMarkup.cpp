@@ -1,10 +1,10 @@
-#include <algorithm>
 #include <cstdio>
 
 #include "engine/export/documents/MessageNames.h"
 #include "engine/export/documents/html/HtmlMarkup.h"
 #include "engine/export/media/AssetLocalizer.h"
 #include "engine/render/message/NumberFormat.h"
+#include "engine/render/message/PollSummary.h"
 
 namespace sw::exporter::html {
 
@@ -17,18 +17,6 @@ std::string fillOf(double share) {
     return text;
 }
 
-const model::PollAnswerCount* countOf(const model::Poll& poll, const model::PollAnswer& answer) {
-    if (!poll.results || !answer.answer_id) {
-        return nullptr;
-    }
-    for (const model::PollAnswerCount& count : poll.results->answer_counts) {
-        if (count.id == answer.answer_id) {
-            return &count;
-        }
-    }
-    return nullptr;
-}
-
 }  // namespace
 
 void writePoll(std::string& out, const ExportContext& context, const model::Message& message) {
@@ -36,31 +24,20 @@ void writePoll(std::string& out, const ExportContext& context, const model::Mess
         return;
     }
     const model::Poll& poll = *message.poll;
-    std::int64_t total = 0;
-    std::int64_t winning = 0;
-    if (poll.results) {
-        for (const model::PollAnswerCount& count : poll.results->answer_counts) {
-            // Absurd counts from a damaged record must not overflow the sum.
-            std::int64_t votes = std::clamp<std::int64_t>(count.count.value_or(0), 0, std::int64_t{1} << 40);
-            total += votes;
-            winning = std::max(winning, votes);
-        }
-    }
-    bool final = poll.results && poll.results->is_finalized.value_or(false);
+    const render::PollSummary summary = render::summarizePoll(poll);
+    const bool final = summary.isFinalized;
 
     appendSafeHtml(
         out,
         R"~(<div class="chatlog__poll"><div class="chatlog__poll-question">{}</div><div class="chatlog__poll-answers">)~",
         poll.question->text);
-    for (const model::PollAnswer& answer : poll.answers) {
-        const model::PollAnswerCount* count = countOf(poll, answer);
-        std::int64_t votes =
-            count ? std::clamp<std::int64_t>(count->count.value_or(0), 0, std::int64_t{1} << 40) : 0;
-        bool chosen = count && count->me_voted.value_or(false);
-        bool winner = final && winning > 0 && votes >= winning;
-        double share = total > 0 ? static_cast<double>(votes) / static_cast<double>(total) : 0.0;
+    for (const render::PollAnswerSummary& answer : summary.answers) {
+        const bool chosen = answer.meVoted;
+        const double share = summary.totalVotes > 0
+                                 ? static_cast<double>(answer.votes) / static_cast<double>(summary.totalVotes)
+                                 : 0.0;
         std::string classes = "chatlog__poll-answer";
-        if (winner) {
+        if (answer.winning) {
             classes += " chatlog__poll-answer--winning";
         } else if (!final && chosen) {
             classes += " chatlog__poll-answer--selected";
@@ -69,23 +46,22 @@ void writePoll(std::string& out, const ExportContext& context, const model::Mess
             out,
             R"~(<div class="{}" style="--poll-answer-fill: {}"><div class="chatlog__poll-answer-content">)~",
             classes, fillOf(share));
-        const std::optional<model::PollMedia>& media = answer.poll_media;
-        if (media && media->emoji && (media->emoji->id || media->emoji->name)) {
+        if (answer.emoji != nullptr && (answer.emoji->id || answer.emoji->name)) {
             appendSafeHtml(
                 out,
                 R"~(<img class="chatlog__poll-answer-emoji" src="{}" alt="{}" title="{}" loading="lazy">)~",
-                assetUrl(message, emojiImageUrl(context.endpoints, *media->emoji)), media->emoji->name,
-                media->emoji->name);
+                assetUrl(message, emojiImageUrl(context.endpoints, *answer.emoji)), answer.emoji->name,
+                answer.emoji->name);
         }
         appendSafeHtml(
             out,
             R"~(<span class="chatlog__poll-answer-text">{}</span></div><div class="chatlog__poll-answer-details">)~",
-            media ? media->text : std::nullopt);
-        if (poll.results) {
+            answer.text);
+        if (summary.hasResults) {
             appendSafeHtml(
                 out,
                 R"~(<span class="chatlog__poll-answer-count">{}</span><span class="chatlog__poll-answer-percentage">{}</span>)~",
-                voteCount(context, votes), render::formatPercentP0(share, context.locale));
+                voteCount(context, answer.votes), render::formatPercentP0(share, context.locale));
         }
         if (chosen) {
             out +=
@@ -95,12 +71,12 @@ void writePoll(std::string& out, const ExportContext& context, const model::Mess
         out += "</div></div>";
     }
     out += "</div>";
-    bool multiple = poll.allow_multiselect.value_or(false);
-    if (poll.results || multiple || poll.expiry) {
+    const bool multiple = summary.allowsMultiselect;
+    if (summary.hasResults || multiple || poll.expiry) {
         out += R"~(<div class="chatlog__poll-footer">)~";
-        if (poll.results) {
+        if (summary.hasResults) {
             appendSafeHtml(out, R"~(<span class="chatlog__poll-footer-item">{}</span>)~",
-                           voteCount(context, total));
+                           voteCount(context, summary.totalVotes));
         }
         if (multiple) {
             out += R"~(<span class="chatlog__poll-footer-item">Multiple answers allowed</span>)~";

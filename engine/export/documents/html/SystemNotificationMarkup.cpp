@@ -231,8 +231,8 @@ void writeSystemNotification(std::string& out, const ExportContext& context, con
     appendSafeHtml(
         out,
         R"~(</div><div class="chatlog__message-primary">)~"
-        R"~(<span class="chatlog__system-notification-author" title="{}" data-user-id="{}">{}</span>)~",
-        authorFullName(message, "Unknown"), author.id, authorNickname(message));
+        R"~(<span class="chatlog__system-notification-author" title="{}" data-user-id="{}" dir="auto">{}</span>)~",
+        authorFullName(message, "Unknown"), author.id, authorNickname(context, message));
     if (message.type != 46) {
         out += "<span> </span>";
     }

@@ -51,15 +51,6 @@ std::string paddedDiscriminator(const std::optional<std::string>& discriminator)
     return padDiscriminator(discriminator.value_or("0"));
 }
 
-// The member record of a user: the one the export read, else the one the message carried.
-const Member* memberOf(const ExportContext& context, const std::string& userId, const Member* carried) {
-    auto found = context.membersCache.find(userId);
-    if (found != context.membersCache.end() && found->second) {
-        return &*found->second;
-    }
-    return carried;
-}
-
 // The member's roles that the guild knows, highest position first.
 std::vector<const Role*> sortedRoles(const ExportContext& context, const Member* member) {
     std::vector<const Role*> roles;
@@ -83,7 +74,7 @@ std::vector<const Role*> sortedRoles(const ExportContext& context, const Member*
 // and for mentions.
 void writeUserWithRoles(JsonWriter& json, const ExportContext& context, const User& user,
                         const Member* carried, const Message* localizeFor) {
-    const Member* member = memberOf(context, user.id, carried);
+    const Member* member = context.memberOf(user.id, carried);
     std::vector<const Role*> roles = sortedRoles(context, member);
 
     json.beginObject();
@@ -117,7 +108,7 @@ void writeUserWithRoles(JsonWriter& json, const ExportContext& context, const Us
     json.endArray();
     std::string avatar =
         discord::getUserAvatarUrl(context.endpoints, user.id, user.avatar, context.guildIdForMembers(),
-                                  member ? member->avatar : std::nullopt)
+                                  member ? member->avatar : std::nullopt, user.discriminator)
             .value_or(discord::getDefaultAvatarUrl(context.endpoints, user.id));
     json.member("avatarUrl", localizeFor ? assetUrl(*localizeFor, avatar) : avatar);
     json.endObject();

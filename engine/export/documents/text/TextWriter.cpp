@@ -5,6 +5,7 @@
 #include "engine/discord/CdnAddresses.h"
 #include "engine/export/documents/PlainContent.h"
 #include "engine/export/media/AssetLocalizer.h"
+#include "engine/render/markdown/FormatMarkdown.h"
 #include "engine/render/markdown/MentionResolvers.h"
 #include "engine/render/message/ForwardedHeader.h"
 #include "engine/render/message/NormalizeEmbeds.h"
@@ -85,7 +86,7 @@ class TextWriter final : public DocumentWriter {
         }
         for (const model::Embed& embed : render::normalizeEmbeds(message.embeds)) {
             if (!render::isAutoModerationEmbed(embed)) {  // its details are in the sentence
-                writeEmbed(embed, out);
+                writeEmbed(context, embed, out);
             }
         }
         if (!message.sticker_items.empty()) {
@@ -121,17 +122,26 @@ class TextWriter final : public DocumentWriter {
     }
 
   private:
-    static void writeEmbed(const model::Embed& embed, DocumentOutput& out) {
+    void writeEmbed(const ExportContext& context, const model::Embed& embed, DocumentOutput& out) const {
+        // An embed's markdown resolves its mentions as the message text does.
+        const auto markdownLine = [&](const std::optional<std::string>& value) {
+            if (value && !value->empty()) {
+                out << (context.formatMarkdown
+                            ? render::formatMarkdownPlainText(*value, context.locale, *mentionOptions_)
+                            : *value)
+                    << "\n";
+            }
+        };
         out << "{Embed}\n";
         if (embed.author) {
             lineIfPresent(out, embed.author->name);
         }
         lineIfPresent(out, embed.url);
-        lineIfPresent(out, embed.title);
-        lineIfPresent(out, embed.description);
+        markdownLine(embed.title);
+        markdownLine(embed.description);
         for (const model::EmbedField& field : embed.fields) {
-            lineIfPresent(out, field.name);
-            lineIfPresent(out, field.value);
+            markdownLine(field.name);
+            markdownLine(field.value);
         }
         lineIfPresent(out, mediaAddress(embed.thumbnail));
         if (!embed.images.empty()) {
