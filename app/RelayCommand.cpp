@@ -11,6 +11,7 @@
 #include "app/HttpReasonPhrases.h"
 #include "app/RelayHosts.h"
 #include "app/RelayedBody.h"
+#include "engine/discord/DiscordApi.h"
 #include "engine/net/Base64.h"
 #include "engine/net/HttpSyntax.h"
 #include "engine/text/Ascii.h"
@@ -190,6 +191,12 @@ void registerRelayCommand(CommandTable& table, const AppServices& services) {
                {"headers", ArgType::StringMap},
                {"bodyBase64", ArgType::String}},
               [http](const json::object& args) { return relayHttpRequest(*http, args); });
+    // The probe asks Discord's account read without a token: the address comes from the one
+    // place that writes Discord's paths, and follows the endpoints a test points the host at.
+    const std::string probeAddress = discord::DiscordApi::accountUrl(services.discordEndpoints);
+    table.add("relay_probe_address", {}, [probeAddress](const json::object&) {
+        return CommandResult::success(json::value(probeAddress));
+    });
 }
 
 }  // namespace sw::app

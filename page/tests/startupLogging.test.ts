@@ -8,6 +8,7 @@ import { installFetchShim } from '../src/startup/relay'
 import { fakeBridge, loggedLines } from './fakeBridge'
 
 const PROBE_START = '[info] 探针：开始请求 Discord API'
+const PROBE_ADDRESS = 'https://discord.com/api/v10/users/@me'
 
 afterEach(() => {
   useBridge(null)
@@ -17,16 +18,17 @@ afterEach(() => {
 
 describe('probeHttpProxy', () => {
   it('logs the relayed status', async () => {
-    const invoke = fakeBridge(async (name) =>
-      name === 'http_request'
-        ? { status: 401, statusText: 'Unauthorized', headers: {}, bodyBase64: '' }
-        : null,
-    )
+    const invoke = fakeBridge(async (name) => {
+      if (name === 'relay_probe_address') return PROBE_ADDRESS
+      if (name === 'http_request')
+        return { status: 401, statusText: 'Unauthorized', headers: {}, bodyBase64: '' }
+      return null
+    })
     vi.stubGlobal('fetch', (await import('../src/startup/relay')).patchedFetch)
     await probeHttpProxy()
     vi.unstubAllGlobals()
     const request = invoke.mock.calls.find(([name]) => name === 'http_request')![1]
-    expect(request.url).toBe('https://discord.com/api/v10/users/@me')
+    expect(request.url).toBe(PROBE_ADDRESS)
     expect(Object.keys(request.headers as object)).toEqual(['Authorization'])
     expect(loggedLines(invoke)).toEqual([
       PROBE_START,
@@ -36,6 +38,7 @@ describe('probeHttpProxy', () => {
 
   it('logs the failure when relay and fall-back both fail', async () => {
     const invoke = fakeBridge(async (name) => {
+      if (name === 'relay_probe_address') return PROBE_ADDRESS
       if (name === 'http_request') throw '网络请求失败: could not connect'
       return null
     })
@@ -54,7 +57,7 @@ describe('probeHttpProxy', () => {
 
   it('gives up after the time limit', async () => {
     vi.useFakeTimers()
-    const invoke = fakeBridge()
+    const invoke = fakeBridge(async (name) => (name === 'relay_probe_address' ? PROBE_ADDRESS : null))
     vi.stubGlobal('fetch', () => new Promise(() => {}))
     const done = probeHttpProxy()
     await vi.advanceTimersByTimeAsync(PROBE_TIMEOUT_MS)

@@ -3,6 +3,7 @@
 
 #include <mutex>
 
+#include "AppTestEnvironment.h"
 #include "app/RelayCommand.h"
 #include "app/RelayHosts.h"
 #include "engine/net/Base64.h"
@@ -428,6 +429,14 @@ TEST(RelayHosts, MatchesTheDomainsAndTheirSubDomainsOnly) {
     };
     for (const auto& [host, expected] : cases)
         EXPECT_EQ(sw::app::isRelayHost(host), expected) << host;
+}
+
+TEST(RelayProbeAddress, IsDiscordsAccountReadOnTheEndpointsTheHostUses) {
+    sw::app::testing::AppFixture app;
+    EXPECT_EQ(app.value("relay_probe_address"), json::value("https://discord.com/api/v10/users/@me"));
+    app.services.discordEndpoints = sw::discord::Endpoints::forOrigin("http://127.0.0.1:9");
+    app.table = sw::app::buildCommandTable(app.services);
+    EXPECT_EQ(app.value("relay_probe_address"), json::value("http://127.0.0.1:9/api/v10/users/@me"));
 }
 
 }  // namespace

@@ -119,6 +119,8 @@ export interface CommandMap {
     args: { url: string; method: string; headers: Record<string, string>; bodyBase64: string }
     result: RelayResponse
   }
+  /** The address the start-up probe asks through the relay. */
+  relay_probe_address: { args: NoArgs; result: string }
   save_settings: { args: { data: SettingsDocument }; result: null }
   /** The document `save_settings` last stored, or null. */
   load_settings: { args: NoArgs; result: unknown }

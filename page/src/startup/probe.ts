@@ -1,9 +1,9 @@
 // The start-up probe of the relay: one request that Discord must refuse, only to tell from the
-// log whether the host's network path to Discord works.
-import { log } from '../bridge/hostBridge'
+// log whether the host's network path to Discord works. The host names the address (Discord's
+// account read on the endpoints it uses), so the page writes no Discord path of its own.
+import { invoke, log } from '../bridge/hostBridge'
 import { RELAY_HOSTS } from './relay'
 
-const PROBE_URL = `https://${RELAY_HOSTS[0]}/api/v10/users/@me`
 // Any text Discord rejects as a token: a 401 proves the path without using a real account.
 const PROBE_AUTHORIZATION = 'scrollwise-relay-probe'
 export const PROBE_TIMEOUT_MS = 15_000
@@ -16,7 +16,9 @@ export async function probeHttpProxy(): Promise<void> {
   timer.catch(() => {})
   try {
     const res = await Promise.race([
-      fetch(PROBE_URL, { headers: { Authorization: PROBE_AUTHORIZATION } }),
+      invoke('relay_probe_address').then((address) =>
+        fetch(address, { headers: { Authorization: PROBE_AUTHORIZATION } }),
+      ),
       timer,
     ])
     log('info', `HTTP 代理探针：status=${res.status}（401/403 说明代理链路通，Token 无效属预期）`)
