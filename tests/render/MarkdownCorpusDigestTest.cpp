@@ -54,7 +54,7 @@ TEST(MarkdownCorpusDigest, OutputOverTheBenchmarkCorpusIsUnchanged) {
     if (std::getenv("SCROLLWISE_PRINT_DIGESTS") != nullptr) {
         std::cout << std::hex << "html " << html << " plain " << plain << '\n';
     }
-    EXPECT_EQ(html, 0x92cf43ca1f9bbd39ull);
+    EXPECT_EQ(html, 0xb9b83ac982815800ull);
     EXPECT_EQ(plain, 0x4799f429ae66f5b9ull);
 }
 

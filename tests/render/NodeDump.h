@@ -7,7 +7,8 @@
 namespace sw::render::testing {
 
 // A compact, readable form of a node tree for table-driven expectations:
-//   "text"  bold(...)  h2(...)  list[(...)(...)]  code`x`  pre[lang]`x`  @user:1  link<url>(...)
+//   "text"  bold(...)  h2(...)  list[(...)(...)]  list3[...] (numbered from 3)  code`x`  pre[lang]`x`
+//   @user:1  @command/name:1  link<url>(...)
 //   emoji[id|name|code|a]  time[ms|F]  time[invalid]
 inline std::string dump(const NodeList& nodes);
 
@@ -21,14 +22,15 @@ inline std::string dump(const Node& node) {
             return out + "\"";
         }
         std::string operator()(const FormattingNode& n) const {
-            static const char* const NAMES[] = {"bold", "italic", "underline", "strike", "spoiler", "quote"};
+            static const char* const NAMES[] = {"bold",    "italic", "underline", "strike",
+                                                "spoiler", "quote",  "subtext"};
             return std::string(NAMES[static_cast<int>(n.formatting)]) + "(" + dump(n.children) + ")";
         }
         std::string operator()(const HeadingNode& n) const {
             return "h" + std::to_string(n.level) + "(" + dump(n.children) + ")";
         }
         std::string operator()(const ListNode& n) const {
-            std::string out = "list[";
+            std::string out = n.start ? "list" + std::to_string(*n.start) + "[" : "list[";
             for (const NodeList& item : n.items) {
                 out += "(" + dump(item) + ")";
             }
@@ -39,9 +41,9 @@ inline std::string dump(const Node& node) {
             return "pre[" + n.language + "]`" + n.code + "`";
         }
         std::string operator()(const MentionNode& n) const {
-            static const char* const NAMES[] = {"everyone", "here", "user", "channel", "role"};
+            static const char* const NAMES[] = {"everyone", "here", "user", "channel", "role", "command"};
             return std::string("@") + NAMES[static_cast<int>(n.mentionKind)] +
-                   (n.targetId ? ":" + *n.targetId : "");
+                   (n.commandName.empty() ? "" : "/" + n.commandName) + (n.targetId ? ":" + *n.targetId : "");
         }
         std::string operator()(const LinkNode& n) const {
             return "link<" + n.url + ">(" + dump(n.children) + ")";

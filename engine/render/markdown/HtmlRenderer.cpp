@@ -58,13 +58,17 @@ class HtmlWriter {
     }
 
     void write(const ListNode& node) {
-        out_ += "<ul>";
+        if (node.start) {
+            out_ += *node.start == 1 ? "<ol>" : "<ol start=\"" + std::to_string(*node.start) + "\">";
+        } else {
+            out_ += "<ul>";
+        }
         for (const NodeList& item : node.items) {
             out_ += "<li>";
             write(item);
             out_ += "</li>";
         }
-        out_ += "</ul>";
+        out_ += node.start ? "</ol>" : "</ul>";
     }
 
     void write(const InlineCodeNode& node) {
@@ -166,6 +170,11 @@ class HtmlWriter {
                 out_ += "</span>";
                 return;
             }
+            case MentionKind::Command:
+                out_ += "<span class=\"chatlog__markdown-mention\">/";
+                appendHtmlEncoded(out_, node.commandName);
+                out_ += "</span>";
+                return;
         }
     }
 
@@ -225,6 +234,8 @@ FormattingTags formattingTags(FormattingKind kind) {
                 "<div class=\"chatlog__markdown-quote\"><div class=\"chatlog__markdown-quote-border\"></div>"
                 "<div class=\"chatlog__markdown-quote-content\">",
                 "</div></div>"};
+        case FormattingKind::Subtext:
+            return {"<small class=\"chatlog__markdown-subtext\">", "</small>"};
     }
     return {"", ""};
 }

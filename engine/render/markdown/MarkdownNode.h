@@ -13,8 +13,10 @@ namespace sw::render {
 struct Node;
 using NodeList = std::vector<Node>;
 
-enum class FormattingKind { Bold, Italic, Underline, Strikethrough, Spoiler, Quote };
-enum class MentionKind { Everyone, Here, User, Channel, Role };
+// Subtext is a line written "-# …", shown small.
+enum class FormattingKind { Bold, Italic, Underline, Strikethrough, Spoiler, Quote, Subtext };
+// Command is an application's slash command, written "</name:id>".
+enum class MentionKind { Everyone, Here, User, Channel, Role, Command };
 
 struct TextNode {
     std::string text;
@@ -35,6 +37,7 @@ struct HeadingNode {
 
 struct ListNode {
     std::vector<NodeList> items;
+    std::optional<std::int64_t> start;  // the first number of a numbered list; none for bullets
     bool operator==(const ListNode&) const = default;
 };
 
@@ -52,6 +55,7 @@ struct MultiLineCodeNode {
 struct MentionNode {
     std::optional<std::string> targetId;  // none for @everyone and @here
     MentionKind mentionKind;
+    std::string commandName;  // commands only: the name with its subcommands, as written
     bool operator==(const MentionNode&) const = default;
 };
 

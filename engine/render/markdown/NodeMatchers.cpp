@@ -95,8 +95,16 @@ class Grammar {
                     const PatternMatch& match, int group, const Matcher& matcher) const {
         return FormattingNode{kind, children(context, matched, match, group, matcher)};
     }
+    Node nestedPair(FormattingKind inner, const ParseContext& context, const Segment& matched,
+                    const PatternMatch& match) const {
+        Segment pair = childSegment(matched, match, 1);
+        Segment content{pair.source, pair.start + 2, pair.length - 4};
+        return FormattingNode{FormattingKind::Italic,
+                              {FormattingNode{inner, parseSegment(context, content, full)}}};
+    }
     Node quoteLines(const ParseContext& context, const Segment& matched) const;
-    Node listItems(const ParseContext& context, const Segment& matched, const PatternMatch& match) const;
+    Node listItems(const ParseContext& context, const Segment& matched, const PatternMatch& match,
+                   const JsPattern& marker, bool numbered) const;
 
     StringMatcher shrugTextNodeMatcher;
     RegexMatcher ignoredEmojiTextNodeMatcher;
@@ -114,7 +122,9 @@ class Grammar {
     RegexMatcher repeatedSingleLineQuoteNodeMatcher;
     RegexMatcher singleLineQuoteNodeMatcher;
     RegexMatcher headingNodeMatcher;
+    RegexMatcher subtextNodeMatcher;
     RegexMatcher listNodeMatcher;
+    RegexMatcher numberedListNodeMatcher;
     RegexMatcher multiLineCodeBlockNodeMatcher;
     RegexMatcher inlineCodeBlockNodeMatcher;
     StringMatcher everyoneMentionNodeMatcher;
@@ -122,6 +132,7 @@ class Grammar {
     RegexMatcher userMentionNodeMatcher;
     RegexMatcher channelMentionNodeMatcher;
     RegexMatcher roleMentionNodeMatcher;
+    RegexMatcher commandMentionNodeMatcher;
     RegexMatcher maskedLinkNodeMatcher;
     RegexMatcher autoLinkNodeMatcher;
     RegexMatcher hiddenLinkNodeMatcher;
@@ -135,6 +146,7 @@ class Grammar {
 
     JsPattern quoteLine;
     JsPattern listMarker;
+    JsPattern numberMarker;
 };
 
 Grammar::Grammar()
@@ -153,15 +165,16 @@ Grammar::Grammar()
                                       [](const ParseContext&, const Segment& m, const PatternMatch& g) {
                                           return text(g.group(m.source, 1));
                                       }),
+      // "***x***" is italic around bold, "___x___" italic around underline: the inner pair's marks
+      // are the group's first and last two characters.
       italicBoldFormattingNodeMatcher("\\*(\\*\\*(*COMMIT).+?\\*\\*)\\*(?!\\*)", FORMATTING,
                                       [this](const ParseContext& c, const Segment& m, const PatternMatch& g) {
-                                          return formatting(FormattingKind::Italic, c, m, g, 1,
-                                                            boldFormattingNodeMatcher);
+                                          return nestedPair(FormattingKind::Bold, c, m, g);
                                       }),
       italicUnderlineFormattingNodeMatcher(
           "_(__(*COMMIT).+?__)_(?!_)", FORMATTING,
           [this](const ParseContext& c, const Segment& m, const PatternMatch& g) {
-              return formatting(FormattingKind::Italic, c, m, g, 1, underlineFormattingNodeMatcher);
+              return nestedPair(FormattingKind::Underline, c, m, g);
           }),
       boldFormattingNodeMatcher("\\*\\*(*COMMIT)(.+?)\\*\\*(?!\\*)", FORMATTING,
                                 [this](const ParseContext& c, const Segment& m, const PatternMatch& g) {
@@ -205,13 +218,25 @@ Grammar::Grammar()
                              int level = static_cast<int>(g.group(m.source, 1).size());
                              return Node(HeadingNode{level, children(c, m, g, 2, full)});
                          }),
+      // A line "-# …" is subtext, shown small.
+      subtextNodeMatcher(LINE_START "-#" S "(" DOT "+)\\n?", AT_LINE_START,
+                         [this](const ParseContext& c, const Segment& m, const PatternMatch& g) {
+                             return formatting(FormattingKind::Subtext, c, m, g, 1, full);
+                         }),
       // The pattern may start with white space, so its first bytes say little; every list holds a marker.
       listNodeMatcher(
           LINE_START "(" S "*)(?:[\\-*]" S "(" DOT "+(?:\\n" S "\\1" DOT "*)*)?\\n?)+", AT_LINE_START,
           [this](const ParseContext& c, const Segment& m, const PatternMatch& g) {
-              return listItems(c, m, g);
+              return listItems(c, m, g, listMarker, false);
           },
           {}, "-*"),
+      // "1. …": numbered from the first item's number, as Discord shows them.
+      numberedListNodeMatcher(
+          LINE_START "(" S "*)(?:\\d{1,9}\\." S "(" DOT "+(?:\\n" S "\\1" DOT "*)*)?\\n?)+", AT_LINE_START,
+          [this](const ParseContext& c, const Segment& m, const PatternMatch& g) {
+              return listItems(c, m, g, numberMarker, true);
+          },
+          {}, "0123456789"),
       multiLineCodeBlockNodeMatcher(
           "```(*COMMIT)(?:(\\w*)\\n)?(.+?)```", DOT_ALL,
           [](const ParseContext&, const Segment& m, const PatternMatch& g) {
@@ -227,26 +252,33 @@ Grammar::Grammar()
                                  }),
       everyoneMentionNodeMatcher("@everyone",
                                  [](const ParseContext&, const Segment&) {
-                                     return Node(MentionNode{std::nullopt, MentionKind::Everyone});
+                                     return Node(MentionNode{std::nullopt, MentionKind::Everyone, {}});
                                  }),
       hereMentionNodeMatcher("@here",
                              [](const ParseContext&, const Segment&) {
-                                 return Node(MentionNode{std::nullopt, MentionKind::Here});
+                                 return Node(MentionNode{std::nullopt, MentionKind::Here, {}});
                              }),
       userMentionNodeMatcher(
           "<@!?(\\d+)>", PLAIN,
           [](const ParseContext&, const Segment& m, const PatternMatch& g) {
-              return Node(MentionNode{std::string(g.group(m.source, 1)), MentionKind::User});
+              return Node(MentionNode{std::string(g.group(m.source, 1)), MentionKind::User, {}});
           }),
       channelMentionNodeMatcher(
           "<#!?(\\d+)>", PLAIN,
           [](const ParseContext&, const Segment& m, const PatternMatch& g) {
-              return Node(MentionNode{std::string(g.group(m.source, 1)), MentionKind::Channel});
+              return Node(MentionNode{std::string(g.group(m.source, 1)), MentionKind::Channel, {}});
           }),
       roleMentionNodeMatcher(
           "<@&(\\d+)>", PLAIN,
           [](const ParseContext&, const Segment& m, const PatternMatch& g) {
-              return Node(MentionNode{std::string(g.group(m.source, 1)), MentionKind::Role});
+              return Node(MentionNode{std::string(g.group(m.source, 1)), MentionKind::Role, {}});
+          }),
+      // An application's command: "</name:id>", the name with up to two subcommand words.
+      commandMentionNodeMatcher(
+          "</([-_\\p{L}\\p{N}]{1,32}(?: [-_\\p{L}\\p{N}]{1,32}){0,2}):(\\d{1,20})>", PLAIN,
+          [](const ParseContext&, const Segment& m, const PatternMatch& g) {
+              return Node(MentionNode{std::string(g.group(m.source, 2)), MentionKind::Command,
+                                      std::string(g.group(m.source, 1))});
           }),
       maskedLinkNodeMatcher(
           "\\[(" DOT "+?)\\]\\((" URL ")\\)", PLAIN,
@@ -300,7 +332,9 @@ Grammar::Grammar()
             &repeatedSingleLineQuoteNodeMatcher,
             &singleLineQuoteNodeMatcher,
             &headingNodeMatcher,
+            &subtextNodeMatcher,
             &listNodeMatcher,
+            &numberedListNodeMatcher,
             &multiLineCodeBlockNodeMatcher,
             &inlineCodeBlockNodeMatcher,
             &everyoneMentionNodeMatcher,
@@ -308,6 +342,7 @@ Grammar::Grammar()
             &userMentionNodeMatcher,
             &channelMentionNodeMatcher,
             &roleMentionNodeMatcher,
+            &commandMentionNodeMatcher,
             &maskedLinkNodeMatcher,
             &autoLinkNodeMatcher,
             &hiddenLinkNodeMatcher,
@@ -316,10 +351,11 @@ Grammar::Grammar()
             &codedStandardEmojiNodeMatcher,
             &timestampNodeMatcher}),
       minimal({&everyoneMentionNodeMatcher, &hereMentionNodeMatcher, &userMentionNodeMatcher,
-               &channelMentionNodeMatcher, &roleMentionNodeMatcher, &customEmojiNodeMatcher,
-               &timestampNodeMatcher}),
+               &channelMentionNodeMatcher, &roleMentionNodeMatcher, &commandMentionNodeMatcher,
+               &customEmojiNodeMatcher, &timestampNodeMatcher}),
       quoteLine(LINE_START ">" S "(" DOT "*\\n?)", AT_LINE_START),
-      listMarker("^[ \\t]*[\\-*][ \\t]+") {}
+      listMarker("^[ \\t]*[\\-*][ \\t]+"),
+      numberMarker("^[ \\t]*(\\d{1,9})\\.[ \\t]+") {}
 
 // Each quoted line's content is parsed on its own, and the nodes are joined in order.
 Node Grammar::quoteLines(const ParseContext& context, const Segment& matched) const {
@@ -341,8 +377,8 @@ Node Grammar::quoteLines(const ParseContext& context, const Segment& matched) co
 
 // Lines at the first marker's indent that start with a marker open items; deeper lines continue
 // the open item, reaching back to the end of its previous range so the line break is kept.
-Node Grammar::listItems(const ParseContext& context, const Segment& matched,
-                        const PatternMatch& match) const {
+Node Grammar::listItems(const ParseContext& context, const Segment& matched, const PatternMatch& match,
+                        const JsPattern& marker, bool numbered) const {
     std::string_view source = matched.source;
     std::size_t markerAt = match.groupEnd[1];
     std::size_t firstLine = source.substr(0, markerAt).rfind('\n');
@@ -351,6 +387,7 @@ Node Grammar::listItems(const ParseContext& context, const Segment& matched,
     const std::size_t baseIndent = leadingBlanks(source.substr(firstLine, markerAt - firstLine));
 
     std::vector<std::vector<Segment>> ranges;
+    std::optional<std::int64_t> start;
     std::size_t lineStart = matched.start;
     while (lineStart <= matched.end()) {
         std::size_t lineEnd = source.substr(0, matched.end()).find('\n', lineStart);
@@ -359,9 +396,15 @@ Node Grammar::listItems(const ParseContext& context, const Segment& matched,
         }
         std::string_view lineText = source.substr(lineStart, lineEnd - lineStart);
         std::size_t indent = leadingBlanks(lineText);
-        PatternMatch marker;
-        if (indent == baseIndent && listMarker.search(lineText, 0, 0, marker)) {
-            ranges.push_back({Segment{source, lineStart + marker.end, lineEnd - lineStart - marker.end}});
+        PatternMatch found;
+        if (indent == baseIndent && marker.search(lineText, 0, 0, found)) {
+            if (numbered && !start) {
+                std::string_view digits = found.group(lineText, 1);
+                std::int64_t first = 0;
+                std::from_chars(digits.data(), digits.data() + digits.size(), first);
+                start = first;
+            }
+            ranges.push_back({Segment{source, lineStart + found.end, lineEnd - lineStart - found.end}});
         } else if (indent > baseIndent && !ranges.empty()) {
             std::size_t from = ranges.back().back().end();
             ranges.back().push_back(Segment{source, from, lineEnd - from});
@@ -370,6 +413,7 @@ Node Grammar::listItems(const ParseContext& context, const Segment& matched,
     }
 
     ListNode list;
+    list.start = start;
     for (const std::vector<Segment>& itemRanges : ranges) {
         NodeList item;
         for (const Segment& range : itemRanges) {

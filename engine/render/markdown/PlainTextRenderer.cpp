@@ -62,6 +62,9 @@ class PlainTextWriter {
                 out_ += "@" + (role ? role->name : std::string("deleted-role"));
                 return;
             }
+            case MentionKind::Command:
+                out_ += "/" + node.commandName;
+                return;
         }
     }
 
