@@ -91,7 +91,7 @@ describe('selection rules', () => {
   })
 
   it('a server of forums only offers nothing to select', () => {
-    const forums = [ch('f1', 'ideas', 15, '3'), ch('f2', 'help', 15, '3')]
+    const forums = [ch('f1', 'ideas', 15, '3'), ch('f2', 'gallery', 16, '3')]
     expect(canSelectAll(forums, [])).toBe(false)
   })
 })

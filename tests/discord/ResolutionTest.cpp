@@ -78,8 +78,9 @@ TEST_F(Resolve, TypedIdsExpandCategoriesAndWarnAsWritten) {
     const Resolution result = resolveManualChannels(
         *context_, USER_TOKEN, {id(300), id(308), id(303), id(777), id(320), id(301), "12a/../3"}, catalogue);
 
-    // The category keeps its text, announcement and media channels, in Discord's order.
-    EXPECT_EQ(idsOf(result.channels), ids({301, 304, 307, 320}));
+    // The category keeps its text and announcement channels, in Discord's order; its forum and
+    // media channel hold posts, not messages.
+    EXPECT_EQ(idsOf(result.channels), ids({301, 304, 320}));
     const ChannelRecord& general = result.channels[0];
     EXPECT_EQ(general.parentName, "Text");
     EXPECT_EQ(general.guildId, id(200));
@@ -98,11 +99,12 @@ TEST_F(Resolve, TypedIdsExpandCategoriesAndWarnAsWritten) {
         EXPECT_EQ(path.find("12a"), std::string::npos);
     }
 
-    // With threads included the forum is a thread parent, and the warning does not apply.
-    const Resolution withThreads = resolveManualChannels(*context_, USER_TOKEN, {id(303)}, {}, true);
+    // With threads included the forum and the media channel are thread parents, and the warning
+    // does not apply.
+    const Resolution withThreads = resolveManualChannels(*context_, USER_TOKEN, {id(303), id(307)}, {}, true);
     EXPECT_TRUE(withThreads.channels.empty());
     EXPECT_TRUE(withThreads.warnings.empty());
-    EXPECT_EQ(idsOf(withThreads.forums), ids({303}));
+    EXPECT_EQ(idsOf(withThreads.forums), ids({303, 307}));
 
     // A typed channel outside a category keeps its own guild as its guild name; a thread too.
     const Resolution thread = resolveManualChannels(*context_, USER_TOKEN, {id(312)}, {});
@@ -119,12 +121,12 @@ TEST_F(Resolve, WholeGuildFromTheCatalogueOrFromDiscord) {
     server_.clearRequests();
     const Resolution cached =
         resolveGuildChannels(*context_, USER_TOKEN, id(200), *connected.writes.channels);
-    EXPECT_EQ(idsOf(cached.channels), ids({301, 304, 307, 310}));
+    EXPECT_EQ(idsOf(cached.channels), ids({301, 304, 310}));
     EXPECT_TRUE(server_.requests().empty());
 
     const Resolution read = resolveGuildChannels(*context_, USER_TOKEN, id(200), {}, true);
-    EXPECT_EQ(idsOf(read.channels), ids({301, 304, 307, 310}));
-    EXPECT_EQ(idsOf(read.forums), ids({303}));
+    EXPECT_EQ(idsOf(read.channels), ids({301, 304, 310}));
+    EXPECT_EQ(idsOf(read.forums), ids({303, 307}));
     EXPECT_EQ(read.channels[0].guildName, "Discord");
     EXPECT_EQ(read.channels[0].parentName, "Text");
 

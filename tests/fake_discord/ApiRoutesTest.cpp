@@ -167,6 +167,63 @@ TEST_F(ApiRoutes, ServesCdnFilesAndLogsEveryRequest) {
     EXPECT_EQ(auth->second, "user-token");
 }
 
+// What newer Discord objects need: poll voters, posts-only channels, one expired attachment, a
+// thread without an archive time.
+TEST(FakeDiscordNewerShapes, PollVotersPostChannelsExpiredAttachmentsAndOpenThreads) {
+    Served served(World::fromJson(R"({
+      "tokens": [{"token": "user-token", "user_id": "100"}],
+      "users": [{"id": "100", "username": "alice"}, {"id": "101", "username": "bob"},
+                {"id": "102", "username": "carol"}],
+      "guilds": [{"id": "200", "name": "Guild", "channels": [
+        {"id": "301", "type": 0, "name": "general"},
+        {"id": "304", "type": 15, "name": "forum"},
+        {"id": "305", "type": 16, "name": "gallery"},
+        {"id": "306", "type": 11, "name": "open", "parent_id": "301",
+         "thread_metadata": {"archived": false, "archive_timestamp": null}}]}],
+      "messages": {"301": [
+        {"id": "500", "author": "100", "content": "",
+         "poll": {"question": {"text": "Tea?"}, "answers": [
+           {"answer_id": 1, "poll_media": {"text": "Yes"}, "voters": ["102", "100", "101"]},
+           {"answer_id": 2, "poll_media": {"text": "No"}}]},
+         "attachments": [
+           {"id": "1", "filename": "a.png", "url": "{origin}/attachments/301/1/a.png"},
+           {"id": "2", "filename": "b.png", "url": "{origin}/attachments/301/2/b.png", "expired": true}]}]},
+      "cdn": [{"path": "/attachments/301/1/a.png", "text": "A"}, {"path": "/attachments/301/2/b.png", "text": "B"}]
+    })"));
+    const auto message = served.api("/channels/301/messages/500");
+    EXPECT_FALSE(message.at("poll").at("answers").at(0).as_object().contains("voters"));
+    const std::string voters = "/channels/301/polls/500/answers/1";
+    const auto idsOf = [](const json::value& answer) {
+        std::vector<std::string> ids;
+        for (const auto& user : answer.at("users").as_array()) {
+            ids.push_back(idText(user));
+        }
+        return ids;
+    };
+    EXPECT_EQ(idsOf(served.api(voters)), (std::vector<std::string>{"100", "101", "102"}));
+    EXPECT_EQ(idsOf(served.api(voters + "?limit=1&after=100")), std::vector<std::string>{"101"});
+    EXPECT_TRUE(idsOf(served.api("/channels/301/polls/500/answers/2")).empty());
+    EXPECT_EQ(served.api("/channels/301/polls/500/answers/3", 404).at("code"), 0);
+    EXPECT_EQ(served.api(voters + "?limit=101", 400).at("code"), 50035);
+
+    for (const char* posts : {"/channels/304/messages", "/channels/305/messages?limit=1"}) {
+        EXPECT_EQ(served.api(posts, 400),
+                  json::parse(R"({"message": "Cannot execute action on this channel type", "code": 50024})"))
+            << posts;
+    }
+
+    const auto& attachments = message.at("attachments").as_array();
+    ASSERT_EQ(attachments.size(), 2u);
+    EXPECT_FALSE(attachments[1].as_object().contains("expired"));
+    const auto pathOf = [&](const json::value& attachment) {
+        return std::string(attachment.at("url").as_string()).substr(served.server().origin().size());
+    };
+    EXPECT_EQ(served.get(pathOf(attachments[0]), "")->status, 200);
+    EXPECT_EQ(served.get(pathOf(attachments[1]), "")->status, 404);
+
+    EXPECT_TRUE(served.api("/channels/306").at("thread_metadata").at("archive_timestamp").is_null());
+}
+
 TEST(FakeDiscordServer, RefusesAPortAlreadyInUse) {
     Served first(World::fromJson(SMALL_WORLD));
     sw::fake::FakeDiscord second(World::fromJson(SMALL_WORLD));

@@ -317,6 +317,10 @@ class Api {
             return jsonReply(channel->object);
         }
         if (s[2] == "messages") {
+            // Forums and media channels hold posts (threads), never messages of their own.
+            if (const auto type = channelType(channel->object); type == 15 || type == 16) {
+                return errorReply(400, "Cannot execute action on this channel type", 50024);
+            }
             if (n == 3) {
                 return messages(*channel);
             }
@@ -332,6 +336,14 @@ class Api {
                 return reactionUsers(channel->messages->messageAt(*index), s[5]);
             }
             return notFound();
+        }
+        if (n == 6 && s[2] == "polls" && s[4] == "answers") {
+            const auto messageId = parseSnowflake(s[3]);
+            const auto index = messageId ? channel->messages->find(*messageId) : std::nullopt;
+            if (!index) {
+                return errorReply(404, "Unknown Message", 10008);
+            }
+            return pollVoters(channel->messages->messageAt(*index), s[5]);
         }
         if (n == 5 && s[2] == "threads" && s[3] == "archived" && (s[4] == "public" || s[4] == "private")) {
             return archivedThreads(*channel, id, s[4] == "private");
@@ -462,6 +474,50 @@ class Api {
             page.push_back(users[i].second);
         }
         return jsonReply(page);
+    }
+
+    // GET /channels/{c}/polls/{m}/answers/{a}: the users who chose an answer, in id order,
+    // `limit` (1–100, 25) after the user id `after`, as {"users": [...]}.
+    Reply pollVoters(const json::object& message, std::string_view answerId) {
+        const auto limit = intParam("limit", 25, 1, 100);
+        if (const auto* error = std::get_if<Reply>(&limit)) {
+            return *error;
+        }
+        auto after = snowflakeParam("after");
+        if (const auto* error = std::get_if<Reply>(&after)) {
+            return *error;
+        }
+        const auto afterId = std::get<std::optional<std::uint64_t>>(after).value_or(0);
+        const auto* poll = message.if_contains("poll");
+        const auto* answers =
+            poll != nullptr && poll->is_object() ? poll->as_object().if_contains("answers") : nullptr;
+        if (answers == nullptr || !answers->is_array()) {
+            return notFound();
+        }
+        for (const auto& item : answers->as_array()) {
+            const auto* id = item.is_object() ? item.as_object().if_contains("answer_id") : nullptr;
+            if (id == nullptr || !id->is_int64() || std::to_string(id->as_int64()) != answerId) {
+                continue;
+            }
+            std::vector<std::pair<std::uint64_t, json::object>> voters;
+            if (const auto* list = item.as_object().if_contains("voters");
+                list != nullptr && list->is_array()) {
+                for (const auto& user : list->as_array()) {
+                    if (const auto userId = idOf(user.as_object(), "id"); userId > afterId) {
+                        voters.emplace_back(userId, user.as_object());
+                    }
+                }
+            }
+            std::sort(voters.begin(), voters.end(),
+                      [](const auto& a, const auto& b) { return a.first < b.first; });
+            json::array page;
+            for (std::size_t i = 0; i < voters.size() && i < static_cast<std::size_t>(std::get<int>(limit));
+                 ++i) {
+                page.push_back(voters[i].second);
+            }
+            return jsonReply(json::object{{"users", std::move(page)}});
+        }
+        return notFound();
     }
 
     static const json::object* findReaction(const json::object& message, std::string_view emoji) {

@@ -127,7 +127,12 @@ void AttachmentSigner::signIn(json::object& message, bool expired) {
         attachments != nullptr && attachments->is_array()) {
         for (auto& attachment : attachments->as_array()) {
             if (attachment.is_object()) {
-                signMedia(attachment.as_object(), expired);
+                // The world-only `expired` serves this one attachment already expired.
+                auto& object = attachment.as_object();
+                const auto* flag = object.if_contains("expired");
+                const bool own = flag != nullptr && flag->is_bool() && flag->as_bool();
+                object.erase("expired");
+                signMedia(object, expired || own);
             }
         }
     }

@@ -89,6 +89,17 @@ void serveReactions(boost::json::object& message, std::string_view viewerId) {
 
 boost::json::object servedMessage(boost::json::object message, std::string_view viewerId) {
     serveReactions(message, viewerId);
+    // Poll voters are read through their own route, never with the message.
+    if (auto* poll = message.if_contains("poll"); poll != nullptr && poll->is_object()) {
+        if (auto* answers = poll->as_object().if_contains("answers");
+            answers != nullptr && answers->is_array()) {
+            for (auto& answer : answers->as_array()) {
+                if (answer.is_object()) {
+                    answer.as_object().erase("voters");
+                }
+            }
+        }
+    }
     return message;
 }
 

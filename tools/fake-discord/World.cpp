@@ -237,8 +237,10 @@ class WorldLoader {
             }
             const auto metadata = item.at("thread_metadata");
             metadata.at("archived").flag();
-            if (!parseIsoTimestamp(metadata.at("archive_timestamp").text())) {
-                metadata.at("archive_timestamp").fail("expected an ISO 8601 time");
+            // null: a thread whose archive state never changed, as Discord may send it.
+            if (!metadata.at("archive_timestamp").value().is_null() &&
+                !parseIsoTimestamp(metadata.at("archive_timestamp").text())) {
+                metadata.at("archive_timestamp").fail("expected an ISO 8601 time or null");
             }
         }
         data_.guilds.push_back(std::move(guild));
@@ -413,6 +415,22 @@ class WorldLoader {
             if (node.has(key)) {
                 node.at(key).flag();
             }
+        }
+        // Who chose each answer of a poll (world-only `voters`), listed by the poll voters route.
+        if (node.has("poll")) {
+            json::array answers;
+            for (const auto& item : node.at("poll").itemsAt("answers")) {
+                json::object answer = item.object();
+                if (item.has("voters")) {
+                    json::array voters;
+                    for (const auto& user : item.itemsAt("voters")) {
+                        voters.push_back(userRef(user));
+                    }
+                    answer["voters"] = std::move(voters);
+                }
+                answers.push_back(std::move(answer));
+            }
+            message["poll"].as_object()["answers"] = std::move(answers);
         }
         if (node.has("reactions")) {
             json::array reactions;

@@ -2,6 +2,8 @@
 
 #include <openssl/evp.h>
 
+#include <algorithm>
+#include <charconv>
 #include <optional>
 #include <vector>
 
@@ -93,6 +95,32 @@ std::string_view cutUtf16(std::string_view text, std::size_t units) {
 }
 
 }  // namespace
+
+std::optional<std::int64_t> signedAddressExpiry(std::string_view url) {
+    std::string_view query = url.substr(0, url.find('#'));
+    const std::size_t question = query.find('?');
+    if (question == std::string_view::npos) {
+        return std::nullopt;
+    }
+    query.remove_prefix(question + 1);
+    while (!query.empty()) {
+        const std::string_view parameter = query.substr(0, query.find('&'));
+        query.remove_prefix(std::min(parameter.size() + 1, query.size()));
+        if (!parameter.starts_with("ex=")) {
+            continue;
+        }
+        const std::string_view digits = parameter.substr(3);
+        std::int64_t seconds = 0;
+        // Sixteen hexadecimal digits would overflow; Discord writes eight.
+        const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), seconds, 16);
+        if (digits.empty() || digits.size() > 15 || error != std::errc() ||
+            end != digits.data() + digits.size()) {
+            return std::nullopt;
+        }
+        return seconds;
+    }
+    return std::nullopt;
+}
 
 bool isDiscordMediaAddress(std::string_view url, const discord::Endpoints& endpoints) {
     const std::optional<UrlParts> parts = splitUrl(url);

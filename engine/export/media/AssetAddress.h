@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,6 +15,10 @@ namespace sw::exporter {
 // query without its "?" — the form earlier exports hashed, so their files are found again.
 // Other hosts and unreadable addresses come back unchanged.
 std::string normalizeAssetUrl(std::string_view url, const discord::Endpoints& endpoints);
+
+// When a signed CDN address stops working: its "ex" parameter, hexadecimal Unix seconds; nothing
+// for an address without a readable one.
+std::optional<std::int64_t> signedAddressExpiry(std::string_view url);
 
 // Whether the address is on Discord's CDN or media proxy, not on a site that a message names.
 bool isDiscordMediaAddress(std::string_view url, const discord::Endpoints& endpoints);

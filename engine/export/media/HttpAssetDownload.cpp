@@ -1,5 +1,6 @@
 #include "engine/export/media/HttpAssetDownload.h"
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 
@@ -66,6 +67,17 @@ AssetDownload httpAssetDownload(
             warn(messages::Message("media.tooSlow", {{"file", tryGetFileName(url)}}));
         }
         if (!result.ok() || result.response->status < 200 || result.response->status > 299) {
+            // Discord's signed addresses stop working after a day or so; the CDN then answers
+            // as for a file that does not exist.
+            const std::optional<std::int64_t> expiry = signedAddressExpiry(url);
+            const std::int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
+                                         std::chrono::system_clock::now().time_since_epoch())
+                                         .count();
+            if (warn && result.ok() && expiry && *expiry < now &&
+                (result.response->status == 403 || result.response->status == 404 ||
+                 result.response->status == 410)) {
+                warn(messages::Message("media.expired", {{"file", tryGetFileName(url)}}));
+            }
             return false;
         }
         file.finish();

@@ -5,7 +5,7 @@ import type { ChannelRecord, GuildRecord } from '../stores/account'
 
 export const DM_GUILD_ID = '0'
 export const CATEGORY = 4
-const NON_EXPORTABLE = new Set([14, 15]) // directory, forum
+const NON_EXPORTABLE = new Set([14, 15, 16]) // directory, forum, media channel (posts only)
 
 export const isCategory = (c: ChannelRecord) => c.type === CATEGORY
 export const isExportable = (c: ChannelRecord) => !isCategory(c) && !NON_EXPORTABLE.has(c.type)

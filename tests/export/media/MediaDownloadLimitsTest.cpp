@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "../ExportWorld.h"
+#include "engine/export/media/AssetAddress.h"
 #include "engine/export/media/HttpAssetDownload.h"
 
 namespace sw::exporter {
@@ -51,6 +52,24 @@ TEST_F(MediaDownloadLimitsTest, ADownloadPastItsTimeLimitIsGivenUpWithAWarning) 
     EXPECT_FALSE(download("slow.bin", std::nullopt, std::chrono::milliseconds(200)));
     EXPECT_TRUE(filesBelow(folder_).empty());
     EXPECT_EQ(warnings_, std::vector{messages::Message("media.tooSlow", {{"file", "slow.bin"}})});
+}
+
+TEST_F(MediaDownloadLimitsTest, ALinkPastItsExpiryIsNamedInAWarning) {
+    // The CDN answers an expired signed address as a file that does not exist (the server holds
+    // no gone.png).
+    for (const char* expiry : {"65a1b2c3", "ffffffffff"}) {
+        warnings_.clear();
+        const std::string name = std::string("gone.png?ex=") + expiry + "&is=65a0&hm=ab";
+        EXPECT_FALSE(download(name, std::nullopt));
+        if (std::string_view(expiry) == "65a1b2c3") {  // January 2024: long past
+            EXPECT_EQ(warnings_, std::vector{messages::Message("media.expired", {{"file", "gone.png"}})});
+        } else {  // not yet expired: a missing file, nothing to say about links
+            EXPECT_TRUE(warnings_.empty());
+        }
+    }
+    EXPECT_EQ(signedAddressExpiry("https://cdn.discordapp.com/a.png?ex=10&is=2"), 16);
+    EXPECT_EQ(signedAddressExpiry("https://cdn.discordapp.com/a.png?size=1&ex=zz"), std::nullopt);
+    EXPECT_EQ(signedAddressExpiry("https://cdn.discordapp.com/a.png"), std::nullopt);
 }
 
 TEST(MediaDownloadLimits, TimeGrowsWithTheDeclaredSize) {

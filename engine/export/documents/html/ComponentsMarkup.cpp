@@ -234,9 +234,11 @@ void writeButtons(std::string& out, const ExportContext& context, const model::M
         if (row.type != Component::ACTION_ROW) {
             continue;
         }
-        for (const Component& button : row.components) {
-            if (button.type == Component::BUTTON) {
-                writeButton(out, context, message, button);
+        for (const Component& item : row.components) {
+            if (item.type == Component::BUTTON) {
+                writeButton(out, context, message, item);
+            } else if (isSelectMenu(item)) {
+                writeSelectMenu(out, item);
             }
         }
     }

@@ -76,9 +76,27 @@ std::string embedMarkdown(const ExportContext& context, const model::Message& me
                                   render::buildMentionResolvers(context.mentions, &message.assets));
 }
 
+// A link Discord could not preview beyond its address: nothing but the url to show.
+bool isBareLink(const Embed& embed) {
+    const bool hasMedia = (embed.thumbnail && present(embed.thumbnail->url)) ||
+                          (embed.image && present(embed.image->url)) || !embed.images.empty() ||
+                          (embed.video && present(embed.video->url));
+    return !present(embed.title) && !present(embed.description) && embed.fields.empty() &&
+           !(embed.author && present(embed.author->name)) && !(embed.footer && present(embed.footer->text)) &&
+           !present(embed.timestamp) && !hasMedia && embed.url && render::isHttpUrl(*embed.url);
+}
+
 void writeTitle(std::string& out, const ExportContext& context, const model::Message& message,
                 const Embed& embed) {
     if (!present(embed.title)) {
+        // A bare link shows its address as the title, as Discord does, rather than an empty box.
+        if (isBareLink(embed)) {
+            appendSafeHtml(
+                out,
+                R"~(<div class="chatlog__embed-title"><a class="chatlog__embed-title-link" href="{}">)~"
+                R"~(<div class="chatlog__markdown chatlog__markdown-preserve">{}</div></a></div>)~",
+                embed.url, embed.url);
+        }
         return;
     }
     out += R"~(<div class="chatlog__embed-title">)~";
