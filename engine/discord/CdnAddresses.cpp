@@ -29,12 +29,23 @@ bool present(const std::optional<std::string>& text) {
     return text && !text->empty();
 }
 
+// What Discord gives webhooks and its own system account in place of a number.
+constexpr std::string_view WEBHOOK_DISCRIMINATOR = "0000";
+
 }  // namespace
 
 std::string getDefaultAvatarUrl(const Endpoints& endpoints, std::string_view userId) {
     auto id = model::snowflakeValue(userId);
     std::uint64_t index = id ? (*id >> 22) % 6 : 0;
     return endpoints.cdn + "/embed/avatars/" + std::to_string(index) + ".png";
+}
+
+std::string getDocumentDefaultAvatarUrl(const Endpoints& endpoints, std::string_view userId,
+                                        const std::optional<std::string>& discriminator) {
+    if (discriminator && *discriminator == WEBHOOK_DISCRIMINATOR) {
+        return endpoints.cdn + "/embed/avatars/0.png";
+    }
+    return getDefaultAvatarUrl(endpoints, userId);
 }
 
 std::optional<std::string> getUserAvatarUrl(const Endpoints& endpoints, std::string_view userId,
@@ -51,10 +62,8 @@ std::optional<std::string> getUserAvatarUrl(const Endpoints& endpoints, std::str
         return endpoints.cdn + "/avatars/" + user + "/" + *globalAvatar + "." +
                std::string(imageExtension(*globalAvatar)) + sized(DOCUMENT_IMAGE_SIZE);
     }
-    // "0" marks the new name scheme; any other number, "0000" of webhooks and legacy accounts
-    // included, picks one of the five legacy default avatars as Discord does.
-    if (discriminator && *discriminator != "0") {
-        if (auto number = readNumber(*discriminator)) {
+    if (discriminator) {
+        if (auto number = readNumber(*discriminator); number && *number != 0) {
             return endpoints.cdn + "/embed/avatars/" + std::to_string(*number % 5) + ".png";
         }
     }

@@ -14,9 +14,14 @@ namespace sw::discord {
 // Discord's generated avatar for a user id: /embed/avatars/{(id >> 22) % 6}.png.
 std::string getDefaultAvatarUrl(const Endpoints& endpoints, std::string_view userId);
 
-// The guild avatar, else the account avatar, else the legacy discriminator avatar (any
-// discriminator but "0", "0000" included); nullopt when none applies (callers then use
-// getDefaultAvatarUrl, the new name scheme's avatar by id).
+// The avatar the documents show for an account without one: Discord's first avatar for the
+// accounts numbered "0000" (webhooks, Discord's own system account), as Discord shows them, else
+// getDefaultAvatarUrl by id.
+std::string getDocumentDefaultAvatarUrl(const Endpoints& endpoints, std::string_view userId,
+                                        const std::optional<std::string>& discriminator);
+
+// The guild avatar, else the account avatar, else the legacy discriminator avatar (a
+// discriminator that reads as a number other than 0); nullopt when none applies.
 std::optional<std::string> getUserAvatarUrl(const Endpoints& endpoints, std::string_view userId,
                                             const std::optional<std::string>& globalAvatar,
                                             const std::optional<std::string>& guildId,

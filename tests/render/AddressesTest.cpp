@@ -52,8 +52,7 @@ TEST(Avatars, GuildAvatarThenAccountAvatarThenDiscriminator) {
         {"abc", std::nullopt, "def", "0", cdn + "/avatars/42/abc.png?size=512"},
         {"a_abc", "9", std::nullopt, "0", cdn + "/avatars/42/a_abc.gif?size=512"},
         {std::nullopt, "9", std::nullopt, "0007", cdn + "/embed/avatars/2.png"},
-        // Webhooks and legacy accounts numbered 0000 take the first legacy avatar, as Discord shows.
-        {std::nullopt, std::nullopt, std::nullopt, "0000", cdn + "/embed/avatars/0.png"},
+        {std::nullopt, std::nullopt, std::nullopt, "0000", std::nullopt},
         {std::nullopt, std::nullopt, std::nullopt, "0", std::nullopt},  // new name scheme: default by id
         {std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt},
     };
@@ -62,6 +61,16 @@ TEST(Avatars, GuildAvatarThenAccountAvatarThenDiscriminator) {
                   c.expected)
             << c.expected.value_or("(none)");
     }
+}
+
+TEST(Avatars, DocumentsShowTheFirstAvatarForAccountsNumberedZeroAndTheAvatarByIdOtherwise) {
+    // 175928847299117063 >> 22 is 41944705796, which leaves 2 modulo 6.
+    const std::string byId = "https://cdn.discordapp.com/embed/avatars/2.png";
+    EXPECT_EQ(getDocumentDefaultAvatarUrl(DISCORD, "175928847299117063", "0000"),
+              "https://cdn.discordapp.com/embed/avatars/0.png");
+    EXPECT_EQ(getDocumentDefaultAvatarUrl(DISCORD, "175928847299117063", "0"), byId);
+    EXPECT_EQ(getDocumentDefaultAvatarUrl(DISCORD, "175928847299117063", "0007"), byId);
+    EXPECT_EQ(getDocumentDefaultAvatarUrl(DISCORD, "175928847299117063", std::nullopt), byId);
 }
 
 TEST(Addresses, StickersEmojiAndIcons) {

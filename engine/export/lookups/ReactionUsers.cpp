@@ -115,8 +115,8 @@ model::ReactionUser MessageLookups::reactionUser(const model::User& user, bool b
     record.isBot = user.bot.value_or(false);
     record.avatarUrl =
         discord::getUserAvatarUrl(context_.endpoints, user.id, user.avatar, context_.guildIdForMembers(),
-                                  member != nullptr ? member->avatar : std::nullopt, user.discriminator)
-            .value_or(discord::getDefaultAvatarUrl(context_.endpoints, user.id));
+                                  member != nullptr ? member->avatar : std::nullopt)
+            .value_or(discord::getDocumentDefaultAvatarUrl(context_.endpoints, user.id, user.discriminator));
     record.isBurst = burst;
     return record;
 }

@@ -42,7 +42,7 @@ class Sweep {
                 member != nullptr ? member->avatar : std::optional<std::string>();
             add(discord::getUserAvatarUrl(endpoints, author.id, author.avatar, guildId, guildAvatar,
                                           author.discriminator));
-            add(discord::getDefaultAvatarUrl(endpoints, author.id));
+            add(discord::getDocumentDefaultAvatarUrl(endpoints, author.id, author.discriminator));
         }
         // The reply line of a slash command shows who used it.
         if (const std::optional<model::Interaction> interaction = render::commandInteraction(message_);
@@ -50,7 +50,7 @@ class Sweep {
             const model::User& user = *interaction->user;
             add(discord::getUserAvatarUrl(endpoints, user.id, user.avatar, std::nullopt, std::nullopt,
                                           user.discriminator));
-            add(discord::getDefaultAvatarUrl(endpoints, user.id));
+            add(discord::getDocumentDefaultAvatarUrl(endpoints, user.id, user.discriminator));
         }
         for (const model::Attachment& attachment : message_.attachments) {
             add(attachment.url, attachment.size && *attachment.size >= 0

@@ -71,9 +71,10 @@ void writeReplyLine(std::string& out, const ExportContext& context, const model:
         out += "</div>";
     } else if (std::optional<model::Interaction> interaction = render::commandInteraction(message)) {
         const model::User user = interaction->user.value_or(model::User{});
-        std::string avatar = discord::getUserAvatarUrl(context.endpoints, user.id, user.avatar, std::nullopt,
-                                                       std::nullopt, user.discriminator)
-                                 .value_or(discord::getDefaultAvatarUrl(context.endpoints, user.id));
+        std::string avatar =
+            discord::getUserAvatarUrl(context.endpoints, user.id, user.avatar, std::nullopt, std::nullopt)
+                .value_or(
+                    discord::getDocumentDefaultAvatarUrl(context.endpoints, user.id, user.discriminator));
         std::string name = nonEmpty(user.global_name).value_or(nonEmpty(user.username).value_or("Unknown"));
         appendSafeHtml(out,
                        R"~(<img class="chatlog__reply-avatar" src="{}" alt="Avatar" loading="lazy">)~"
@@ -161,8 +162,9 @@ std::string authorAvatar(const ExportContext& context, const model::Message& mes
     const model::Member* member = authorMember(context, message);
     std::string avatar =
         discord::getUserAvatarUrl(context.endpoints, author.id, author.avatar, guildIdOf(context),
-                                  member != nullptr ? member->avatar : std::nullopt, author.discriminator)
-            .value_or(discord::getDefaultAvatarUrl(context.endpoints, author.id));
+                                  member != nullptr ? member->avatar : std::nullopt)
+            .value_or(
+                discord::getDocumentDefaultAvatarUrl(context.endpoints, author.id, author.discriminator));
     return assetUrl(message, avatar);
 }
 

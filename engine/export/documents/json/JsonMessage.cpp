@@ -108,8 +108,8 @@ void writeUserWithRoles(JsonWriter& json, const ExportContext& context, const Us
     json.endArray();
     std::string avatar =
         discord::getUserAvatarUrl(context.endpoints, user.id, user.avatar, context.guildIdForMembers(),
-                                  member ? member->avatar : std::nullopt, user.discriminator)
-            .value_or(discord::getDefaultAvatarUrl(context.endpoints, user.id));
+                                  member ? member->avatar : std::nullopt)
+            .value_or(discord::getDocumentDefaultAvatarUrl(context.endpoints, user.id, user.discriminator));
     json.member("avatarUrl", localizeFor ? assetUrl(*localizeFor, avatar) : avatar);
     json.endObject();
 }
