@@ -326,8 +326,9 @@ void addExportCommand(CLI::App& app, int& status) {
     guild->excludes(all)->excludes(dm);
     all->excludes(dm);
     command
-        ->add_option("-f,--format", o->format,
-                     "txt, html-dark, html-light, csv or json; several from one download as a list: txt,json")
+        ->add_option(
+            "-f,--format", o->format,
+            "txt, html-dark, html-light, csv, json or archive; several from one download as a list: txt,json")
         ->capture_default_str();
     command
         ->add_option("-o,--output", o->output,

@@ -217,14 +217,15 @@ model::Channel DiscordApi::channel(std::string_view channelId) const {
 }
 
 std::vector<model::Message> DiscordApi::messagePage(std::string_view channelId, std::uint64_t cursor,
-                                                    PagingDirection direction, int limit) const {
+                                                    PagingDirection direction, int limit,
+                                                    bool keepJson) const {
     const bool after = direction == PagingDirection::After;
     const net::HttpResponse response =
         get("/channels/" + pathId(channelId) + "/messages?limit=" + std::to_string(limit) +
             (after ? "&after=" : "&before=") + std::to_string(cursor));
     std::vector<model::Message> messages = readJson(response, [&](const json::value& body) {
         expectArray(body, response.status);
-        return model::parseMessages(body);
+        return model::parseMessages(body, keepJson);
     });
     // Ids become cursors and recorded state: each must be a Discord id. The page must lead past
     // its cursor, or the next request would be the same one.

@@ -76,8 +76,10 @@ class DiscordApi {
     // Up to `limit` messages beyond `cursor` in `direction`, newest first as Discord answers. Every
     // message has a Discord id, and a page that does not move past its cursor raises DiscordError
     // of kind Stalled: a server answering the same page again would otherwise be asked forever.
+    // With keepJson each message also holds Discord's object as text (model::Message::json).
     std::vector<model::Message> messagePage(std::string_view channelId, std::uint64_t cursor,
-                                            PagingDirection direction, int limit = MESSAGE_PAGE) const;
+                                            PagingDirection direction, int limit = MESSAGE_PAGE,
+                                            bool keepJson = false) const;
     model::Member member(std::string_view guildId, std::string_view userId) const;
     // A page of the users who reacted with `emoji` to the message, in id order after the user id
     // `after` ("" from the start): those of normal reactions, or of burst (super) reactions.

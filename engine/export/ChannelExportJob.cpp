@@ -102,11 +102,17 @@ class Job {
         checkBounds();
         for (const FormatId id : params_.formats) {
             const DocumentFormat& format = documentFormat(id);
+            if (format.create == nullptr) {
+                continue;
+            }
             sinks_.push_back(Sink{&format, format.create(), {}, {}, nullptr, {}, 0, 0});
         }
         api_.emplace(environment_.api, params_.token, params_.rateLimit, params_.tokenKind,
                      environment_.cancellation);
         setUp();
+        for (const JobStore& store : environment_.stores) {
+            store.store->begin(context_);
+        }
         MessageFilterResult filter = parseMessageFilter(params_.messageFilter, context_.endpoints);
         if (filter.error) {
             throw JobFailure(messages::Message("job.filterInvalid", {{"reason", *filter.error}}));
@@ -275,8 +281,11 @@ class Job {
         std::uint64_t cursor = continuationCursor().value_or(params_.reverseOrder ? endValue : startValue);
         // A sync knows the newest message at the start: with nothing beyond the cursor it asks for
         // no page, and it stops once it holds that message rather than asking for an empty page.
-        const bool stopAtNewest = std::any_of(
-            sinks_.begin(), sinks_.end(), [](const Sink& sink) { return sink.continuation.stopAtNewest; });
+        const bool stopAtNewest =
+            std::any_of(sinks_.begin(), sinks_.end(),
+                        [](const Sink& sink) { return sink.continuation.stopAtNewest; }) ||
+            std::any_of(environment_.stores.begin(), environment_.stores.end(),
+                        [](const JobStore& store) { return !store.continueAfter.empty(); });
         const std::uint64_t newestAtStart = stopAtNewest && !params_.reverseOrder && context_.lastMessage
                                                 ? idValue(context_.lastMessage->id)
                                                 : 0;
@@ -284,8 +293,11 @@ class Job {
         // The lookups are the union of what the formats show, each read once for all of them.
         const auto anySink = [this](const auto& test) {
             return std::any_of(sinks_.begin(), sinks_.end(),
-                               [&](const Sink& sink) { return test(sink.format->reads); });
+                               [&](const Sink& sink) { return test(sink.format->reads); }) ||
+                   std::any_of(environment_.stores.begin(), environment_.stores.end(),
+                               [&](const JobStore& store) { return test(store.reads); });
         };
+        const bool keepJson = !environment_.stores.empty();
         const bool members = anySink([](const FormatReads& reads) { return reads.members; });
         const bool reactionUsers = anySink([](const FormatReads& reads) { return reads.reactionUsers; });
         const bool invites = anySink([](const FormatReads& reads) { return reads.invites; });
@@ -307,9 +319,10 @@ class Job {
             }
             std::vector<model::Message> messages;
             try {
-                messages = api_->messagePage(params_.channelId, cursor,
-                                             params_.reverseOrder ? discord::PagingDirection::Before
-                                                                  : discord::PagingDirection::After);
+                messages = api_->messagePage(
+                    params_.channelId, cursor,
+                    params_.reverseOrder ? discord::PagingDirection::Before : discord::PagingDirection::After,
+                    discord::DiscordApi::MESSAGE_PAGE, keepJson);
             } catch (const discord::DiscordError& error) {
                 fail(error, discord::JobRead::MessagePage);
             }
@@ -362,6 +375,9 @@ class Job {
                     renderToSinks(message);
                 }
             }
+            for (const JobStore& store : environment_.stores) {
+                store.store->pageFinished();
+            }
             reportProgress(messages, lastTime);
             cursor = pageCursor;
             endReached = endReached || (newestAtStart != 0 && cursor >= newestAtStart);
@@ -385,6 +401,15 @@ class Job {
             const bool earlier =
                 !earliest || (params_.reverseOrder ? *cursor > *earliest : *cursor < *earliest);
             if (earlier) {
+                earliest = cursor;
+            }
+        }
+        // A store takes every message again; it replaces the copies it holds.
+        for (const JobStore& store : environment_.stores) {
+            const std::optional<std::uint64_t> cursor = model::snowflakeValue(store.continueAfter);
+            if (!cursor) {
+                fromBound = true;
+            } else if (!earliest || (params_.reverseOrder ? *cursor > *earliest : *cursor < *earliest)) {
                 earliest = cursor;
             }
         }
@@ -419,6 +444,10 @@ class Job {
     // other formats take them first, then they are turned into the URL form for the web pages.
     void renderToSinks(model::Message& message) {
         const bool convert = static_cast<bool>(params_.htmlAssetText) && context_.resolveAssetUrl;
+        // Stores keep the media's paths as files, before they become addresses.
+        for (const JobStore& store : environment_.stores) {
+            store.store->message(context_, message);
+        }
         for (Sink& sink : sinks_) {
             if (!convert || !sink.format->mediaAsUrls) {
                 render(sink, message);

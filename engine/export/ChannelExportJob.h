@@ -29,7 +29,8 @@ struct ChannelJobParams {
     std::string channelId;
     std::string after;   // "YYYY/MM/DD HH:MM:SS", local time
     std::string before;  // the same form
-    // The documents rendered from one fetch, in this order.
+    // The documents rendered from one fetch, in this order (formats kept in a store come as
+    // JobEnvironment::stores).
     std::vector<FormatId> formats = {FormatId::Text};
     std::string locale;  // "" means "en-US"
     bool utcNormalization = false;
@@ -77,6 +78,15 @@ class JobOutputObserver {
     virtual void partFinished(JobDocument document, const std::string& lastMessageId) = 0;
 };
 
+// A store the job writes beside its documents (see MessageStore), and what its format reads.
+struct JobStore {
+    FormatReads reads;
+    MessageStore* store = nullptr;
+    // A sync or resume: page on from just beyond this message ("": from the bound), and end at the
+    // newest message seen at the start.
+    std::string continueAfter;
+};
+
 // Where the job runs: the Discord connection, the run's stop signal, and the folder its
 // documents are written into (under temporary names) until the caller publishes them.
 struct JobEnvironment {
@@ -87,6 +97,7 @@ struct JobEnvironment {
     std::vector<JobOutputObserver*> observers = {};
     // The members the jobs of one run share; none: the job reads members for itself alone.
     std::shared_ptr<MemberCache> memberCache = nullptr;
+    std::vector<JobStore> stores = {};
 };
 
 struct ChannelJobResult {

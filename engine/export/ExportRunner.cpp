@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -25,6 +26,7 @@
 #include "engine/export/state/OutputTracker.h"
 #include "engine/export/state/RecordedOptions.h"
 #include "engine/files/FileWriteError.h"
+#include "engine/model/Snowflake.h"
 #include "engine/text/JsWhitespace.h"
 
 namespace sw::exporter {
@@ -32,6 +34,9 @@ namespace sw::exporter {
 namespace {
 
 constexpr Platform PLATFORM = detectPlatform();
+
+// The name of a store's file in an output folder ("archive.sqlite").
+constexpr std::string_view STORE_FILE_NAME = "archive";
 
 std::string replaceSlashes(std::string bound) {
     for (char& c : bound) {
@@ -97,6 +102,33 @@ std::string documentPath(const ResolvedOutput& output, const discord::ChannelRec
         getOutputFileName(jobFileNameParts(channel, format, options), partitioned ? PART_MARK_RESERVE : 0));
 }
 
+// The file of a store format (the archive): in a folder, the one ARCHIVE_FILE_NAME of the folder;
+// else the given file, which must have the format's extension. Nothing for another file.
+std::optional<std::string> storePath(const ResolvedOutput& output, const DocumentFormat& format) {
+    if (output.isDirectory) {
+        return inFolder(getDirectoryName(output.path),
+                        std::string(STORE_FILE_NAME) + "." + std::string(format.extension));
+    }
+    const std::string extension = "." + std::string(format.extension);
+    if (output.path.size() > extension.size() && output.path.ends_with(extension)) {
+        return output.path;
+    }
+    return std::nullopt;
+}
+
+// Where a sync or resume of a store goes on: after its newest message of the channel, when that
+// lies inside the bounds; else ("") from the start bound.
+std::string continuationWithin(const std::string& newestId, const std::string& after,
+                               const std::string& before) {
+    const std::optional<std::uint64_t> newest = model::snowflakeValue(newestId);
+    const std::optional<std::uint64_t> from = model::snowflakeValue(discord::dateToSnowflake(after));
+    const std::optional<std::uint64_t> to = model::snowflakeValue(discord::dateToSnowflake(before));
+    if (!newest || (from && *newest <= *from) || (to && *newest >= *to)) {
+        return {};
+    }
+    return newestId;
+}
+
 // The document path that names its default media folder ("{document}_Files"): the document's own
 // name, which holds no time of day, so that a later export of the same days finds its media
 // again; its names shortened as the document's are, so that the folder's name fits too.
@@ -149,8 +181,24 @@ class ChannelExport {
         std::vector<std::unique_ptr<OutputTracker>> trackers;
         std::vector<const DocumentFormat*> formats;
         std::optional<OutputTracker::Plan> bounds;
+        // The stores (the archive) hold what they were given and need no record of their own.
+        std::vector<std::pair<const DocumentFormat*, std::shared_ptr<MessageStoreFile>>> stores;
         for (std::size_t i = 0; i < formats_.size(); ++i) {
             const ResolvedOutput& output = outputs[i];
+            if (formats_[i]->openStore != nullptr) {
+                const std::optional<std::string> path = storePath(output, *formats_[i]);
+                if (!path) {
+                    outcome.error = messages::Message("runner.archiveFileName", {{"file", output.path}});
+                    return outcome;
+                }
+                try {
+                    stores.emplace_back(formats_[i], storeFile(*formats_[i], *path));
+                } catch (const std::exception& error) {
+                    outcome.error = messages::messageOf(error, messages::Message("job.failed"));
+                    return outcome;
+                }
+                continue;
+            }
             auto tracker = makeTracker(channel, *formats_[i], output);
             OutputTracker::Plan plan = tracker->prepare(options_.after, options_.before);
             outcome.warnings.insert(outcome.warnings.end(), plan.warnings.begin(), plan.warnings.end());
@@ -167,9 +215,14 @@ class ChannelExport {
             trackers.push_back(std::move(tracker));
             formats.push_back(formats_[i]);
         }
-        if (trackers.empty()) {
+        if (trackers.empty() && stores.empty()) {
             outcome.upToDate = true;
             return outcome;
+        }
+        if (!bounds) {
+            bounds = OutputTracker::Plan{};
+            bounds->after = options_.after;
+            bounds->before = options_.before;
         }
         ChannelJobParams params;
         params.token = options_.token;
@@ -193,9 +246,14 @@ class ChannelExport {
         // What the channel's media downloads could not store, and why.
         const auto mediaWarnings = std::make_shared<std::vector<messages::Message>>();
         if (options_.downloadAssets) {
+            // Every format the job writes, the stores' included.
+            std::vector<const DocumentFormat*> written = formats;
+            for (const auto& store : stores) {
+                written.push_back(store.first);
+            }
             const auto asUrls = [](const DocumentFormat* format) { return format->mediaAsUrls; };
-            const bool html = std::any_of(formats.begin(), formats.end(), asUrls);
-            const bool mixed = html && !std::all_of(formats.begin(), formats.end(), asUrls);
+            const bool html = std::any_of(written.begin(), written.end(), asUrls);
+            const bool mixed = html && !std::all_of(written.begin(), written.end(), asUrls);
             params.resolveAssetUrl =
                 mediaResolver(mediaFolderOwner(outputs.front(), channel, *formats_.front(), options_),
                               documentDir, html && !mixed, mediaWarnings);
@@ -210,10 +268,20 @@ class ChannelExport {
         for (const std::unique_ptr<OutputTracker>& tracker : trackers) {
             observers.push_back(tracker.get());
         }
-        ChannelJobResult job = startExportJob(
-            params,
-            {environment_.api, environment_.cancellation, documentDir, std::move(observers), memberCache_},
-            onProgress, sharedReads_);
+        std::vector<std::unique_ptr<MessageStore>> writers;
+        std::vector<JobStore> jobStores;
+        for (const auto& [format, file] : stores) {
+            writers.push_back(file->writer());
+            JobStore& store = jobStores.emplace_back(JobStore{format->reads, writers.back().get(), {}});
+            if ((options_.sync || options_.resume) && !options_.reverseOrder) {
+                store.continueAfter =
+                    continuationWithin(file->newestMessageId(channel.id), bounds->after, bounds->before);
+            }
+        }
+        ChannelJobResult job = startExportJob(params,
+                                              {environment_.api, environment_.cancellation, documentDir,
+                                               std::move(observers), memberCache_, std::move(jobStores)},
+                                              onProgress, sharedReads_);
         outcome.warnings.insert(outcome.warnings.end(), mediaWarnings->begin(), mediaWarnings->end());
         if (job.error) {
             for (const std::unique_ptr<OutputTracker>& tracker : trackers) {
@@ -226,6 +294,10 @@ class ChannelExport {
         ChannelResult result{channel.id, channel.name, {}, {}, job.totalMessages, {}};
         for (const DocumentFormat* format : formats_) {
             result.formats.push_back({format->id, {}});
+        }
+        for (const auto& [format, file] : stores) {
+            result.formats[formatIndex(format->id)].filePaths.push_back(file->path().string());
+            result.filePaths.push_back(file->path().string());
         }
         try {
             for (std::size_t i = 0; i < trackers.size(); ++i) {
@@ -243,6 +315,10 @@ class ChannelExport {
         } catch (const files::FileWriteError& error) {
             // The channel's documents go together: none stays when one cannot be put in place.
             for (const std::string& published : result.filePaths) {
+                if (std::any_of(stores.begin(), stores.end(),
+                                [&](const auto& store) { return store.second->path() == published; })) {
+                    continue;  // a store is shared with other channels and keeps what it holds
+                }
                 std::error_code ignored;
                 std::filesystem::remove(published, ignored);
             }
@@ -253,7 +329,9 @@ class ChannelExport {
             return outcome;
         }
         result.filePath = result.filePaths.empty() ? std::string() : result.filePaths.front();
-        outcome.upToDate = result.filePaths.empty() && options_.sync;
+        // A sync that published no document and stored no message found nothing new.
+        const bool documentsPublished = result.filePaths.size() > stores.size();
+        outcome.upToDate = options_.sync && !documentsPublished && (stores.empty() || job.totalMessages == 0);
         outcome.result = std::move(result);
         return outcome;
     }
@@ -278,6 +356,19 @@ class ChannelExport {
                 return output.isDirectory ? documentDir + (documentDir.empty() ? "" : "/") + fileName
                                           : insertPartIndex(output.path, fileName);
             });
+    }
+
+    // A store's file, opened once for the run.
+    std::shared_ptr<MessageStoreFile> storeFile(const DocumentFormat& format, const std::string& path) {
+        std::lock_guard lock(storesMutex_);
+        std::shared_ptr<MessageStoreFile>& file = storeFiles_[path];
+        if (!file) {
+            // A folder that cannot be made leaves the store's own error to say so.
+            std::error_code ignored;
+            std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
+            file = format.openStore(path);
+        }
+        return file;
     }
 
     std::size_t formatIndex(FormatId id) const {
@@ -326,6 +417,8 @@ class ChannelExport {
     std::shared_ptr<MemberCache> memberCache_ = std::make_shared<MemberCache>();
     ExportStateStore stateStore_;
     std::shared_ptr<SharedAssetFiles> sharedAssets_ = std::make_shared<SharedAssetFiles>();
+    std::mutex storesMutex_;
+    std::map<std::string, std::shared_ptr<MessageStoreFile>> storeFiles_;
 };
 
 // Refuses a run in which two channels would write the same file: the last would silently
@@ -337,6 +430,9 @@ bool sharesAnOutputFile(const std::vector<discord::ChannelRecord>& channels,
     std::set<std::string> files;
     for (std::size_t channel = 0; channel < outputs.size(); ++channel) {
         for (std::size_t format = 0; format < formats.size(); ++format) {
+            if (formats[format]->openStore != nullptr) {
+                continue;  // one store holds every channel
+            }
             if (!files
                      .insert(documentPath(outputs[channel][format], channels[channel], *formats[format],
                                           options, partitioned))
@@ -411,7 +507,12 @@ class Run {
         }
         const std::optional<PartitionLimit> limit =
             partitionLimitFrom(options_.partitionMode, options_.partitionValue);
-        const OutputPathCheck check = validateOutputPath(options_.outputPath, channels_.size());
+        // Every channel may go into one store's file; documents need a file each.
+        const bool onlyStores = std::all_of(formats.begin(), formats.end(), [](const DocumentFormat* format) {
+            return format->openStore != nullptr;
+        });
+        const OutputPathCheck check =
+            validateOutputPath(options_.outputPath, onlyStores ? 1 : channels_.size());
         if (!check.ok || sharesAnOutputFile(channels_, outputs, formats, options_, limit.has_value())) {
             result_.warnings.clear();
             result_.errors.push_back(check.ok ? messages::Message("paths.outputShared") : check.message);
@@ -518,8 +619,13 @@ class Run {
                             messages::Message("runner.noMessages", {{"channel", channel.name}}));
                     }
                     result_.count += outcome.result->count;
-                    result_.files.insert(result_.files.end(), outcome.result->filePaths.begin(),
-                                         outcome.result->filePaths.end());
+                    for (const std::string& file : outcome.result->filePaths) {
+                        // A store's file holds several channels; it is listed once.
+                        if (std::find(result_.files.begin(), result_.files.end(), file) ==
+                            result_.files.end()) {
+                            result_.files.push_back(file);
+                        }
+                    }
                     result_.results.push_back(std::move(*outcome.result));
                 } else if (outcome.cancelled) {
                     result_.cancelled.push_back(channel.name);

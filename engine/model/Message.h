@@ -65,6 +65,10 @@ struct Message {
     std::optional<RoleSubscriptionData> role_subscription_data;
     std::optional<PurchaseNotification> purchase_notification;
 
+    // Discord's object as received, its members in Discord's order; kept only when the page was
+    // read for a format that stores it (the archive).
+    std::string json;
+
     // Added by the export job, never read from Discord.
     std::optional<std::vector<NormalizedInvite>> invites;  // HTML documents, when any was read
     AssetMap assets;                                       // downloaded media of this message

@@ -417,7 +417,7 @@ std::optional<Message> parseMessage(const json::value& json) {
     return ifObject(json, [](const json::object& o) { return readMessage(o, 1); });
 }
 
-std::vector<Message> parseMessages(const json::value& json) {
+std::vector<Message> parseMessages(const json::value& json, bool keepJson) {
     std::vector<Message> out;
     if (!json.is_array()) {
         return out;
@@ -426,6 +426,9 @@ std::vector<Message> parseMessages(const json::value& json) {
     for (const json::value& entry : json.get_array()) {
         if (entry.is_object()) {
             out.push_back(readMessage(entry.get_object(), 1));
+            if (keepJson) {
+                out.back().json = json::serialize(entry);
+            }
         }
     }
     return out;

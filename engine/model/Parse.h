@@ -27,7 +27,8 @@ std::optional<Invite> parseInvite(const boost::json::value& json);
 std::optional<ThreadListing> parseThreadListing(const boost::json::value& json);
 
 // A page of messages as the listing answers it; entries that are not objects are skipped and a
-// value that is not an array gives an empty list.
-std::vector<Message> parseMessages(const boost::json::value& json);
+// value that is not an array gives an empty list. With keepJson each message also holds its
+// object's text (Message::json).
+std::vector<Message> parseMessages(const boost::json::value& json, bool keepJson = false);
 
 }  // namespace sw::model

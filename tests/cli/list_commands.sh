@@ -43,6 +43,7 @@ expect formats 0 "0${tab}txt${tab}txt${tab}Text
 1${tab}html-dark${tab}html${tab}HTML (Dark)
 2${tab}html-light${tab}html${tab}HTML (Light)
 3${tab}csv${tab}csv${tab}CSV
-4${tab}json${tab}json${tab}JSON" "" "$cli" formats
-expect formats-json 0 '[{"id":0,"label":"Text","word":"txt","extension":"txt"},{"id":1,"label":"HTML (Dark)","word":"html-dark","extension":"html"},{"id":2,"label":"HTML (Light)","word":"html-light","extension":"html"},{"id":3,"label":"CSV","word":"csv","extension":"csv"},{"id":4,"label":"JSON","word":"json","extension":"json"}]' "" "$cli" formats --json
+4${tab}json${tab}json${tab}JSON
+5${tab}archive${tab}sqlite${tab}Archive" "" "$cli" formats
+expect formats-json 0 '[{"id":0,"label":"Text","word":"txt","extension":"txt"},{"id":1,"label":"HTML (Dark)","word":"html-dark","extension":"html"},{"id":2,"label":"HTML (Light)","word":"html-light","extension":"html"},{"id":3,"label":"CSV","word":"csv","extension":"csv"},{"id":4,"label":"JSON","word":"json","extension":"json"},{"id":5,"label":"Archive","word":"archive","extension":"sqlite"}]' "" "$cli" formats --json
 exit $failures

@@ -1,5 +1,6 @@
 #include "engine/export/documents/DocumentFormats.h"
 
+#include "engine/export/documents/archive/ArchiveWriter.h"
 #include "engine/export/documents/csv/CsvWriter.h"
 #include "engine/export/documents/html/HtmlDocument.h"
 #include "engine/export/documents/json/JsonDocument.h"
@@ -13,15 +14,17 @@ constexpr FormatReads PLAIN_READS{.mentionsOnlyWithMarkdown = true};
 // The page heads each message with the author's server nickname, as JSON names them.
 constexpr FormatReads HTML_READS{.members = true, .invites = true};
 constexpr FormatReads JSON_READS{.members = true, .reactionUsers = true};
+constexpr FormatReads ARCHIVE_READS{.mentionsOnlyWithMarkdown = true, .members = true, .reactionUsers = true};
 
 }  // namespace
 
-const std::array<DocumentFormat, 5> DOCUMENT_FORMATS = {{
+const std::array<DocumentFormat, 6> DOCUMENT_FORMATS = {{
     {FormatId::Text, "Text", "txt", "txt", createTextWriter, PLAIN_READS, false},
     {FormatId::HtmlDark, "HTML (Dark)", "html-dark", "html", createHtmlDarkDocument, HTML_READS, true},
     {FormatId::HtmlLight, "HTML (Light)", "html-light", "html", createHtmlLightDocument, HTML_READS, true},
     {FormatId::Csv, "CSV", "csv", "csv", createCsvWriter, PLAIN_READS, false},
     {FormatId::Json, "JSON", "json", "json", createJsonDocument, JSON_READS, false},
+    {FormatId::Archive, "Archive", "archive", "sqlite", nullptr, ARCHIVE_READS, false, openArchiveFile},
 }};
 
 const DocumentFormat& documentFormat(FormatId id) {

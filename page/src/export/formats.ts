@@ -7,6 +7,7 @@ export const EXPORT_FORMATS = [
   { id: 2, label: 'HTML (Light)', word: 'html-light', extension: 'html' },
   { id: 3, label: 'CSV', word: 'csv', extension: 'csv' },
   { id: 4, label: 'JSON', word: 'json', extension: 'json' },
+  { id: 5, label: 'Archive', word: 'archive', extension: 'sqlite' },
 ] as const
 
 export type FormatLabel = (typeof EXPORT_FORMATS)[number]['label']

@@ -37,7 +37,8 @@ TEST(DocumentFormats, IdsLabelsWordsAndExtensions) {
                           {FormatId::HtmlDark, 1, "HTML (Dark)", "html-dark", "html"},
                           {FormatId::HtmlLight, 2, "HTML (Light)", "html-light", "html"},
                           {FormatId::Csv, 3, "CSV", "csv", "csv"},
-                          {FormatId::Json, 4, "JSON", "json", "json"}};
+                          {FormatId::Json, 4, "JSON", "json", "json"},
+                          {FormatId::Archive, 5, "Archive", "archive", "sqlite"}};
     ASSERT_EQ(DOCUMENT_FORMATS.size(), std::size(cases));
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];

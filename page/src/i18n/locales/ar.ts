@@ -392,6 +392,7 @@ export default {
   'help.more.settings': 'فتح الإعدادات لاستكشاف الأخطاء',
   'help.more.site': 'زيارة موقع Scrollwise',
 
+  'formats.archive': 'أرشيف',
   'formats.several': 'عدد الصيغ من تنزيل واحد: {count}. تحصل كل قناة على ملف واحد لكل صيغة.',
   'formats.keepOne': 'أبقِ صيغة واحدة على الأقل محددة.',
   'sync.switch': 'الرسائل الجديدة فقط',

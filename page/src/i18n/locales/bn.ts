@@ -396,6 +396,7 @@ export default {
   'help.more.settings': 'সমস্যা সমাধানে সেটিংস খুলুন',
   'help.more.site': 'Scrollwise ওয়েবসাইটে যান',
 
+  'formats.archive': 'আর্কাইভ',
   'formats.several': 'একবার ডাউনলোড থেকে {count}টি ফরম্যাট: প্রতিটি চ্যানেল প্রতি ফরম্যাটে একটি করে ফাইল পাবে।',
   'formats.keepOne': 'অন্তত একটি ফরম্যাট নির্বাচিত রাখুন।',
   'sync.switch': 'শুধু নতুন বার্তা',

@@ -400,6 +400,7 @@ export default {
   'help.more.settings': 'Otevřít nastavení pro řešení potíží',
   'help.more.site': 'Navštívit web Scrollwise',
 
+  'formats.archive': 'Archiv',
   'formats.several': 'Formáty z jednoho stažení: {count}. Každý kanál dostane jeden soubor pro každý formát.',
   'formats.keepOne': 'Ponechte zaškrtnutý alespoň jeden formát.',
   'sync.switch': 'Pouze nové zprávy',

@@ -401,6 +401,7 @@ export default {
   'help.more.settings': 'Åbn indstillinger for fejlfinding',
   'help.more.site': 'Besøg Scrollwises websted',
 
+  'formats.archive': 'Arkiv',
   'formats.several': 'Formater fra én download: {count}. Hver kanal får én fil pr. format.',
   'formats.keepOne': 'Lad mindst ét format være markeret.',
   'sync.switch': 'Kun nye beskeder',

@@ -405,6 +405,7 @@ export default {
   'help.more.settings': 'Einstellungen zur Fehlersuche öffnen',
   'help.more.site': 'Zur Scrollwise-Website',
 
+  'formats.archive': 'Archiv',
   'formats.several': 'Formate aus einem Download: {count}. Jeder Kanal erhält eine Datei pro Format.',
   'formats.keepOne': 'Lass mindestens ein Format ausgewählt.',
   'sync.switch': 'Nur neue Nachrichten',

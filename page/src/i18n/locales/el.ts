@@ -406,6 +406,7 @@ export default {
   'help.more.settings': 'Άνοιγμα ρυθμίσεων για αντιμετώπιση προβλημάτων',
   'help.more.site': 'Επισκεφθείτε τον ιστότοπο της Scrollwise',
 
+  'formats.archive': 'Αρχείο',
   'formats.several': 'Μορφές από μία λήψη: {count}. Κάθε κανάλι παίρνει ένα αρχείο ανά μορφή.',
   'formats.keepOne': 'Αφήστε επιλεγμένη τουλάχιστον μία μορφή.',
   'sync.switch': 'Μόνο νέα μηνύματα',

@@ -399,6 +399,7 @@ export default {
   'help.more.settings': 'Open settings to troubleshoot',
   'help.more.site': 'Visit the Scrollwise website',
 
+  'formats.archive': 'Archive',
   'formats.several': 'Formats from one download: {count}. Each channel gets one file per format.',
   'formats.keepOne': 'Keep at least one format checked.',
   'sync.switch': 'Only new messages',

@@ -404,6 +404,7 @@ export default {
   'help.more.settings': 'Abrir ajustes para solucionar problemas',
   'help.more.site': 'Visitar el sitio web de Scrollwise',
 
+  'formats.archive': 'Archivo',
   'formats.several':
     'Formatos a partir de una sola descarga: {count}. Cada canal recibe un archivo por formato.',
   'formats.keepOne': 'Deja al menos un formato marcado.',

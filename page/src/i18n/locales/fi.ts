@@ -402,6 +402,7 @@ export default {
   'help.more.settings': 'Avaa asetukset vianmääritystä varten',
   'help.more.site': 'Käy Scrollwisen sivustolla',
 
+  'formats.archive': 'Arkisto',
   'formats.several':
     'Muotoja yhdestä latauksesta: {count}. Jokainen kanava saa yhden tiedoston muotoa kohden.',
   'formats.keepOne': 'Jätä vähintään yksi muoto valituksi.',

@@ -406,6 +406,7 @@ export default {
   'help.more.settings': 'Ouvrir les paramètres pour diagnostiquer',
   'help.more.site': 'Visiter le site de Scrollwise',
 
+  'formats.archive': 'Archive',
   'formats.several':
     'Formats à partir d’un seul téléchargement : {count}. Chaque salon reçoit un fichier par format.',
   'formats.keepOne': 'Gardez au moins un format coché.',

@@ -389,6 +389,7 @@ export default {
   'help.more.settings': 'פתיחת ההגדרות לפתרון בעיות',
   'help.more.site': 'לאתר של Scrollwise',
 
+  'formats.archive': 'ארכיון',
   'formats.several': 'פורמטים מהורדה אחת: {count}. כל ערוץ מקבל קובץ אחד לכל פורמט.',
   'formats.keepOne': 'יש להשאיר לפחות פורמט אחד מסומן.',
   'sync.switch': 'הודעות חדשות בלבד',

@@ -389,6 +389,7 @@ export default {
   'help.more.settings': 'समस्या सुलझाने के लिए सेटिंग्स खोलें',
   'help.more.site': 'Scrollwise वेबसाइट पर जाएँ',
 
+  'formats.archive': 'संग्रह',
   'formats.several': 'एक ही डाउनलोड से {count} फ़ॉर्मैट: हर चैनल के लिए प्रति फ़ॉर्मैट एक फ़ाइल बनेगी।',
   'formats.keepOne': 'कम से कम एक फ़ॉर्मैट चुना हुआ रखें।',
   'sync.switch': 'केवल नए संदेश',

@@ -403,6 +403,7 @@ export default {
   'help.more.settings': 'Buka pengaturan untuk memecahkan masalah',
   'help.more.site': 'Kunjungi situs web Scrollwise',
 
+  'formats.archive': 'Arsip',
   'formats.several': 'Format dari satu unduhan: {count}. Setiap saluran mendapat satu berkas per format.',
   'formats.keepOne': 'Biarkan setidaknya satu format tercentang.',
   'sync.switch': 'Hanya pesan baru',

@@ -406,6 +406,7 @@ export default {
   'help.more.settings': 'Apri le impostazioni per la risoluzione dei problemi',
   'help.more.site': 'Visita il sito di Scrollwise',
 
+  'formats.archive': 'Archivio',
   'formats.several': 'Formati da un solo download: {count}. Ogni canale riceve un file per formato.',
   'formats.keepOne': 'Lascia selezionato almeno un formato.',
   'sync.switch': 'Solo messaggi nuovi',

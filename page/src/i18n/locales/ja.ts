@@ -403,6 +403,7 @@ export default {
   'help.more.settings': '設定を開いてトラブルシューティング',
   'help.more.site': 'Scrollwise の Web サイト',
 
+  'formats.archive': 'アーカイブ',
   'formats.several':
     '1 回のダウンロードで {count} 形式を書き出します。各チャンネルは形式ごとに 1 ファイルになります。',
   'formats.keepOne': '少なくとも 1 つの形式を選択したままにしてください。',

@@ -402,6 +402,7 @@ export default {
   'help.more.settings': 'Bukak setelan kanggo ndandani masalah',
   'help.more.site': 'Bukak situs web Scrollwise',
 
+  'formats.archive': 'Arsip',
   'formats.several': 'Format saka siji undhuhan: {count}. Saben kanal oleh siji berkas saben format.',
   'formats.keepOne': 'Tetepna paling ora siji format dicenthang.',
   'sync.switch': 'Mung pesen anyar',

@@ -399,6 +399,7 @@ export default {
   'help.more.settings': '설정을 열어 문제 해결',
   'help.more.site': 'Scrollwise 웹사이트 방문',
 
+  'formats.archive': '아카이브',
   'formats.several':
     '한 번의 다운로드로 {count}개 형식을 내보냅니다. 각 채널은 형식마다 파일 하나가 만들어집니다.',
   'formats.keepOne': '형식을 하나 이상 선택해 두세요.',

@@ -404,6 +404,7 @@ export default {
   'help.more.settings': 'Instellingen openen om problemen op te lossen',
   'help.more.site': 'Naar de website van Scrollwise',
 
+  'formats.archive': 'Archief',
   'formats.several': 'Formaten uit één download: {count}. Elk kanaal krijgt één bestand per formaat.',
   'formats.keepOne': 'Laat ten minste één formaat aangevinkt.',
   'sync.switch': 'Alleen nieuwe berichten',

@@ -391,6 +391,7 @@ export default {
   'help.more.settings': 'ਸਮੱਸਿਆ ਹੱਲ ਕਰਨ ਲਈ ਸੈਟਿੰਗਾਂ ਖੋਲ੍ਹੋ',
   'help.more.site': "Scrollwise ਵੈੱਬਸਾਈਟ 'ਤੇ ਜਾਓ",
 
+  'formats.archive': 'ਆਰਕਾਈਵ',
   'formats.several': 'ਇੱਕੋ ਡਾਊਨਲੋਡ ਤੋਂ {count} ਫਾਰਮੈਟ: ਹਰ ਚੈਨਲ ਨੂੰ ਹਰ ਫਾਰਮੈਟ ਲਈ ਇੱਕ ਫ਼ਾਈਲ ਮਿਲੇਗੀ।',
   'formats.keepOne': 'ਘੱਟੋ-ਘੱਟ ਇੱਕ ਫਾਰਮੈਟ ਚੁਣਿਆ ਰੱਖੋ।',
   'sync.switch': 'ਸਿਰਫ਼ ਨਵੇਂ ਸੁਨੇਹੇ',

@@ -403,6 +403,7 @@ export default {
   'help.more.settings': 'Otwórz ustawienia, aby rozwiązać problem',
   'help.more.site': 'Odwiedź stronę Scrollwise',
 
+  'formats.archive': 'Archiwum',
   'formats.several': 'Formaty z jednego pobrania: {count}. Każdy kanał otrzyma po jednym pliku na format.',
   'formats.keepOne': 'Pozostaw zaznaczony co najmniej jeden format.',
   'sync.switch': 'Tylko nowe wiadomości',

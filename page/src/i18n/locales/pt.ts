@@ -403,6 +403,7 @@ export default {
   'help.more.settings': 'Abrir as definições para resolver problemas',
   'help.more.site': 'Visitar o site da Scrollwise',
 
+  'formats.archive': 'Arquivo',
   'formats.several':
     'Formatos a partir de uma única transferência: {count}. Cada canal recebe um ficheiro por formato.',
   'formats.keepOne': 'Mantenha pelo menos um formato selecionado.',

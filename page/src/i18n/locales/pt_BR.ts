@@ -403,6 +403,7 @@ export default {
   'help.more.settings': 'Abrir configurações para solucionar problemas',
   'help.more.site': 'Visitar o site da Scrollwise',
 
+  'formats.archive': 'Arquivo',
   'formats.several':
     'Formatos a partir de um único download: {count}. Cada canal recebe um arquivo por formato.',
   'formats.keepOne': 'Mantenha pelo menos um formato marcado.',

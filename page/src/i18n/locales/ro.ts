@@ -405,6 +405,7 @@ export default {
   'help.more.settings': 'Deschide setările pentru depanare',
   'help.more.site': 'Vizitează site-ul Scrollwise',
 
+  'formats.archive': 'Arhivă',
   'formats.several':
     'Formate dintr-o singură descărcare: {count}. Fiecare canal primește câte un fișier pentru fiecare format.',
   'formats.keepOne': 'Păstrați bifat cel puțin un format.',

@@ -403,6 +403,7 @@ export default {
   'help.more.settings': 'Открыть настройки для диагностики',
   'help.more.site': 'Сайт Scrollwise',
 
+  'formats.archive': 'Архив',
   'formats.several': 'Форматов из одной загрузки: {count}. Для каждого канала создаётся по файлу на формат.',
   'formats.keepOne': 'Оставьте отмеченным хотя бы один формат.',
   'sync.switch': 'Только новые сообщения',

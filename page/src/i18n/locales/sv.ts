@@ -399,6 +399,7 @@ export default {
   'help.more.settings': 'Öppna inställningar för felsökning',
   'help.more.site': 'Besök Scrollwises webbplats',
 
+  'formats.archive': 'Arkiv',
   'formats.several': 'Format från en enda nedladdning: {count}. Varje kanal får en fil per format.',
   'formats.keepOne': 'Låt minst ett format vara markerat.',
   'sync.switch': 'Endast nya meddelanden',

@@ -385,6 +385,7 @@ export default {
   'help.more.settings': 'เปิดการตั้งค่าเพื่อแก้ไขปัญหา',
   'help.more.site': 'ไปที่เว็บไซต์ Scrollwise',
 
+  'formats.archive': 'คลังข้อมูล',
   'formats.several': 'ส่งออก {count} รูปแบบจากการดาวน์โหลดครั้งเดียว แต่ละช่องจะได้หนึ่งไฟล์ต่อรูปแบบ',
   'formats.keepOne': 'โปรดเลือกไว้อย่างน้อยหนึ่งรูปแบบ',
   'sync.switch': 'เฉพาะข้อความใหม่',

@@ -401,6 +401,7 @@ export default {
   'help.more.settings': 'Sorun gidermek için ayarları açın',
   'help.more.site': 'Scrollwise web sitesini ziyaret edin',
 
+  'formats.archive': 'Arşiv',
   'formats.several':
     'Tek indirmeden biçim sayısı: {count}. Her kanal için biçim başına bir dosya oluşturulur.',
   'formats.keepOne': 'En az bir biçimi işaretli bırakın.',

@@ -403,6 +403,7 @@ export default {
   'help.more.settings': 'Відкрити налаштування для діагностики',
   'help.more.site': 'Сайт Scrollwise',
 
+  'formats.archive': 'Архів',
   'formats.several':
     'Форматів з одного завантаження: {count}. Для кожного каналу створюється по файлу на формат.',
   'formats.keepOne': 'Залиште позначеним принаймні один формат.',

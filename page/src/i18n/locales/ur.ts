@@ -402,6 +402,7 @@ export default {
   'help.more.settings': 'مسئلہ حل کرنے کے لیے ترتیبات کھولیں',
   'help.more.site': 'Scrollwise ویب سائٹ پر جائیں',
 
+  'formats.archive': 'آرکائیو',
   'formats.several': 'ایک ہی ڈاؤن لوڈ سے {count} فارمیٹ: ہر چینل کو ہر فارمیٹ کے لیے ایک فائل ملے گی۔',
   'formats.keepOne': 'کم از کم ایک فارمیٹ منتخب رہنے دیں۔',
   'sync.switch': 'صرف نئے پیغامات',

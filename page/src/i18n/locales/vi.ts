@@ -401,6 +401,7 @@ export default {
   'help.more.settings': 'Mở cài đặt để khắc phục sự cố',
   'help.more.site': 'Truy cập trang web Scrollwise',
 
+  'formats.archive': 'Kho lưu trữ',
   'formats.several': 'Số định dạng từ một lần tải: {count}. Mỗi kênh có một tệp cho mỗi định dạng.',
   'formats.keepOne': 'Hãy giữ ít nhất một định dạng được chọn.',
   'sync.switch': 'Chỉ tin nhắn mới',

@@ -382,6 +382,7 @@ export default {
   'help.more.settings': '打开设置进行排查',
   'help.more.site': '访问 Scrollwise 网站',
 
+  'formats.archive': '存档',
   'formats.several': '一次下载导出 {count} 种格式：每个频道按格式各生成一个文件。',
   'formats.keepOne': '请至少保留一种格式。',
   'sync.switch': '仅新消息',

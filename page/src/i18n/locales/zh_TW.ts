@@ -382,6 +382,7 @@ export default {
   'help.more.settings': '開啟設定進行疑難排解',
   'help.more.site': '前往 Scrollwise 網站',
 
+  'formats.archive': '封存檔',
   'formats.several': '一次下載匯出 {count} 種格式：每個頻道依格式各產生一個檔案。',
   'formats.keepOne': '請至少保留一種格式。',
   'sync.switch': '僅新訊息',
