@@ -4,6 +4,7 @@
 #include "cli/ExportCommand.h"
 #include "cli/FormatsCommand.h"
 #include "cli/ListCommands.h"
+#include "cli/SearchCommand.h"
 #include "cli/ServeCommand.h"
 
 namespace sw::cli {
@@ -18,6 +19,7 @@ void buildCommandLine(CLI::App& app, int& status) {
     addExportCommand(app, status);
     addListCommands(app, status);
     addFormatsCommand(app, status);
+    addSearchCommand(app, status);
 }
 
 }  // namespace sw::cli

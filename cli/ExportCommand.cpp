@@ -11,6 +11,7 @@
 
 #include "cli/AccountOptions.h"
 #include "cli/ExportProgressView.h"
+#include "cli/LocalTimeBounds.h"
 #include "cli/TerminalLanguage.h"
 #include "cli/TerminalText.h"
 #include "engine/discord/Catalogue.h"
@@ -22,7 +23,6 @@
 #include "engine/export/documents/DocumentFormats.h"
 #include "engine/export/options/ExportOptionNames.h"
 #include "engine/net/HttpClient.h"
-#include "engine/render/message/DateValue.h"
 
 namespace sw::cli {
 namespace {
@@ -53,26 +53,6 @@ struct ExportCommandOptions {
     bool sync = false;
     bool resume = false;
 };
-
-std::string localTimeText(std::int64_t epochMs) {
-    const render::DateFields f = render::dateFields(epochMs, false);
-    char text[32];
-    std::snprintf(text, sizeof text, "%04d/%02d/%02d %02d:%02d:%02d", f.year, f.month, f.day, f.hour,
-                  f.minute, f.second);
-    return text;
-}
-
-// A bound as typed: exactly "YYYY/MM/DD HH:MM:SS" naming a real moment.
-std::string checkedBound(const std::string& value, const char* option) {
-    const bool shaped = value.size() == 19 && value[4] == '/' && value[7] == '/' && value[10] == ' ' &&
-                        value[13] == ':' && value[16] == ':';
-    const std::optional<std::int64_t> ms = shaped ? render::parseDateValue(value) : std::nullopt;
-    if (!ms || localTimeText(*ms) != value) {
-        throw UsageError(std::string(option) + " must be a local date and time 'YYYY/MM/DD HH:MM:SS', not '" +
-                         value + "'");
-    }
-    return value;
-}
 
 [[noreturn]] void refuseWord(const char* option, const std::vector<std::string>& words,
                              const std::string& value) {

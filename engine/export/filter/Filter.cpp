@@ -18,4 +18,13 @@ bool CombinedFilter::isMatch(const FilterableMessage& message) const {
     return !stopOn;
 }
 
+void CombinedFilter::requiredTexts(std::vector<std::string>& texts) const {
+    // What one side of an "or" needs, the other may not.
+    if (kind_ == Kind::And) {
+        for (const FilterPtr& operand : operands_) {
+            operand->requiredTexts(texts);
+        }
+    }
+}
+
 }  // namespace sw::exporter

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/export/filter/FilterableMessage.h"
@@ -13,6 +14,10 @@ class Filter {
   public:
     virtual ~Filter() = default;
     virtual bool isMatch(const FilterableMessage& message) const = 0;
+    // Adds the texts that every message this filter keeps contains as a word (in its content, an
+    // embed or its poll), so that a full-text index can narrow the messages to test. Adding fewer
+    // is always correct; by default a filter adds none.
+    virtual void requiredTexts(std::vector<std::string>& texts) const { (void)texts; }
 };
 
 using FilterPtr = std::unique_ptr<const Filter>;
@@ -26,6 +31,7 @@ class CombinedFilter final : public Filter {
 
     CombinedFilter(Kind kind, FilterPtr left, FilterPtr right);
     bool isMatch(const FilterableMessage& message) const override;
+    void requiredTexts(std::vector<std::string>& texts) const override;
 
     Kind kind() const { return kind_; }
     void append(FilterPtr operand) { operands_.push_back(std::move(operand)); }

@@ -52,7 +52,9 @@ class LoweredValue {
 
 class ContainsFilter final : public Filter {
   public:
-    explicit ContainsFilter(std::string_view text) : word_(text) {}
+    explicit ContainsFilter(std::string_view text) : text_(text), word_(text) {}
+
+    void requiredTexts(std::vector<std::string>& texts) const override { texts.push_back(text_); }
 
     bool isMatch(const FilterableMessage& m) const override {
         if (word_.containsWord(m.content)) {
@@ -85,6 +87,7 @@ class ContainsFilter final : public Filter {
   private:
     bool found(const std::optional<std::string>& text) const { return text && word_.containsWord(*text); }
 
+    std::string text_;
     WordMatcher word_;
 };
 

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace sw::cli {
+
+// A moment as the command line writes time bounds: local time "YYYY/MM/DD HH:MM:SS".
+std::string localTimeText(std::int64_t epochMs);
+
+// A bound as typed: exactly "YYYY/MM/DD HH:MM:SS" naming a real moment. Raises UsageError, naming
+// the option, otherwise.
+std::string checkedBound(const std::string& value, const char* option);
+
+}  // namespace sw::cli
