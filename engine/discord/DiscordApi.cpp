@@ -275,6 +275,17 @@ model::Invite DiscordApi::invite(std::string_view code) const {
     });
 }
 
+std::string DiscordApi::gatewayUrl() const {
+    const net::HttpResponse response = get("/gateway");
+    return readJson(response, [&](const json::value& body) {
+        const json::object* object = body.if_object();
+        const json::value* url = object != nullptr ? object->if_contains("url") : nullptr;
+        return required(
+            url != nullptr && url->is_string() ? std::optional(std::string(url->as_string())) : std::nullopt,
+            response.status);
+    });
+}
+
 model::ThreadListing DiscordApi::activeThreads(std::string_view guildId) const {
     return threadListing(get("/guilds/" + pathId(guildId) + "/threads/active"));
 }

@@ -89,6 +89,8 @@ class DiscordApi {
                                            ReactionType type = ReactionType::Normal,
                                            std::string_view after = "") const;
     model::Invite invite(std::string_view code) const;
+    // The gateway's address as Discord names it (not yet checked: see gatewayAddress).
+    std::string gatewayUrl() const;
 
     // Thread listings: the guild's active threads (bots), a channel's archived ones older than
     // the ISO 8601 `before` ("" for the newest), and a channel's thread search (user tokens),

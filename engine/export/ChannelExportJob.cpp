@@ -289,7 +289,7 @@ class Job {
         const std::uint64_t newestAtStart = stopAtNewest && !params_.reverseOrder && context_.lastMessage
                                                 ? idValue(context_.lastMessage->id)
                                                 : 0;
-        MessageLookups lookups(context_, *api_, environment_.memberCache);
+        MessageLookups lookups(context_, *api_, environment_.memberCache, environment_.memberGateway);
         // The lookups are the union of what the formats show, each read once for all of them.
         const auto anySink = [this](const auto& test) {
             return std::any_of(sinks_.begin(), sinks_.end(),

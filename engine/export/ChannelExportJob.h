@@ -16,6 +16,7 @@
 #include "engine/export/SharedReads.h"
 #include "engine/export/documents/DocumentFormats.h"
 #include "engine/export/lookups/MemberCache.h"
+#include "engine/export/lookups/MemberGateway.h"
 #include "engine/files/StagedFile.h"
 #include "engine/messages/Message.h"
 
@@ -98,6 +99,8 @@ struct JobEnvironment {
     // The members the jobs of one run share; none: the job reads members for itself alone.
     std::shared_ptr<MemberCache> memberCache = nullptr;
     std::vector<JobStore> stores = {};
+    // The run's gateway connection for members; none: members are read one by one.
+    std::shared_ptr<MemberGateway> memberGateway = nullptr;
 };
 
 struct ChannelJobResult {

@@ -8,7 +8,9 @@
 #include <set>
 #include <thread>
 
+#include "engine/discord/DiscordApi.h"
 #include "engine/discord/Snowflake.h"
+#include "engine/discord/gateway/ConnectGateway.h"
 #include "engine/export/ChannelExportJob.h"
 #include "engine/export/PartitionLimit.h"
 #include "engine/export/documents/DocumentFormats.h"
@@ -278,10 +280,11 @@ class ChannelExport {
                     continuationWithin(file->newestMessageId(channel.id), bounds->after, bounds->before);
             }
         }
-        ChannelJobResult job = startExportJob(params,
-                                              {environment_.api, environment_.cancellation, documentDir,
-                                               std::move(observers), memberCache_, std::move(jobStores)},
-                                              onProgress, sharedReads_);
+        ChannelJobResult job =
+            startExportJob(params,
+                           {environment_.api, environment_.cancellation, documentDir, std::move(observers),
+                            memberCache_, std::move(jobStores), memberGateway_},
+                           onProgress, sharedReads_);
         outcome.warnings.insert(outcome.warnings.end(), mediaWarnings->begin(), mediaWarnings->end());
         if (job.error) {
             for (const std::unique_ptr<OutputTracker>& tracker : trackers) {
@@ -338,6 +341,15 @@ class ChannelExport {
 
     // What the run's media could not do for its pages (files that stay on the network).
     std::vector<messages::Message> mediaWarnings() const { return sharedAssets_->warnings(); }
+
+    // Closes the run's gateway connection; true when the gateway was given up during the run.
+    bool closeMemberGateway() {
+        if (!memberGateway_) {
+            return false;
+        }
+        memberGateway_->close();
+        return memberGateway_->fellBack();
+    }
 
   private:
     std::unique_ptr<OutputTracker> makeTracker(const discord::ChannelRecord& channel,
@@ -409,12 +421,26 @@ class ChannelExport {
                                          html, PLATFORM);
     }
 
+    // The gateway is a bot's road; a user token reads members one by one.
+    std::shared_ptr<MemberGateway> openedMemberGateway() const {
+        if (options_.tokenKind != discord::TokenKind::Bot || !environment_.memberGateway) {
+            return nullptr;
+        }
+        return std::make_shared<MemberGateway>([this] {
+            const discord::DiscordApi api(environment_.api, options_.token, options_.rateLimit,
+                                          options_.tokenKind, environment_.cancellation);
+            return discord::gateway::connectGateway(api, environment_.api->endpoints, options_.token,
+                                                    environment_.gatewayLimits, environment_.cancellation);
+        });
+    }
+
     const ExportOptions& options_;
     const ExportEnvironment& environment_;
     std::vector<const DocumentFormat*> formats_;
     std::string partitionLimit_;
     std::shared_ptr<SharedReads> sharedReads_ = std::make_shared<SharedReads>();
     std::shared_ptr<MemberCache> memberCache_ = std::make_shared<MemberCache>();
+    std::shared_ptr<MemberGateway> memberGateway_ = openedMemberGateway();
     ExportStateStore stateStore_;
     std::shared_ptr<SharedAssetFiles> sharedAssets_ = std::make_shared<SharedAssetFiles>();
     std::mutex storesMutex_;
@@ -532,6 +558,9 @@ class Run {
         }
         for (messages::Message& warning : exporter.mediaWarnings()) {
             result_.warnings.push_back(std::move(warning));
+        }
+        if (exporter.closeMemberGateway()) {
+            result_.warnings.push_back(messages::Message("runner.membersOneByOne"));
         }
         return std::move(result_);
     }

@@ -10,6 +10,7 @@
 
 #include "engine/discord/ApiContext.h"
 #include "engine/discord/Cancellation.h"
+#include "engine/discord/gateway/GatewayConnection.h"
 #include "engine/export/ExportOptions.h"
 #include "engine/messages/Message.h"
 
@@ -59,11 +60,15 @@ using ExportProgressCallback = std::function<void(const ExportProgress&)>;
 struct ExportEnvironment {
     std::shared_ptr<const discord::ApiContext> api;
     const discord::Cancellation* cancellation = nullptr;
+    // Whether a bot reads members in batches through Discord's gateway (else one by one).
+    bool memberGateway = true;
+    discord::gateway::GatewayLimits gatewayLimits = {};
 };
 
 // Resolves the channels, checks the output path, and exports every channel, at most
 // normalizeParallelLimit of them at once on worker threads sharing one queue and the token's
-// shared REST client. Per-channel failures are gathered, never raised.
+// shared REST client, and, for a bot, one gateway connection for members, closed when the run
+// ends. Per-channel failures are gathered, never raised.
 ExportResult runExport(const ExportOptions& options, const ExportEnvironment& environment,
                        const ExportProgressCallback& onProgress = {});
 

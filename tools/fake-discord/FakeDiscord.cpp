@@ -75,7 +75,10 @@ std::string replaceOrigin(std::string body, const std::string& origin) {
 }  // namespace
 
 struct FakeDiscord::Impl {
-    explicit Impl(World w) : world(std::move(w)), searches(world.data().pendingSearches) {
+    explicit Impl(World w)
+        : world(std::move(w)),
+          searches(world.data().pendingSearches),
+          gateway(world, [this](const GatewayEvent& event) { recordGatewayEvent(event); }) {
         signer.setEnabled(world.data().signedAttachments);
     }
 
@@ -97,6 +100,17 @@ struct FakeDiscord::Impl {
     RateLimitBuckets rateLimits;
     SearchReadiness searches;
     AttachmentSigner signer;
+    FakeGateway gateway;
+
+    void recordGatewayEvent(const GatewayEvent& event) {
+        LoggedRequest entry;
+        entry.method = "GATEWAY";
+        entry.path = "/gateway/" + event.name;
+        entry.query = event.detail;
+        entry.status = event.code;
+        entry.at = std::chrono::steady_clock::now();
+        record(std::move(entry));
+    }
 
     void install() {
         // Enough workers for benchmarks with many concurrent callers on kept-alive connections.
@@ -246,11 +260,18 @@ struct FakeDiscord::Impl {
         if (req.method != "GET" && req.method != "HEAD") {
             return errorReply(405, "405: Method Not Allowed", 0);
         }
+        const auto apiPath = std::string_view(req.path).substr(API_PREFIX.size());
+        // Where the gateway is, asked without a token as Discord allows.
+        if (apiPath == "/gateway") {
+            return {200,
+                    "application/json",
+                    boost::json::serialize(boost::json::object{{"url", gateway.origin()}}),
+                    {}};
+        }
         const auto* grant = world.grant(req.get_header_value("Authorization"));
         if (grant == nullptr) {
             return unauthorizedReply();
         }
-        const auto apiPath = std::string_view(req.path).substr(API_PREFIX.size());
         for (const auto& prefix : grant->deniedPaths) {
             if (apiPath.starts_with(prefix)) {
                 return errorReply(403, "Missing Access", 50001);
@@ -313,6 +334,7 @@ void FakeDiscord::start(int port) {
         std::lock_guard lock(impl_->mutex);
         impl_->stopping = false;
     }
+    impl_->gateway.start();
     impl_->thread = std::thread([this] { impl_->server.listen_after_bind(); });
     // Return only once the accept loop runs, so a test's first request never races the start.
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -338,6 +360,7 @@ void FakeDiscord::stop() {
     // Idle kept-alive connections would hold the workers until their time-out.
     shutDownConnections(impl_->port, std::nullopt);
     impl_->thread.join();
+    impl_->gateway.stop();
 }
 
 int FakeDiscord::port() const {
@@ -361,6 +384,14 @@ void FakeDiscord::setSearchNotReady(PendingSearch pending) {
 
 void FakeDiscord::setSignedAttachments(bool enabled) {
     impl_->signer.setEnabled(enabled);
+}
+
+void FakeDiscord::configureGateway(GatewayConfig config) {
+    impl_->gateway.configure(config);
+}
+
+std::string FakeDiscord::gatewayOrigin() const {
+    return impl_->gateway.origin();
 }
 
 void FakeDiscord::setRateLimits(RateLimitConfig config) {

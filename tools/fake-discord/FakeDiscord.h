@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "tools/fake-discord/FakeGateway.h"
 #include "tools/fake-discord/World.h"
 
 namespace sw::fake {
@@ -40,6 +41,8 @@ struct ScriptedResponse {
     }
 };
 
+// Gateway events are logged too, with the method "GATEWAY", the path "/gateway/<event>" (see
+// GatewayEvent), its detail as the query and a close's code as the status.
 struct LoggedRequest {
     std::string method, path, query;  // path without query, as sent; query without '?'
     std::vector<std::pair<std::string, std::string>> headers;
@@ -52,6 +55,9 @@ struct LoggedRequest {
 struct RateLimitConfig {  // per-route bucket emulation; off by default
     bool enabled = false;
     int limit = 50;  // requests per window per token and route bucket (route with channel or guild id)
+    // Requests per window on the member route (/guilds/{id}/members/{user}, all users of a guild
+    // in one bucket); 0 = `limit`.
+    int memberLimit = 0;
     double resetAfterSeconds = 1.0;
     // Requests per second per token over all routes before a global 429; 0 = no global limit.
     int globalLimit = 0;
@@ -97,6 +103,9 @@ class FakeDiscord {
     // service resumes.
     void script(std::string pathPrefix, std::vector<ScriptedResponse> responses);
     void setRateLimits(RateLimitConfig config);
+    // The gateway, served on its own origin from start() on; GET /api/v10/gateway names it.
+    void configureGateway(GatewayConfig config);
+    std::string gatewayOrigin() const;  // "ws://127.0.0.1:<port>"
     // The channel's next `answers` thread searches get 202 "index not ready" (as the world
     // file's `search_not_ready` sets up); 0 answers makes the index ready.
     void setSearchNotReady(PendingSearch pending);

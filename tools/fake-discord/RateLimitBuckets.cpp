@@ -108,7 +108,9 @@ std::optional<Reply> RateLimitBuckets::admit(const std::string& token, const std
     auto& window = buckets_[token + "\n" + route];
     openWindow(window, length);
     const auto resetAfter = secondsBetween(now, window.resetAt);
-    const bool over = window.used >= config_.limit;
+    const int limit =
+        config_.memberLimit > 0 && route.ends_with("/members/{id}") ? config_.memberLimit : config_.limit;
+    const bool over = window.used >= limit;
     const bool shared = !over && config_.sharedEvery > 0 && ++sharedCounts_[route] % config_.sharedEvery == 0;
     if (!over && !shared) {
         ++window.used;
@@ -117,8 +119,8 @@ std::optional<Reply> RateLimitBuckets::admit(const std::string& token, const std
         std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count() +
         resetAfter;
     const std::vector<std::pair<std::string, std::string>> bucketHeaders = {
-        {"x-ratelimit-limit", std::to_string(config_.limit)},
-        {"x-ratelimit-remaining", std::to_string(config_.limit - window.used)},
+        {"x-ratelimit-limit", std::to_string(limit)},
+        {"x-ratelimit-remaining", std::to_string(limit - window.used)},
         {"x-ratelimit-reset", seconds(wallReset)},
         {"x-ratelimit-reset-after", seconds(resetAfter)},
         {"x-ratelimit-bucket", bucketHash(route)}};

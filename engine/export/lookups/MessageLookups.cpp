@@ -6,10 +6,11 @@
 namespace sw::exporter {
 
 MessageLookups::MessageLookups(ExportContext& context, const discord::DiscordApi& api,
-                               std::shared_ptr<MemberCache> members)
+                               std::shared_ptr<MemberCache> members, std::shared_ptr<MemberGateway> gateway)
     : context_(context),
       api_(api),
-      memberCache_(members ? std::move(members) : std::make_shared<MemberCache>()) {}
+      memberCache_(members ? std::move(members) : std::make_shared<MemberCache>()),
+      gateway_(std::move(gateway)) {}
 
 void MessageLookups::runAll(const std::vector<std::function<void()>>& reads) {
     if (reads.size() == 1) {
@@ -26,6 +27,44 @@ void MessageLookups::runAll(const std::vector<std::function<void()>>& reads) {
             read.get();
         }
     }
+}
+
+std::vector<MemberAnswer> MessageLookups::readMemberBatch(const std::string& guildId,
+                                                          const std::vector<std::string>& userIds) const {
+    if (!gateway_ || userIds.size() <= FEW_MEMBERS) {
+        return readMembersOneByOne(guildId, userIds);
+    }
+    std::vector<MemberAnswer> answers(userIds.size());
+    std::unordered_map<std::string, std::size_t> positions;
+    for (std::size_t i = 0; i < userIds.size(); ++i) {
+        positions.emplace(userIds[i], i);
+    }
+    std::vector<bool> answered(userIds.size(), false);
+    if (std::optional<discord::gateway::GatewayMembers> read = gateway_->read(guildId, userIds)) {
+        for (model::Member& member : read->members) {
+            const std::size_t at = positions.at(member.user->id);
+            answered[at] = true;
+            answers[at].member = std::move(member);
+        }
+        for (const std::string& id : read->notFound) {
+            const std::size_t at = positions.at(id);
+            answered[at] = true;
+            answers[at].absent = true;
+        }
+    }
+    std::vector<std::string> rest;
+    for (std::size_t i = 0; i < userIds.size(); ++i) {
+        if (!answered[i]) {
+            rest.push_back(userIds[i]);
+        }
+    }
+    std::vector<MemberAnswer> restAnswers = readMembersOneByOne(guildId, rest);
+    for (std::size_t i = 0, r = 0; i < userIds.size(); ++i) {
+        if (!answered[i]) {
+            answers[i] = std::move(restAnswers[r++]);
+        }
+    }
+    return answers;
 }
 
 std::vector<MemberAnswer> MessageLookups::readMembersOneByOne(const std::string& guildId,
@@ -56,7 +95,7 @@ std::vector<std::optional<model::Member>> MessageLookups::members(const std::str
     if (!unknown.empty()) {
         const std::vector<MemberAnswer> answers = memberCache_->members(
             guildId, unknown, [this](const std::string& guild, const std::vector<std::string>& ids) {
-                return readMembersOneByOne(guild, ids);
+                return readMemberBatch(guild, ids);
             });
         for (std::size_t i = 0; i < unknown.size(); ++i) {
             jobMembers_[unknown[i]] = answers[i].member;

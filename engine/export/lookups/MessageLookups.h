@@ -9,6 +9,7 @@
 #include "engine/discord/DiscordApi.h"
 #include "engine/export/ExportContext.h"
 #include "engine/export/lookups/MemberCache.h"
+#include "engine/export/lookups/MemberGateway.h"
 #include "engine/model/Message.h"
 
 namespace sw::exporter {
@@ -27,10 +28,14 @@ class MessageLookups {
     // At most this many pages of users per reaction and kind (a million users); a server that
     // pages on without end is not followed further.
     static constexpr std::size_t MAX_REACTION_USER_PAGES = 10000;
+    // A batch of more unknown members than this goes through the gateway, when there is one.
+    static constexpr std::size_t FEW_MEMBERS = 3;
 
-    // Without `members`, the job's lookups keep a cache of their own.
+    // Without `members`, the job's lookups keep a cache of their own; without `gateway`, members
+    // are read one by one.
     MessageLookups(ExportContext& context, const discord::DiscordApi& api,
-                   std::shared_ptr<MemberCache> members = nullptr);
+                   std::shared_ptr<MemberCache> members = nullptr,
+                   std::shared_ptr<MemberGateway> gateway = nullptr);
 
     // Reads in one batch the members that populateMentions (with `mentions`) and readMembers (with
     // `authors`) will want for these messages, so that a page costs one batch rather than a read
@@ -53,6 +58,9 @@ class MessageLookups {
     // has not been answered yet.
     std::vector<std::optional<model::Member>> members(const std::string& guildId,
                                                       const std::vector<std::string>& userIds);
+    // Many users through the gateway, and those it did not answer one by one.
+    std::vector<MemberAnswer> readMemberBatch(const std::string& guildId,
+                                              const std::vector<std::string>& userIds) const;
     // One member read per user, side by side.
     std::vector<MemberAnswer> readMembersOneByOne(const std::string& guildId,
                                                   const std::vector<std::string>& userIds) const;
@@ -71,6 +79,7 @@ class MessageLookups {
     ExportContext& context_;
     const discord::DiscordApi& api_;
     std::shared_ptr<MemberCache> memberCache_;
+    std::shared_ptr<MemberGateway> gateway_;
     std::unordered_map<std::string, std::optional<model::Member>> jobMembers_;
 };
 

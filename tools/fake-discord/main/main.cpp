@@ -75,6 +75,11 @@ int main(int argc, char** argv) {
     auto* limitOption =
         app.add_option("--rate-limit", given.limit, "Emulate per-route limits: requests per window")
             ->check(CLI::PositiveNumber);
+    auto* memberLimitOption =
+        app.add_option("--member-limit", given.memberLimit,
+                       "Requests per window on the member route (/guilds/{id}/members/{user}); default: "
+                       "--rate-limit's")
+            ->check(CLI::PositiveNumber);
     auto* resetOption =
         app.add_option("--rate-reset", given.resetAfterSeconds, "Length of a rate-limit window in seconds")
             ->check(CLI::PositiveNumber);
@@ -102,6 +107,20 @@ int main(int argc, char** argv) {
     app.add_option("--request-log", requestLogFile,
                    "Append one line per request to FILE: seconds since start, status, 429 scope "
                    "(\"-\" for none, \"edge\" for the edge's), path");
+    sw::fake::GatewayConfig gateway;
+    app.add_flag("--refuse-gateway", gateway.refuse, "Refuse every WebSocket handshake of the gateway");
+    app.add_option("--gateway-drop-at", gateway.dropAtRequest,
+                   "Drop the gateway connection when the Nth member request arrives (once; 0 = never)")
+        ->check(CLI::NonNegativeNumber);
+    app.add_option("--gateway-member-limit", gateway.memberRequestLimit,
+                   "Member requests per guild and connection per --gateway-member-window before RATE_LIMITED "
+                   "(0 = none)")
+        ->check(CLI::NonNegativeNumber);
+    app.add_option("--gateway-member-window", gateway.memberRequestWindowSeconds,
+                   "Window of --gateway-member-limit in seconds")
+        ->check(CLI::PositiveNumber);
+    app.add_flag("--gateway-requires-members-intent", gateway.requireMembersIntent,
+                 "Close member requests of sessions without the GUILD_MEMBERS intent with 4014");
     bool unsignedAttachments = false;
     app.add_flag("--unsigned-attachments", unsignedAttachments,
                  "Serve attachment addresses unsigned and the CDN's attachments without a signature");
@@ -139,6 +158,7 @@ int main(int argc, char** argv) {
         }
         auto limits = rateLimits(realisticLimits, given,
                                  {{limitOption, &RateLimitConfig::limit},
+                                  {memberLimitOption, &RateLimitConfig::memberLimit},
                                   {globalOption, &RateLimitConfig::globalLimit},
                                   {sharedOption, &RateLimitConfig::sharedEvery},
                                   {edgeOption, &RateLimitConfig::edgeEvery},
@@ -148,6 +168,7 @@ int main(int argc, char** argv) {
                                   {invalidWindowOption, &RateLimitConfig::invalidRequestWindowSeconds}});
         limits.enabled = realisticLimits || limitOption->count() > 0 || limits.globalLimit > 0;
         server.setRateLimits(limits);
+        server.configureGateway(gateway);
         // Nothing here reads the in-memory request log (--request-log writes requests out): keep none.
         server.setRequestLogLimit(0);
         server.onWarning(
