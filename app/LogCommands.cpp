@@ -20,7 +20,9 @@ void registerLogCommands(CommandTable& table, const AppServices& services) {
         const auto folder = AppFolders::logFolder(UserFolders::fromSystem());
         std::error_code ignored;
         std::filesystem::create_directories(folder, ignored);
-        openFolderOf(folder, platform);
+        CommandResult opened = openFolderOf(folder, platform);
+        if (!opened.ok())
+            return opened;
         return CommandResult::success(json::string(pathToText(folder)));
     });
 }

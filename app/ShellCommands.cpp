@@ -55,13 +55,18 @@ fs::path withoutTrailingSeparators(const fs::path& path) {
 
 }  // namespace
 
-void openFolderOf(const fs::path& path, PlatformServices& platform) {
+CommandResult folderNotOpened(const fs::path& folder) {
+    return CommandResult::failure(messages::Message("host.folderNotOpened", {{"path", pathToText(folder)}}));
+}
+
+CommandResult openFolderOf(const fs::path& path, PlatformServices& platform) {
     const fs::path item = withoutTrailingSeparators(path);
     const fs::path folder = isFolder(item) || !item.has_parent_path() ? item : item.parent_path();
     // The system opener runs what it is given; only folders go to it, never a file. A folder that
     // does not exist is handed over all the same: the file manager shows its default view.
-    if (isOpenableAsFolder(folder))
-        platform.openFolder(pathToText(folder));
+    if (isOpenableAsFolder(folder) && !platform.openFolder(pathToText(folder)))
+        return folderNotOpened(folder);
+    return CommandResult::success();
 }
 
 void registerShellCommands(CommandTable& table, const AppServices& services) {
@@ -80,12 +85,11 @@ void registerShellCommands(CommandTable& table, const AppServices& services) {
         if (!error && !isOpenableAsFolder(absolute.parent_path()))
             return CommandResult::success();
         if (!platform.revealItem(pathToText(path)))
-            return CommandResult::failure(messages::Message("host.fileManagerFailed"));
+            return folderNotOpened(error ? path.parent_path() : absolute.parent_path());
         return CommandResult::success();
     });
     table.add("open_dir", {{"path", ArgType::String}}, [&platform](const json::object& args) {
-        openFolderOf(expandUserPath(args.at("path").as_string(), UserFolders::fromSystem()), platform);
-        return CommandResult::success();
+        return openFolderOf(expandUserPath(args.at("path").as_string(), UserFolders::fromSystem()), platform);
     });
 }
 

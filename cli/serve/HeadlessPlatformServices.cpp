@@ -9,7 +9,11 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <condition_variable>
 #include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <thread>
 
 #include "app/OpenableFolder.h"
@@ -19,9 +23,16 @@ extern char** environ;
 namespace sw::serve {
 namespace {
 
-// Starts xdg-open with one argument, never through a shell. The child is reaped in the background
-// because xdg-open may wait for the program it started.
-bool xdgOpen(const std::string& target) {
+// The exit status of a started opener, handed from the thread that reaps it.
+struct OpenerExit {
+    std::mutex mutex;
+    std::condition_variable ended;
+    std::optional<int> status;
+};
+
+// Starts xdg-open with one argument, never through a shell; the child's id, or none when it could
+// not be started.
+std::optional<pid_t> startXdgOpen(const std::string& target) {
     std::string program = "xdg-open";
     std::string argument = target;
     std::array<char*, 3> argv{program.data(), argument.data(), nullptr};
@@ -48,12 +59,8 @@ bool xdgOpen(const std::string& target) {
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     if (error != 0)
-        return false;
-    std::thread([child] {
-        int status = 0;
-        waitpid(child, &status, 0);
-    }).detach();
-    return true;
+        return std::nullopt;
+    return child;
 }
 
 bool hasOpenableScheme(const std::string& url) {
@@ -77,6 +84,27 @@ std::string absoluteFolder(const std::string& path) {
 }
 
 }  // namespace
+
+// The child is reaped in the background, because xdg-open may wait for the program it started.
+bool HeadlessPlatformServices::xdgOpen(const std::string& target) const {
+    const std::optional<pid_t> child = startXdgOpen(target);
+    if (!child)
+        return false;
+    auto exit = std::make_shared<OpenerExit>();
+    std::thread([pid = *child, exit] {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        {
+            std::lock_guard lock(exit->mutex);
+            exit->status = status;
+        }
+        exit->ended.notify_all();
+    }).detach();
+    std::unique_lock lock(exit->mutex);
+    if (!exit->ended.wait_for(lock, openerVerdictWait_, [&exit] { return exit->status.has_value(); }))
+        return true;
+    return WIFEXITED(*exit->status) && WEXITSTATUS(*exit->status) == 0;
+}
 
 std::optional<std::string> HeadlessPlatformServices::pickFolder(const std::string&, const std::string&) {
     return std::nullopt;

@@ -98,11 +98,11 @@ class FakePlatform : public PlatformServices {
     }
     bool openFolder(const std::string& path) override {
         openedFolders.push_back(path);
-        return true;
+        return fileManagerWorks;
     }
     bool revealItem(const std::string& path) override {
         revealedItems.push_back(path);
-        return revealWorks;
+        return fileManagerWorks;
     }
 
     struct PickerCall {
@@ -115,7 +115,7 @@ class FakePlatform : public PlatformServices {
     std::vector<std::string> openedUrls;
     std::vector<std::string> openedFolders;
     std::vector<std::string> revealedItems;
-    bool revealWorks = true;
+    bool fileManagerWorks = true;
 };
 
 // Secrets in memory; reads, writes and removals can be made to fail as a locked store's do.

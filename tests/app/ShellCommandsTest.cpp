@@ -77,8 +77,16 @@ TEST(OpenDirAndReveal, HandTheRightFolderToTheFileManager) {
     EXPECT_EQ(app.value("reveal_in_folder", json::object{{"path", "~/out/run-me.sh/x"}}),
               json::value(nullptr));
     EXPECT_EQ(app.platform.revealedItems, std::vector<std::string>{(home / "out/run-me.sh").string()});
-    app.platform.revealWorks = false;
-    const auto failed = app.call("reveal_in_folder", json::object{{"path", "~/out/a.html"}});
-    ASSERT_FALSE(failed.ok());
-    EXPECT_EQ(failed.error().rfind("打开文件夹失败: ", 0), 0u) << failed.error();
+
+    // When the file manager cannot be started, the answer names the folder to open by hand.
+    app.platform.fileManagerWorks = false;
+    const std::string byHand = "打开文件夹失败: the file manager could not be started。请自行打开：";
+    for (const char* command : {"reveal_in_folder", "open_dir"}) {
+        const auto failed = app.call(command, json::object{{"path", "~/out/a.html"}});
+        ASSERT_FALSE(failed.ok()) << command;
+        EXPECT_EQ(failed.error(), byHand + (home / "out").string()) << command;
+    }
+    const auto logs = app.call("open_log_dir", json::object{});
+    ASSERT_FALSE(logs.ok());
+    EXPECT_EQ(logs.error().rfind(byHand + home.string(), 0), 0u) << logs.error();
 }

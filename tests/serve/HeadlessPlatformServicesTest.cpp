@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -22,16 +23,21 @@ namespace {
 // the one the shell was started with.
 class FakeXdgOpen {
   public:
-    FakeXdgOpen() {
+    // A failing stand-in records nothing and ends as xdg-open does when no program can open the
+    // item (status 3).
+    explicit FakeXdgOpen(bool fails = false) {
         ::mkfifo(record_.c_str(), 0600);
-        std::ofstream(folder_ / "xdg-open")
-            << "#!/bin/sh\n"
-            << "{\n"
-            << "  echo \"$1\"\n"
-            << "  while IFS= read -r line; do\n"
-            << "    case \"$line\" in SigBlk:*|SigIgn:*) echo \"$line\" ;; esac\n"
-            << "  done < /proc/$$/status\n"
-            << "} > \"" << record_.string() << "\"\n";
+        if (fails)
+            std::ofstream(folder_ / "xdg-open") << "#!/bin/sh\nexit 3\n";
+        else
+            std::ofstream(folder_ / "xdg-open")
+                << "#!/bin/sh\n"
+                << "{\n"
+                << "  echo \"$1\"\n"
+                << "  while IFS= read -r line; do\n"
+                << "    case \"$line\" in SigBlk:*|SigIgn:*) echo \"$line\" ;; esac\n"
+                << "  done < /proc/$$/status\n"
+                << "} > \"" << record_.string() << "\"\n";
         fs::permissions(folder_ / "xdg-open", fs::perms::owner_all);
         const char* path = std::getenv("PATH");
         savedPath_ = path ? path : "";
@@ -70,9 +76,12 @@ std::optional<unsigned long long> signalSet(const std::string& record, const std
 
 }  // namespace
 
+// The stand-in waits for the test to read its record, so its verdict is not waited for.
+constexpr std::chrono::milliseconds NO_VERDICT_WAIT{0};
+
 TEST(HeadlessPlatformServices, HandsFoldersAndMissingPathsToTheOpenerButNeverAFile) {
     FakeXdgOpen xdgOpen;
-    sw::serve::HeadlessPlatformServices platform;
+    sw::serve::HeadlessPlatformServices platform(NO_VERDICT_WAIT);
     for (const std::string& file :
          {xdgOpen.script().string(), xdgOpen.script().string() + "/", (xdgOpen.script() / "x").string()}) {
         EXPECT_FALSE(platform.openFolder(file)) << file;
@@ -88,7 +97,7 @@ TEST(HeadlessPlatformServices, HandsFoldersAndMissingPathsToTheOpenerButNeverAFi
 
 TEST(HeadlessPlatformServices, StartsTheOpenerWithTheOrdinarySignalDefaults) {
     FakeXdgOpen xdgOpen;
-    sw::serve::HeadlessPlatformServices platform;
+    sw::serve::HeadlessPlatformServices platform(NO_VERDICT_WAIT);
 
     // As in serve mode: stop signals blocked, SIGPIPE ignored.
     sigset_t stop;
@@ -112,4 +121,12 @@ TEST(HeadlessPlatformServices, StartsTheOpenerWithTheOrdinarySignalDefaults) {
         (1ull << (SIGINT - 1)) | (1ull << (SIGTERM - 1)) | (1ull << (SIGPIPE - 1));
     EXPECT_EQ(*blocked & ours, 0u) << record;
     EXPECT_EQ(*ignored & ours, 0u) << record;
+}
+
+TEST(HeadlessPlatformServices, SaysSoWhenTheOpenerFails) {
+    FakeXdgOpen xdgOpen(true);
+    // The failing opener ends at once; the wait only has to outlast a busy machine.
+    sw::serve::HeadlessPlatformServices platform(std::chrono::minutes(2));
+    EXPECT_FALSE(platform.openFolder(xdgOpen.folder().string()));
+    EXPECT_FALSE(platform.revealItem((xdgOpen.folder() / "a.html").string()));
 }
