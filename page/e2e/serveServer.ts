@@ -18,14 +18,18 @@ export interface ServeProcess {
 
 /**
  * Starts `scrollwise-cli serve` (with any further options of serve) with its own empty home, and with the relay's outgoing requests
- * sent to a closed loopback port, so that nothing the page does can reach another machine.
+ * sent to a closed loopback port, so that nothing the page does can reach another machine. `env.PATH`
+ * replaces the search path, e.g. to put a stand-in for a system program first.
  */
-export async function startServe(serveArgs: string[] = []): Promise<ServeProcess> {
+export async function startServe(
+  serveArgs: string[] = [],
+  env: { PATH?: string } = {},
+): Promise<ServeProcess> {
   const home = mkdtempSync(join(tmpdir(), 'scrollwise-e2e-'))
   const deadProxy = 'http://127.0.0.1:9'
   const child: ChildProcess = spawn(process.env.SCROLLWISE_CLI ?? DEFAULT_CLI, ['serve', ...serveArgs], {
     env: {
-      PATH: process.env.PATH,
+      PATH: env.PATH ?? process.env.PATH,
       HOME: home,
       XDG_CONFIG_HOME: join(home, 'config'),
       XDG_STATE_HOME: join(home, 'state'),

@@ -111,9 +111,8 @@ test('a custom range set in the calendar exports HTML and CSV into a folder', as
 
   await page.getByTestId('output-path').fill(outDir)
   // Two formats from one download of each channel.
-  await page.getByRole('checkbox', { name: 'HTML (Dark)' }).check({ force: true })
-  await page.getByRole('checkbox', { name: 'CSV' }).check({ force: true })
-  await page.getByRole('checkbox', { name: 'Text' }).uncheck({ force: true })
+  await page.getByRole('radio', { name: 'HTML (Dark)' }).check({ force: true })
+  await page.getByTestId('further-formats').getByText('CSV', { exact: true }).click()
   await page.getByTestId('export-button').click()
   const result = page.getByTestId('export-result')
   await expect(result).toBeVisible({ timeout: 90_000 })
@@ -137,6 +136,8 @@ test('a long export can be cancelled and says what was finished', async () => {
   await expect(page.getByTestId('export-progress')).toBeHidden({ timeout: 30_000 })
   await expect(page.getByTestId('export-result')).toBeVisible()
   await expect(page.getByTestId('export-alert')).toContainText('cancelled')
+  // The result says the export was cancelled, not that it completed.
+  await expect(page.getByTestId('export-outcome')).toContainText('Export cancelled')
   await page.getByTestId('nav-settings').click()
   await page.getByTestId('thread-None').click()
   await page.getByTestId('nav-home').click()
@@ -163,7 +164,7 @@ test('the interface switches language and theme, and keeps them after a reload',
   await page.waitForTimeout(600) // the settings are saved 400 ms after the last change
   await page.reload()
   await expect(page.locator('html')).toHaveAttribute('data-theme', 'dark')
-  await expect(page.getByRole('checkbox', { name: 'HTML (Dark)' })).toBeChecked()
+  await expect(page.getByRole('radio', { name: 'HTML (Dark)' })).toBeChecked()
   await expect(page.getByRole('checkbox', { name: 'CSV' })).toBeChecked()
   await expect(page.getByRole('checkbox', { name: 'Text' })).not.toBeChecked()
   await expect(page.getByTestId('output-path')).toHaveValue(outDir)

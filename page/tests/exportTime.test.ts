@@ -82,7 +82,8 @@ describe('presets', () => {
     const exportState = useExportStore()
     const now = new Date(2024, 2, 15, 15, 4, 5)
     const range = useTimeRange(exportState, () => now)
-    range.error.value = 'stale'
+    range.check()
+    expect(range.error.value).not.toBe('')
     range.applyPreset(preset)
     expect(`${exportState.rangeStart} ${exportState.rangeStartTime}`).toBe(start)
     expect(`${exportState.rangeEnd} ${exportState.rangeEndTime}`).toBe('2024/03/15 15:04:05')

@@ -57,9 +57,10 @@ describe('Home view', () => {
     // Catalogue order, not the order of choice.
     expect((options.selectedChannels as { id: string }[]).map((c) => c.id)).toEqual(['11', '12'])
     expect(wrapper.find('[data-testid="export-result"]').text()).toContain('1,234,567 messages written')
-    expect(wrapper.find('[data-testid="export-alert"]').text()).toContain(
-      '1 channel(s) failed to export ：general：没有消息',
-    )
+    // A warning is not a failed channel.
+    const alert = wrapper.find('[data-testid="export-alert"]')
+    expect(alert.find('strong').text()).toBe('⚠ 1 warning(s)')
+    expect(alert.findAll('li').map((li) => li.text())).toEqual(['general：没有消息'])
     expect(useSnackbar().state).toMatchObject({ text: 'Export complete: 1 file(s)', kind: 'ok' })
     expect(exportState.exporting).toBe(false)
     wrapper.unmount()
@@ -148,7 +149,7 @@ describe('Home view', () => {
     chip.remove()
   })
 
-  it('checks several formats, follows the first with the file extension, and exports them all', async () => {
+  it('chooses one format the path follows, writes further ones beside it, and exports them all', async () => {
     const { wrapper, exportState, invoke } = await mountHome(async () => ({
       files: [],
       count: 0,
@@ -156,54 +157,87 @@ describe('Home view', () => {
       errors: [],
     }))
     exportState.outputPath = '/out/chat.txt'
-    const box = (format: string) =>
-      wrapper.findAll('input[type="checkbox"]').find((r) => r.element.getAttribute('value') === format)!
-    await box('JSON').setValue(true)
-    expect(exportState.formats).toEqual(['Text', 'JSON'])
-    expect(wrapper.find('[data-testid="formats-hint"]').text()).toContain('2')
-    expect(exportState.outputPath).toBe('/out/chat.txt')
-    await box('Text').setValue(false)
+    const input = (group: string, format: string) =>
+      wrapper
+        .find(`[data-testid="${group}"]`)
+        .findAll('input')
+        .find((r) => r.element.getAttribute('value') === format)
+    const further = () =>
+      wrapper
+        .find('[data-testid="further-formats"]')
+        .findAll('input')
+        .map((r) => r.element.value)
+    await input('format-choice', 'JSON')!.setValue(true)
     expect(exportState.formats).toEqual(['JSON'])
     expect(exportState.outputPath).toBe('/out/chat.json')
-    expect(exportState.format).toBe('JSON')
     expect(exportState.pathTouched).toBe(false)
-    // The last format stays checked; the two HTML themes would write the same file.
-    await box('JSON').setValue(false)
-    expect(exportState.formats).toEqual(['JSON'])
-    expect(useSnackbar().state).toMatchObject({ text: 'Keep at least one format checked.', kind: 'warn' })
-    await box('HTML (Dark)').setValue(true)
-    await box('HTML (Light)').setValue(true)
-    expect(exportState.formats).toEqual(['HTML (Light)', 'JSON'])
-    expect(exportState.format).toBe('HTML (Light)')
+    expect(further()).not.toContain('JSON')
+
+    await input('further-formats', 'Text')!.setValue(true)
+    await input('further-formats', 'HTML (Dark)')!.setValue(true)
+    expect(exportState.formats).toEqual(['JSON', 'Text', 'HTML (Dark)'])
+    expect(wrapper.find('[data-testid="formats-hint"]').text()).toContain('3')
+    expect(exportState.outputPath).toBe('/out/chat.json')
+
+    // The export format changes alone; a further format that would write the same file goes.
+    await input('format-choice', 'HTML (Light)')!.setValue(true)
+    expect(exportState.formats).toEqual(['HTML (Light)', 'Text'])
+    expect(exportState.outputPath).toBe('/out/chat.html')
+    expect(further()).not.toContain('HTML (Dark)')
 
     await wrapper.find('[data-testid="export-button"]').trigger('click')
     await flushPromises()
     const [, args] = invoke.mock.calls.find(([name]) => name === 'export_run')!
-    expect(args.options).toMatchObject({ format: 'HTML (Light)', formats: ['HTML (Light)', 'JSON'] })
+    expect(args.options).toMatchObject({ format: 'HTML (Light)', formats: ['HTML (Light)', 'Text'] })
     wrapper.unmount()
   })
-  it('cancels a running export and lists what was finished and what was cancelled', async () => {
-    let finish: (value: unknown) => void = () => {}
-    const { wrapper, invoke } = await mountHome((name) =>
-      name === 'export_run' ? new Promise((resolve) => (finish = resolve)) : Promise.resolve(null),
-    )
-    await wrapper.find('[data-testid="export-button"]').trigger('click')
-    await flushPromises()
-    await wrapper.find('[data-testid="cancel-export"]').trigger('click')
-    expect(invoke.mock.calls.some(([name]) => name === 'export_cancel')).toBe(true)
-    finish({
-      files: ['/out/general.txt'],
-      count: 12,
-      warnings: [],
-      errors: [],
-      cancelled: true,
-      cancelledChannels: ['random'],
-    })
-    await flushPromises()
-    expect(wrapper.find('[data-testid="export-progress"]').exists()).toBe(false)
-    expect(wrapper.find('[data-testid="export-result"]').text()).toContain('/out/general.txt')
-    expect(wrapper.find('[data-testid="export-alert"]').text()).toContain('random: cancelled')
-    expect(useSnackbar().state).toMatchObject({ text: '1 channel(s) failed to export', kind: 'warn' })
-    wrapper.unmount()
-  })
+  it.each([
+    [
+      'a cancel',
+      {
+        files: ['/out/general.txt'],
+        count: 12,
+        errors: ['a: refused', 'b: refused'],
+        cancelledChannels: ['c', 'd'],
+      },
+      '⚠ 2 channel(s) failed to export · 2 channel(s) cancelled',
+      ['a: refused', 'b: refused', 'c: cancelled', 'd: cancelled'],
+      { text: '2 channel(s) failed to export', kind: 'err' },
+    ],
+    [
+      'a cancel with no failure',
+      { files: ['/out/general.txt'], count: 12, errors: [], cancelledChannels: ['random'] },
+      '⚠ 1 channel(s) cancelled',
+      ['random: cancelled'],
+      { text: 'Export cancelled: 1 file(s) written', kind: 'warn' },
+    ],
+  ])(
+    'says %s in the result, counts alike in the alert and the snackbar, and lists every channel',
+    async (_, answer, heading, entries, snack) => {
+      let finish: (value: unknown) => void = () => {}
+      const { wrapper, invoke } = await mountHome((name) =>
+        name === 'export_run' ? new Promise((resolve) => (finish = resolve)) : Promise.resolve(null),
+      )
+      await wrapper.find('[data-testid="export-button"]').trigger('click')
+      await flushPromises()
+      await wrapper.find('[data-testid="cancel-export"]').trigger('click')
+      expect(invoke.mock.calls.some(([name]) => name === 'export_cancel')).toBe(true)
+      finish({ ...answer, warnings: [], cancelled: true })
+      await flushPromises()
+      expect(wrapper.find('[data-testid="export-progress"]').exists()).toBe(false)
+      expect(wrapper.find('[data-testid="export-outcome"]').text()).toBe(
+        '⏹ Export cancelled · 12 messages written',
+      )
+      expect(wrapper.find('[data-testid="export-result"]').text()).toContain('/out/general.txt')
+      const alert = wrapper.find('[data-testid="export-alert"]')
+      expect(alert.find('strong').text()).toBe(heading)
+      // Past three entries the list is collapsed until asked.
+      const shown = () => alert.findAll('li').map((li) => li.text())
+      expect(shown()).toEqual(entries.slice(0, 3))
+      if (entries.length > 3) await alert.find('[data-testid="export-alert-more"]').trigger('click')
+      expect(shown()).toEqual(entries)
+      expect(useSnackbar().state).toMatchObject(snack)
+      wrapper.unmount()
+    },
+  )
 })

@@ -2,6 +2,7 @@ import { afterEach, describe, expect, it } from 'vitest'
 import {
   LANGUAGE_CODES,
   LANGUAGES,
+  MORE_LANGUAGES,
   currentLang,
   detectSystemLanguage,
   loadMessageTable,
@@ -31,9 +32,11 @@ const CATALOGUE_ORDER = [
 ]
 
 describe('message tables', () => {
-  it('hold the 34 languages in catalogue order, and every offered language has one', () => {
+  it('hold the 34 languages in catalogue order, and every table is offered under its own name', () => {
     expect(Object.keys(MESSAGES)).toEqual(CATALOGUE_ORDER)
-    for (const { code } of LANGUAGES) expect(MESSAGES).toHaveProperty([code])
+    const offered = [...LANGUAGES, ...MORE_LANGUAGES]
+    expect(offered.map(({ code }) => code).sort()).toEqual([...CATALOGUE_ORDER].sort())
+    for (const { code, label } of offered) expect(label, code).not.toBe(code)
   })
 
   it.each(Object.keys(MESSAGES).filter((code) => code !== 'en'))(

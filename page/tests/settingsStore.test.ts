@@ -79,6 +79,7 @@ describe('settings document', () => {
     const cases: [unknown, string[]][] = [
       [{ fmt: 'CSV', formats: ['JSON', 'CSV', 'PDF', 3] }, ['CSV', 'JSON']], // unknown names dropped
       [{ fmt: 'JSON', formats: ['Text', 'JSON'] }, ['JSON']], // not led by the format: not ours
+      [{ fmt: 'JSON', formats: ['JSON', 'Text'] }, ['JSON', 'Text']], // the format, then further ones
       [{ fmt: 'JSON' }, ['JSON']], // saved before lists were kept
       [{ fmt: 'CSV', settings: { format: 'JSON' } }, ['CSV']], // Home's format before the Settings default
     ]

@@ -64,6 +64,11 @@ export function commandErrorText(reason: unknown): unknown {
   return isEngineMessage(errorEntry) ? translateMessage(errorEntry) : error
 }
 
+/** The text a failed command gave, or `fallback` when it gave none. */
+export function hostFailureText(reason: unknown, fallback: string): string {
+  return typeof reason === 'string' && reason.trim() !== '' ? reason : fallback
+}
+
 /** Subscribes to a host event with its typed payload; false when the page runs outside the host. */
 export function onHostEvent<Event extends keyof HostEventMap>(
   event: Event,

@@ -3,7 +3,7 @@
 import type { ConnectionRecord, StoreWrites } from '../bridge/commands'
 import { invoke } from '../bridge/hostBridge'
 import type { AccountStore } from '../stores/account'
-import { translate, translateMessage } from '../i18n'
+import { translate, translateMessage, type EngineMessage } from '../i18n'
 
 const WRITABLE = [
   'token',
@@ -19,6 +19,8 @@ const WRITABLE = [
 export interface ConnectResult {
   ok: boolean
   error?: string
+  /** The engine's message behind `error`, for a view that words it again after a language change. */
+  errorEntry?: EngineMessage
 }
 
 export async function forgetToken(token: string): Promise<void> {
@@ -52,10 +54,9 @@ export async function connectWithToken(
   applyWrites(account, answer.store ?? {})
   if (!answer.ok) {
     account.connected = false
-    return {
-      ok: false,
-      error: answer.errorEntry ? translateMessage(answer.errorEntry) : (answer.error ?? ''),
-    }
+    if (answer.errorEntry)
+      return { ok: false, error: translateMessage(answer.errorEntry), errorEntry: answer.errorEntry }
+    return { ok: false, error: answer.error ?? '' }
   }
   return { ok: true }
 }

@@ -1,8 +1,8 @@
-// The formats checked in Home: several may be exported from one download, each channel then getting
-// one file per format. The list keeps the format table's order; its first format is the one the
-// output path's extension follows. The two HTML themes write the same ".html" file, so checking one
-// unchecks the other.
-import { FORMATS } from './formats'
+// The formats chosen in Home: one export format, whose extension the output path follows, and any
+// further formats written from the same download ("also write"), each channel then getting one file
+// per format. The list holds the format first, then the further ones in table order. The two HTML
+// themes write the same ".html" file, so the list holds at most one of them.
+import { FORMATS, type FormatLabel } from './formats'
 
 const isHtml = (format: string) => format.startsWith('HTML')
 
@@ -11,24 +11,31 @@ function inTableOrder(formats: Iterable<string>): string[] {
   return FORMATS.filter((format) => chosen.has(format))
 }
 
-/**
- * The checked formats after the group reported `next` (the previous list is `current`); null when
- * the change would leave none checked.
- */
-export function checkedFormats(current: readonly string[], next: readonly string[]): string[] | null {
-  const added = next.filter((format) => !current.includes(format))
-  const kept = next.filter((format) => !added.some((a) => isHtml(a) && isHtml(format) && a !== format))
-  const formats = inTableOrder(kept)
-  return formats.length > 0 ? formats : null
+/** The formats that may be written beside `format`. */
+export function furtherChoices(format: string): FormatLabel[] {
+  return FORMATS.filter((other) => other !== format && !(isHtml(other) && isHtml(format)))
+}
+
+/** `format` followed by those of `further` that may go beside it; of two HTML themes the first stays. */
+export function withFurther(format: string, further: readonly string[]): string[] {
+  const fits = furtherChoices(format) as string[]
+  const kept = inTableOrder(further.filter((other) => fits.includes(other)))
+  return [format, ...kept.filter((other, i) => !isHtml(other) || kept.findIndex(isHtml) === i)]
+}
+
+/** The list after choosing `format` as the export format: the further formats that still fit stay. */
+export function withFormat(current: readonly string[], format: string): string[] {
+  return withFurther(format, current.slice(1))
 }
 
 /**
- * The stored list when it names known formats and begins with the stored single format; otherwise (a
- * document from before lists were kept) that single format alone.
+ * The stored list when it names known formats and begins with the stored single format (a list kept
+ * in table order is read too); otherwise (a document from before lists were kept) that format alone.
  */
 export function readFormats(stored: unknown, single: string): string[] {
-  const named = Array.isArray(stored) ? stored.filter((f): f is string => typeof f === 'string') : []
-  // A hand-edited list with both HTML themes keeps the first.
-  const formats = inTableOrder(named).filter((f, i, all) => !isHtml(f) || all.findIndex(isHtml) === i)
-  return formats[0] === single ? formats : [single]
+  const named = (Array.isArray(stored) ? stored : []).filter(
+    (f): f is string => typeof f === 'string' && (FORMATS as readonly string[]).includes(f),
+  )
+  const ordered = named[0] === single ? named : inTableOrder(named)
+  return ordered[0] === single ? withFurther(single, ordered.slice(1)) : [single]
 }

@@ -39,8 +39,7 @@ export interface LanguageOption {
   readonly label: string
 }
 
-// The languages the Settings view offers, each named in its own language. The remaining tables (uk, nl, sv,
-// da, fi, cs, el, he, ro) are reached only when a settings document names them directly.
+// The languages the system language is matched against, each named in its own language.
 export const LANGUAGES: readonly LanguageOption[] = [
   { code: 'en', label: 'English' },
   { code: 'zh_CN', label: '简体中文' },
@@ -67,6 +66,19 @@ export const LANGUAGES: readonly LanguageOption[] = [
   { code: 'ta', label: 'தமிழ்' },
   { code: 'te', label: 'తెలుగు' },
   { code: 'ur', label: 'اردو' },
+]
+
+// The other tables: never chosen by following the system, but offered in Settings beside the ones above.
+export const MORE_LANGUAGES: readonly LanguageOption[] = [
+  { code: 'uk', label: 'Українська' },
+  { code: 'nl', label: 'Nederlands' },
+  { code: 'sv', label: 'Svenska' },
+  { code: 'da', label: 'Dansk' },
+  { code: 'fi', label: 'Suomi' },
+  { code: 'cs', label: 'Čeština' },
+  { code: 'el', label: 'Ελληνικά' },
+  { code: 'he', label: 'עברית' },
+  { code: 'ro', label: 'Română' },
 ]
 
 // The code of the table in use. Every lookup reads it, so changing it redraws every text drawn through `t`.
@@ -143,6 +155,13 @@ export async function setLanguage(lang: string): Promise<void> {
     )
     if (request === latestRequest) currentLang.value = 'en'
   }
+}
+
+const RIGHT_TO_LEFT = new Set(['ar', 'he', 'ur'])
+
+/** The way a catalogue language reads. */
+export function textDirection(code: string): 'rtl' | 'ltr' {
+  return RIGHT_TO_LEFT.has(code) ? 'rtl' : 'ltr'
 }
 
 // Catalogue codes use "_" where language tags use "-": zh_CN → zh-CN, pt_BR → pt-BR.

@@ -1,12 +1,14 @@
 // The Home view's time range: presets, the check run on every edit and before an export, and the
 // bounds handed to the export. The range texts live in the store; the error is the view's own.
-import { ref } from 'vue'
-import { t } from '../i18n'
+import { computed, ref } from 'vue'
+import { t, type MessageKey } from '../i18n'
 import type { ExportStore } from '../stores/export'
 import { checkRange, exportBounds, presetFields, type RangeFields } from './exportTime'
 
 export function useTimeRange(exportState: ExportStore, clock: () => Date = () => new Date()) {
-  const error = ref('')
+  // The key of the failed check; the text follows the interface language.
+  const errorKey = ref<MessageKey | null>(null)
+  const error = computed(() => (errorKey.value ? t(errorKey.value) : ''))
 
   const fields = (): RangeFields => ({
     rangeStart: exportState.rangeStart,
@@ -19,14 +21,13 @@ export function useTimeRange(exportState: ExportStore, clock: () => Date = () =>
     exportState.rangePreset = key
     const written = presetFields(key, clock())
     if (written) Object.assign(exportState, written)
-    error.value = ''
+    errorKey.value = null
   }
 
   /** Runs the checks; false (with the error set) when the range cannot be exported. */
   function check(): boolean {
-    const key = checkRange(fields())
-    error.value = key ? t(key) : ''
-    return key === null
+    errorKey.value = checkRange(fields())
+    return errorKey.value === null
   }
 
   function edited(): void {

@@ -91,7 +91,11 @@ export default {
   'home.export.openFolder': 'فتح المجلد الحاوي',
   'home.export.failed': 'فشل تصدير {count} قناة',
   'home.export.progress': 'جارٍ التصدير',
-  'home.export.cancelled': 'تم إلغاء التصدير.',
+  'home.export.doneCancelled': '⏹ أُلغي التصدير · كُتبت {count} رسالة',
+  'home.export.cancelledCount': 'أُلغيت {count} قناة',
+  'home.export.warningCount': '{count} تحذير',
+  'home.export.showAll': 'عرض الكل ({count})',
+  'home.export.showFewer': 'عرض أقل',
   'home.export.channelCancelled': '{name}: أُلغي',
 
   'home.toast.connectFirst': 'اربط حساب Discord أولًا',
@@ -107,6 +111,7 @@ export default {
   'home.toast.range.startAfterEnd': 'لا يمكن أن يكون وقت البدء بعد وقت الانتهاء',
   'home.toast.channelsFailed': 'فشل تصدير {count} قناة',
   'home.toast.done': 'اكتمل التصدير: {count} ملف',
+  'home.toast.cancelled': 'أُلغي التصدير: كُتب {count} ملف',
 
   'home.adv.partitionCount': 'تقسيم كل {value}',
   'home.adv.partitionSize': 'تقسيم بحجم {value}',
@@ -394,7 +399,7 @@ export default {
 
   'formats.archive': 'أرشيف',
   'formats.several': 'عدد الصيغ من تنزيل واحد: {count}. تحصل كل قناة على ملف واحد لكل صيغة.',
-  'formats.keepOne': 'أبقِ صيغة واحدة على الأقل محددة.',
+  'formats.further': 'اكتب أيضًا',
   'sync.switch': 'الرسائل الجديدة فقط',
   'sync.hint': 'يضيف الرسائل التي تلي ما صُدِّر بالفعل إلى هذا المجلد، كملفات أجزاء جديدة',
   'sync.upToDate': 'لا جديد منذ آخر تصدير: {names}',

@@ -93,7 +93,11 @@ export default {
   'home.export.openFolder': 'ফোল্ডার খুলুন',
   'home.export.failed': '{count}টি চ্যানেলের এক্সপোর্ট ব্যর্থ',
   'home.export.progress': 'এক্সপোর্ট হচ্ছে',
-  'home.export.cancelled': 'এক্সপোর্ট বাতিল করা হয়েছে।',
+  'home.export.doneCancelled': '⏹ এক্সপোর্ট বাতিল · {count}টি বার্তা লেখা হয়েছে',
+  'home.export.cancelledCount': '{count}টি চ্যানেল বাতিল',
+  'home.export.warningCount': '{count}টি সতর্কতা',
+  'home.export.showAll': 'সব দেখান ({count})',
+  'home.export.showFewer': 'কম দেখান',
   'home.export.channelCancelled': '{name}: বাতিল করা হয়েছে',
 
   'home.toast.connectFirst': 'আগে আপনার Discord অ্যাকাউন্ট সংযুক্ত করুন',
@@ -109,6 +113,7 @@ export default {
   'home.toast.range.startAfterEnd': 'শুরুর সময় শেষের সময়ের পরে হতে পারে না',
   'home.toast.channelsFailed': '{count}টি চ্যানেলের এক্সপোর্ট ব্যর্থ',
   'home.toast.done': 'এক্সপোর্ট সম্পন্ন: {count}টি ফাইল',
+  'home.toast.cancelled': 'এক্সপোর্ট বাতিল: {count}টি ফাইল লেখা হয়েছে',
 
   'home.adv.partitionCount': 'প্রতি {value}টিতে ভাগ',
   'home.adv.partitionSize': '{value} করে ভাগ',
@@ -398,7 +403,7 @@ export default {
 
   'formats.archive': 'আর্কাইভ',
   'formats.several': 'একবার ডাউনলোড থেকে {count}টি ফরম্যাট: প্রতিটি চ্যানেল প্রতি ফরম্যাটে একটি করে ফাইল পাবে।',
-  'formats.keepOne': 'অন্তত একটি ফরম্যাট নির্বাচিত রাখুন।',
+  'formats.further': 'এগুলোও লিখুন',
   'sync.switch': 'শুধু নতুন বার্তা',
   'sync.hint': 'এই ফোল্ডারে আগে রপ্তানি করা বার্তাগুলোর পরের বার্তাগুলো নতুন অংশ ফাইল হিসেবে যোগ করে',
   'sync.upToDate': 'শেষ রপ্তানির পর নতুন কিছু নেই: {names}',

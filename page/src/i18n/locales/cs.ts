@@ -93,7 +93,11 @@ export default {
   'home.export.openFolder': 'Otevřít složku',
   'home.export.failed': 'Export se nezdařil u kanálů: {count}',
   'home.export.progress': 'Exportuje se',
-  'home.export.cancelled': 'Export byl zrušen.',
+  'home.export.doneCancelled': '⏹ Export zrušen · zapsané zprávy: {count}',
+  'home.export.cancelledCount': 'Zrušené kanály: {count}',
+  'home.export.warningCount': 'Upozornění: {count}',
+  'home.export.showAll': 'Zobrazit vše ({count})',
+  'home.export.showFewer': 'Zobrazit méně',
   'home.export.channelCancelled': '{name}: zrušeno',
 
   'home.toast.connectFirst': 'Nejprve připojte svůj účet Discord',
@@ -109,6 +113,7 @@ export default {
   'home.toast.range.startAfterEnd': 'Začátek nemůže být později než konec',
   'home.toast.channelsFailed': 'Export se nezdařil u kanálů: {count}',
   'home.toast.done': 'Export dokončen, soubory: {count}',
+  'home.toast.cancelled': 'Export zrušen, zapsané soubory: {count}',
 
   'home.adv.partitionCount': 'Dělit po {value}',
   'home.adv.partitionSize': 'Dělit na {value}',
@@ -402,7 +407,7 @@ export default {
 
   'formats.archive': 'Archiv',
   'formats.several': 'Formáty z jednoho stažení: {count}. Každý kanál dostane jeden soubor pro každý formát.',
-  'formats.keepOne': 'Ponechte zaškrtnutý alespoň jeden formát.',
+  'formats.further': 'Zapsat také',
   'sync.switch': 'Pouze nové zprávy',
   'sync.hint': 'Přidá zprávy po těch, které už byly do této složky exportovány, jako nové dílčí soubory',
   'sync.upToDate': 'Od posledního exportu nic nového: {names}',

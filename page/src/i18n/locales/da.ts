@@ -93,7 +93,11 @@ export default {
   'home.export.openFolder': 'Åbn mappen',
   'home.export.failed': 'Eksport af {count} kanal(er) mislykkedes',
   'home.export.progress': 'Eksporterer',
-  'home.export.cancelled': 'Eksporten blev annulleret.',
+  'home.export.doneCancelled': '⏹ Eksporten blev annulleret · {count} beskeder skrevet',
+  'home.export.cancelledCount': '{count} kanal(er) annulleret',
+  'home.export.warningCount': '{count} advarsel/advarsler',
+  'home.export.showAll': 'Vis alle ({count})',
+  'home.export.showFewer': 'Vis færre',
   'home.export.channelCancelled': '{name}: annulleret',
 
   'home.toast.connectFirst': 'Forbind din Discord-konto først',
@@ -109,6 +113,7 @@ export default {
   'home.toast.range.startAfterEnd': 'Starten kan ikke ligge efter slutningen',
   'home.toast.channelsFailed': 'Eksport af {count} kanal(er) mislykkedes',
   'home.toast.done': 'Eksporten er færdig: {count} fil(er)',
+  'home.toast.cancelled': 'Eksporten blev annulleret: {count} fil(er) skrevet',
 
   'home.adv.partitionCount': 'Opdel for hver {value}',
   'home.adv.partitionSize': 'Opdel ved {value}',
@@ -403,7 +408,7 @@ export default {
 
   'formats.archive': 'Arkiv',
   'formats.several': 'Formater fra én download: {count}. Hver kanal får én fil pr. format.',
-  'formats.keepOne': 'Lad mindst ét format være markeret.',
+  'formats.further': 'Skriv også',
   'sync.switch': 'Kun nye beskeder',
   'sync.hint': 'Tilføjer beskederne efter dem, der allerede er eksporteret til denne mappe, som nye delfiler',
   'sync.upToDate': 'Intet nyt siden sidste eksport: {names}',

@@ -95,7 +95,11 @@ export default {
   'home.export.openFolder': 'Enthaltenden Ordner öffnen',
   'home.export.failed': 'Export von {count} Kanal/Kanälen fehlgeschlagen',
   'home.export.progress': 'Export läuft',
-  'home.export.cancelled': 'Export abgebrochen.',
+  'home.export.doneCancelled': '⏹ Export abgebrochen · {count} Nachrichten geschrieben',
+  'home.export.cancelledCount': '{count} Kanal/Kanäle abgebrochen',
+  'home.export.warningCount': '{count} Warnung(en)',
+  'home.export.showAll': 'Alle zeigen ({count})',
+  'home.export.showFewer': 'Weniger zeigen',
   'home.export.channelCancelled': '{name}: abgebrochen',
 
   'home.toast.connectFirst': 'Verbinde zuerst dein Discord-Konto',
@@ -111,6 +115,7 @@ export default {
   'home.toast.range.startAfterEnd': 'Der Beginn darf nicht nach dem Ende liegen',
   'home.toast.channelsFailed': 'Export von {count} Kanal/Kanälen fehlgeschlagen',
   'home.toast.done': 'Export abgeschlossen: {count} Datei(en)',
+  'home.toast.cancelled': 'Export abgebrochen: {count} Datei(en) geschrieben',
 
   'home.adv.partitionCount': 'Aufteilen alle {value}',
   'home.adv.partitionSize': 'Aufteilen nach {value}',
@@ -407,7 +412,7 @@ export default {
 
   'formats.archive': 'Archiv',
   'formats.several': 'Formate aus einem Download: {count}. Jeder Kanal erhält eine Datei pro Format.',
-  'formats.keepOne': 'Lass mindestens ein Format ausgewählt.',
+  'formats.further': 'Zusätzlich schreiben',
   'sync.switch': 'Nur neue Nachrichten',
   'sync.hint':
     'Fügt die Nachrichten nach den bereits in diesen Ordner exportierten als neue Teildateien hinzu',

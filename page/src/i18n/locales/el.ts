@@ -94,7 +94,11 @@ export default {
   'home.export.openFolder': 'Άνοιγμα φακέλου',
   'home.export.failed': 'Η εξαγωγή απέτυχε για {count} κανάλι(α)',
   'home.export.progress': 'Εξαγωγή σε εξέλιξη',
-  'home.export.cancelled': 'Η εξαγωγή ακυρώθηκε.',
+  'home.export.doneCancelled': '⏹ Η εξαγωγή ακυρώθηκε · γράφτηκαν {count} μηνύματα',
+  'home.export.cancelledCount': '{count} κανάλι(α) ακυρώθηκαν',
+  'home.export.warningCount': '{count} προειδοποίηση(εις)',
+  'home.export.showAll': 'Εμφάνιση όλων ({count})',
+  'home.export.showFewer': 'Εμφάνιση λιγότερων',
   'home.export.channelCancelled': '{name}: ακυρώθηκε',
 
   'home.toast.connectFirst': 'Συνδέστε πρώτα τον λογαριασμό σας στο Discord',
@@ -111,6 +115,7 @@ export default {
   'home.toast.range.startAfterEnd': 'Η έναρξη δεν μπορεί να είναι μετά τη λήξη',
   'home.toast.channelsFailed': 'Η εξαγωγή απέτυχε για {count} κανάλι(α)',
   'home.toast.done': 'Η εξαγωγή ολοκληρώθηκε: {count} αρχείο(α)',
+  'home.toast.cancelled': 'Η εξαγωγή ακυρώθηκε: γράφτηκαν {count} αρχείο(α)',
 
   'home.adv.partitionCount': 'Διαχωρισμός ανά {value}',
   'home.adv.partitionSize': 'Διαχωρισμός στα {value}',
@@ -408,7 +413,7 @@ export default {
 
   'formats.archive': 'Αρχείο',
   'formats.several': 'Μορφές από μία λήψη: {count}. Κάθε κανάλι παίρνει ένα αρχείο ανά μορφή.',
-  'formats.keepOne': 'Αφήστε επιλεγμένη τουλάχιστον μία μορφή.',
+  'formats.further': 'Γράψε επίσης',
   'sync.switch': 'Μόνο νέα μηνύματα',
   'sync.hint':
     'Προσθέτει τα μηνύματα μετά από όσα έχουν ήδη εξαχθεί σε αυτόν τον φάκελο, ως νέα αρχεία τμημάτων',

@@ -94,7 +94,11 @@ export default {
   'home.export.openFolder': 'Open containing folder',
   'home.export.failed': '{count} channel(s) failed to export',
   'home.export.progress': 'Exporting',
-  'home.export.cancelled': 'Export cancelled.',
+  'home.export.doneCancelled': '⏹ Export cancelled · {count} messages written',
+  'home.export.cancelledCount': '{count} channel(s) cancelled',
+  'home.export.warningCount': '{count} warning(s)',
+  'home.export.showAll': 'Show all ({count})',
+  'home.export.showFewer': 'Show fewer',
   'home.export.channelCancelled': '{name}: cancelled',
 
   'home.toast.connectFirst': 'Connect your Discord account first',
@@ -110,6 +114,7 @@ export default {
   'home.toast.range.startAfterEnd': 'The start time cannot be later than the end time',
   'home.toast.channelsFailed': '{count} channel(s) failed to export',
   'home.toast.done': 'Export complete: {count} file(s)',
+  'home.toast.cancelled': 'Export cancelled: {count} file(s) written',
 
   'home.adv.partitionCount': 'Partition every {value}',
   'home.adv.partitionSize': 'Partition {value}',
@@ -401,7 +406,7 @@ export default {
 
   'formats.archive': 'Archive',
   'formats.several': 'Formats from one download: {count}. Each channel gets one file per format.',
-  'formats.keepOne': 'Keep at least one format checked.',
+  'formats.further': 'Also write',
   'sync.switch': 'Only new messages',
   'sync.hint': 'Adds the messages after those already exported to this folder, as new part files',
   'sync.upToDate': 'Nothing new since the last export: {names}',

@@ -94,7 +94,11 @@ export default {
   'home.export.openFolder': 'Abrir carpeta contenedora',
   'home.export.failed': 'Error al exportar {count} canal(es)',
   'home.export.progress': 'Exportando',
-  'home.export.cancelled': 'Exportación cancelada.',
+  'home.export.doneCancelled': '⏹ Exportación cancelada · {count} mensajes escritos',
+  'home.export.cancelledCount': '{count} canal(es) cancelado(s)',
+  'home.export.warningCount': '{count} advertencia(s)',
+  'home.export.showAll': 'Mostrar todo ({count})',
+  'home.export.showFewer': 'Mostrar menos',
   'home.export.channelCancelled': '{name}: cancelado',
 
   'home.toast.connectFirst': 'Conecta primero tu cuenta de Discord',
@@ -110,6 +114,7 @@ export default {
   'home.toast.range.startAfterEnd': 'El inicio no puede ser posterior al final',
   'home.toast.channelsFailed': 'Error al exportar {count} canal(es)',
   'home.toast.done': 'Exportación completada: {count} archivo(s)',
+  'home.toast.cancelled': 'Exportación cancelada: {count} archivo(s) escrito(s)',
 
   'home.adv.partitionCount': 'Dividir cada {value}',
   'home.adv.partitionSize': 'Dividir en {value}',
@@ -407,7 +412,7 @@ export default {
   'formats.archive': 'Archivo',
   'formats.several':
     'Formatos a partir de una sola descarga: {count}. Cada canal recibe un archivo por formato.',
-  'formats.keepOne': 'Deja al menos un formato marcado.',
+  'formats.further': 'Escribir también',
   'sync.switch': 'Solo mensajes nuevos',
   'sync.hint':
     'Añade los mensajes posteriores a los ya exportados en esta carpeta, como nuevos archivos de parte',

@@ -94,7 +94,11 @@ export default {
   'home.export.openFolder': 'Avaa kansio',
   'home.export.failed': '{count} kanavan vienti epäonnistui',
   'home.export.progress': 'Viedään',
-  'home.export.cancelled': 'Vienti peruttiin.',
+  'home.export.doneCancelled': '⏹ Vienti peruttiin · {count} viestiä kirjoitettu',
+  'home.export.cancelledCount': '{count} kanavaa peruttu',
+  'home.export.warningCount': '{count} varoitusta',
+  'home.export.showAll': 'Näytä kaikki ({count})',
+  'home.export.showFewer': 'Näytä vähemmän',
   'home.export.channelCancelled': '{name}: peruttu',
 
   'home.toast.connectFirst': 'Yhdistä ensin Discord-tilisi',
@@ -110,6 +114,7 @@ export default {
   'home.toast.range.startAfterEnd': 'Alku ei voi olla lopun jälkeen',
   'home.toast.channelsFailed': '{count} kanavan vienti epäonnistui',
   'home.toast.done': 'Vienti valmis: {count} tiedostoa',
+  'home.toast.cancelled': 'Vienti peruttiin: {count} tiedostoa kirjoitettu',
 
   'home.adv.partitionCount': 'Jaa {value} viestin välein',
   'home.adv.partitionSize': 'Jaa {value} osiin',
@@ -405,7 +410,7 @@ export default {
   'formats.archive': 'Arkisto',
   'formats.several':
     'Muotoja yhdestä latauksesta: {count}. Jokainen kanava saa yhden tiedoston muotoa kohden.',
-  'formats.keepOne': 'Jätä vähintään yksi muoto valituksi.',
+  'formats.further': 'Kirjoita myös',
   'sync.switch': 'Vain uudet viestit',
   'sync.hint': 'Lisää tähän kansioon jo vietyjen viestien jälkeiset viestit uusina osatiedostoina',
   'sync.upToDate': 'Ei mitään uutta edellisen viennin jälkeen: {names}',

@@ -95,7 +95,11 @@ export default {
   'home.export.openFolder': 'Ouvrir le dossier',
   'home.export.failed': 'Échec de l’exportation de {count} salon(s)',
   'home.export.progress': 'Exportation',
-  'home.export.cancelled': 'Exportation annulée.',
+  'home.export.doneCancelled': '⏹ Exportation annulée · {count} messages écrits',
+  'home.export.cancelledCount': '{count} salon(s) annulé(s)',
+  'home.export.warningCount': '{count} avertissement(s)',
+  'home.export.showAll': 'Tout afficher ({count})',
+  'home.export.showFewer': 'Afficher moins',
   'home.export.channelCancelled': '{name} : annulé',
 
   'home.toast.connectFirst': 'Connectez d’abord votre compte Discord',
@@ -111,6 +115,7 @@ export default {
   'home.toast.range.startAfterEnd': 'Le début ne peut pas être postérieur à la fin',
   'home.toast.channelsFailed': 'Échec de l’exportation de {count} salon(s)',
   'home.toast.done': 'Exportation terminée : {count} fichier(s)',
+  'home.toast.cancelled': 'Exportation annulée : {count} fichier(s) écrit(s)',
 
   'home.adv.partitionCount': 'Découpage tous les {value}',
   'home.adv.partitionSize': 'Découpage {value}',
@@ -409,7 +414,7 @@ export default {
   'formats.archive': 'Archive',
   'formats.several':
     'Formats à partir d’un seul téléchargement : {count}. Chaque salon reçoit un fichier par format.',
-  'formats.keepOne': 'Gardez au moins un format coché.',
+  'formats.further': 'Écrire aussi',
   'sync.switch': 'Nouveaux messages uniquement',
   'sync.hint':
     'Ajoute les messages postérieurs à ceux déjà exportés dans ce dossier, sous forme de nouveaux fichiers de partie',

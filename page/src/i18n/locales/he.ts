@@ -91,7 +91,11 @@ export default {
   'home.export.openFolder': 'פתיחת התיקייה',
   'home.export.failed': 'ייצוא {count} ערוצים נכשל',
   'home.export.progress': 'מייצא',
-  'home.export.cancelled': 'הייצוא בוטל.',
+  'home.export.doneCancelled': '⏹ הייצוא בוטל · נכתבו {count} הודעות',
+  'home.export.cancelledCount': '{count} ערוצים בוטלו',
+  'home.export.warningCount': '{count} אזהרות',
+  'home.export.showAll': 'הצג הכול ({count})',
+  'home.export.showFewer': 'הצג פחות',
   'home.export.channelCancelled': '{name}: בוטל',
 
   'home.toast.connectFirst': 'יש לחבר קודם את חשבון ה-Discord',
@@ -107,6 +111,7 @@ export default {
   'home.toast.range.startAfterEnd': 'זמן ההתחלה לא יכול להיות מאוחר מזמן הסיום',
   'home.toast.channelsFailed': 'ייצוא {count} ערוצים נכשל',
   'home.toast.done': 'הייצוא הושלם: {count} קבצים',
+  'home.toast.cancelled': 'הייצוא בוטל: נכתבו {count} קבצים',
 
   'home.adv.partitionCount': 'פיצול כל {value}',
   'home.adv.partitionSize': 'פיצול לפי {value}',
@@ -391,7 +396,7 @@ export default {
 
   'formats.archive': 'ארכיון',
   'formats.several': 'פורמטים מהורדה אחת: {count}. כל ערוץ מקבל קובץ אחד לכל פורמט.',
-  'formats.keepOne': 'יש להשאיר לפחות פורמט אחד מסומן.',
+  'formats.further': 'כתוב גם',
   'sync.switch': 'הודעות חדשות בלבד',
   'sync.hint': 'מוסיף את ההודעות שאחרי אלה שכבר יוצאו לתיקייה זו, כקובצי חלק חדשים',
   'sync.upToDate': 'אין שום דבר חדש מאז הייצוא האחרון: {names}',

@@ -92,7 +92,11 @@ export default {
   'home.export.openFolder': 'फ़ोल्डर खोलें',
   'home.export.failed': '{count} चैनल का निर्यात विफल रहा',
   'home.export.progress': 'निर्यात हो रहा है',
-  'home.export.cancelled': 'निर्यात रद्द किया गया।',
+  'home.export.doneCancelled': '⏹ निर्यात रद्द · {count} संदेश लिखे गए',
+  'home.export.cancelledCount': '{count} चैनल रद्द',
+  'home.export.warningCount': '{count} चेतावनी',
+  'home.export.showAll': 'सभी दिखाएँ ({count})',
+  'home.export.showFewer': 'कम दिखाएँ',
   'home.export.channelCancelled': '{name}: रद्द किया गया',
 
   'home.toast.connectFirst': 'पहले अपना Discord खाता कनेक्ट करें',
@@ -108,6 +112,7 @@ export default {
   'home.toast.range.startAfterEnd': 'आरंभ समय अंतिम समय के बाद नहीं हो सकता',
   'home.toast.channelsFailed': '{count} चैनल का निर्यात विफल रहा',
   'home.toast.done': 'निर्यात पूरा: {count} फ़ाइल',
+  'home.toast.cancelled': 'निर्यात रद्द: {count} फ़ाइल लिखी गईं',
 
   'home.adv.partitionCount': 'हर {value} पर विभाजन',
   'home.adv.partitionSize': '{value} पर विभाजन',
@@ -391,7 +396,7 @@ export default {
 
   'formats.archive': 'संग्रह',
   'formats.several': 'एक ही डाउनलोड से {count} फ़ॉर्मैट: हर चैनल के लिए प्रति फ़ॉर्मैट एक फ़ाइल बनेगी।',
-  'formats.keepOne': 'कम से कम एक फ़ॉर्मैट चुना हुआ रखें।',
+  'formats.further': 'साथ में यह भी लिखें',
   'sync.switch': 'केवल नए संदेश',
   'sync.hint': 'इस फ़ोल्डर में पहले से निर्यात किए गए संदेशों के बाद के संदेशों को नई भाग फ़ाइलों के रूप में जोड़ता है',
   'sync.upToDate': 'पिछले निर्यात के बाद कुछ नया नहीं: {names}',

@@ -93,7 +93,11 @@ export default {
   'home.export.openFolder': 'Buka folder',
   'home.export.failed': '{count} saluran gagal diekspor',
   'home.export.progress': 'Mengekspor',
-  'home.export.cancelled': 'Ekspor dibatalkan.',
+  'home.export.doneCancelled': '⏹ Ekspor dibatalkan · {count} pesan ditulis',
+  'home.export.cancelledCount': '{count} kanal dibatalkan',
+  'home.export.warningCount': '{count} peringatan',
+  'home.export.showAll': 'Tampilkan semua ({count})',
+  'home.export.showFewer': 'Tampilkan lebih sedikit',
   'home.export.channelCancelled': '{name}: dibatalkan',
 
   'home.toast.connectFirst': 'Hubungkan akun Discord Anda terlebih dahulu',
@@ -109,6 +113,7 @@ export default {
   'home.toast.range.startAfterEnd': 'Waktu mulai tidak boleh lebih lambat dari waktu selesai',
   'home.toast.channelsFailed': '{count} saluran gagal diekspor',
   'home.toast.done': 'Ekspor selesai: {count} file',
+  'home.toast.cancelled': 'Ekspor dibatalkan: {count} file ditulis',
 
   'home.adv.partitionCount': 'Bagi setiap {value}',
   'home.adv.partitionSize': 'Bagi per {value}',
@@ -405,7 +410,7 @@ export default {
 
   'formats.archive': 'Arsip',
   'formats.several': 'Format dari satu unduhan: {count}. Setiap saluran mendapat satu berkas per format.',
-  'formats.keepOne': 'Biarkan setidaknya satu format tercentang.',
+  'formats.further': 'Tulis juga',
   'sync.switch': 'Hanya pesan baru',
   'sync.hint': 'Menambahkan pesan setelah pesan yang sudah diekspor ke folder ini, sebagai file bagian baru',
   'sync.upToDate': 'Tidak ada yang baru sejak ekspor terakhir: {names}',

@@ -95,7 +95,11 @@ export default {
   'home.export.openFolder': 'Apri cartella',
   'home.export.failed': 'Esportazione non riuscita per {count} canale/i',
   'home.export.progress': 'Esportazione',
-  'home.export.cancelled': 'Esportazione annullata.',
+  'home.export.doneCancelled': '⏹ Esportazione annullata · {count} messaggi scritti',
+  'home.export.cancelledCount': '{count} canale/i annullato/i',
+  'home.export.warningCount': '{count} avviso/i',
+  'home.export.showAll': 'Mostra tutto ({count})',
+  'home.export.showFewer': 'Mostra meno',
   'home.export.channelCancelled': '{name}: annullato',
 
   'home.toast.connectFirst': 'Prima collega il tuo account Discord',
@@ -111,6 +115,7 @@ export default {
   'home.toast.range.startAfterEnd': 'L’inizio non può essere successivo alla fine',
   'home.toast.channelsFailed': 'Esportazione non riuscita per {count} canale/i',
   'home.toast.done': 'Esportazione completata: {count} file',
+  'home.toast.cancelled': 'Esportazione annullata: {count} file scritti',
 
   'home.adv.partitionCount': 'Suddividi ogni {value}',
   'home.adv.partitionSize': 'Suddividi a {value}',
@@ -408,7 +413,7 @@ export default {
 
   'formats.archive': 'Archivio',
   'formats.several': 'Formati da un solo download: {count}. Ogni canale riceve un file per formato.',
-  'formats.keepOne': 'Lascia selezionato almeno un formato.',
+  'formats.further': 'Scrivi anche',
   'sync.switch': 'Solo messaggi nuovi',
   'sync.hint':
     'Aggiunge i messaggi successivi a quelli già esportati in questa cartella, come nuovi file di parte',

@@ -95,7 +95,11 @@ export default {
   'home.export.openFolder': '保存先フォルダーを開く',
   'home.export.failed': '{count} 件のチャンネルのエクスポートに失敗しました',
   'home.export.progress': 'エクスポート中',
-  'home.export.cancelled': 'エクスポートはキャンセルされました。',
+  'home.export.doneCancelled': '⏹ エクスポートをキャンセルしました · {count} 件のメッセージを書き出しました',
+  'home.export.cancelledCount': '{count} 件のチャンネルをキャンセル',
+  'home.export.warningCount': '{count} 件の警告',
+  'home.export.showAll': 'すべて表示（{count}）',
+  'home.export.showFewer': '折りたたむ',
   'home.export.channelCancelled': '{name}：キャンセル済み',
 
   'home.toast.connectFirst': '先に Discord アカウントを接続してください',
@@ -111,6 +115,7 @@ export default {
   'home.toast.range.startAfterEnd': '開始日時を終了日時より後にすることはできません',
   'home.toast.channelsFailed': '{count} 件のチャンネルのエクスポートに失敗しました',
   'home.toast.done': 'エクスポート完了: {count} 件のファイル',
+  'home.toast.cancelled': 'エクスポートをキャンセルしました: {count} 件のファイルを書き出しました',
 
   'home.adv.partitionCount': '{value} 件ごとに分割',
   'home.adv.partitionSize': '{value} ごとに分割',
@@ -406,7 +411,7 @@ export default {
   'formats.archive': 'アーカイブ',
   'formats.several':
     '1 回のダウンロードで {count} 形式を書き出します。各チャンネルは形式ごとに 1 ファイルになります。',
-  'formats.keepOne': '少なくとも 1 つの形式を選択したままにしてください。',
+  'formats.further': '同時に書き出す形式',
   'sync.switch': '新しいメッセージのみ',
   'sync.hint':
     'このフォルダーにエクスポート済みのメッセージより後のものを、新しいパートファイルとして追加します',

@@ -93,7 +93,11 @@ export default {
   'home.export.openFolder': 'Bukak folder',
   'home.export.failed': '{count} kanal gagal diekspor',
   'home.export.progress': 'Lagi ngekspor',
-  'home.export.cancelled': 'Ekspor dibatalake.',
+  'home.export.doneCancelled': '⏹ Ekspor dibatalake · {count} pesen ditulis',
+  'home.export.cancelledCount': '{count} kanal dibatalake',
+  'home.export.warningCount': '{count} pènget',
+  'home.export.showAll': 'Tampilaké kabèh ({count})',
+  'home.export.showFewer': 'Tampilaké luwih sithik',
   'home.export.channelCancelled': '{name}: dibatalake',
 
   'home.toast.connectFirst': 'Sambungake akun Discord sampeyan dhisik',
@@ -109,6 +113,7 @@ export default {
   'home.toast.range.startAfterEnd': 'Wektu wiwitan ora kena luwih suwe tinimbang wektu pungkasan',
   'home.toast.channelsFailed': '{count} kanal gagal diekspor',
   'home.toast.done': 'Ekspor rampung: {count} berkas',
+  'home.toast.cancelled': 'Ekspor dibatalake: {count} berkas ditulis',
 
   'home.adv.partitionCount': 'Dipérang saben {value}',
   'home.adv.partitionSize': 'Dipérang saben {value}',
@@ -404,7 +409,7 @@ export default {
 
   'formats.archive': 'Arsip',
   'formats.several': 'Format saka siji undhuhan: {count}. Saben kanal oleh siji berkas saben format.',
-  'formats.keepOne': 'Tetepna paling ora siji format dicenthang.',
+  'formats.further': 'Uga tulis',
   'sync.switch': 'Mung pesen anyar',
   'sync.hint': 'Nambahake pesen sawise sing wis diekspor menyang folder iki, dadi berkas bagean anyar',
   'sync.upToDate': 'Ora ana sing anyar wiwit ekspor pungkasan: {names}',

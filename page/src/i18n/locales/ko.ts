@@ -93,7 +93,11 @@ export default {
   'home.export.openFolder': '포함된 폴더 열기',
   'home.export.failed': '채널 {count}개 내보내기 실패',
   'home.export.progress': '내보내는 중',
-  'home.export.cancelled': '내보내기가 취소되었습니다.',
+  'home.export.doneCancelled': '⏹ 내보내기 취소됨 · 메시지 {count}개 저장됨',
+  'home.export.cancelledCount': '채널 {count}개 취소됨',
+  'home.export.warningCount': '경고 {count}개',
+  'home.export.showAll': '모두 보기({count})',
+  'home.export.showFewer': '접기',
   'home.export.channelCancelled': '{name}: 취소됨',
 
   'home.toast.connectFirst': '먼저 Discord 계정을 연결하세요',
@@ -109,6 +113,7 @@ export default {
   'home.toast.range.startAfterEnd': '시작 시점은 종료 시점보다 늦을 수 없습니다',
   'home.toast.channelsFailed': '채널 {count}개 내보내기 실패',
   'home.toast.done': '내보내기 완료: 파일 {count}개',
+  'home.toast.cancelled': '내보내기 취소됨: 파일 {count}개 저장됨',
 
   'home.adv.partitionCount': '{value}개마다 분할',
   'home.adv.partitionSize': '{value} 단위로 분할',
@@ -402,7 +407,7 @@ export default {
   'formats.archive': '아카이브',
   'formats.several':
     '한 번의 다운로드로 {count}개 형식을 내보냅니다. 각 채널은 형식마다 파일 하나가 만들어집니다.',
-  'formats.keepOne': '형식을 하나 이상 선택해 두세요.',
+  'formats.further': '함께 내보낼 형식',
   'sync.switch': '새 메시지만',
   'sync.hint': '이 폴더에 이미 내보낸 메시지 이후의 메시지를 새 파트 파일로 추가합니다',
   'sync.upToDate': '마지막 내보내기 이후 새 메시지가 없습니다: {names}',

@@ -95,7 +95,11 @@ export default {
   'home.export.openFolder': 'Bovenliggende map openen',
   'home.export.failed': 'Export van {count} kana(a)l(en) mislukt',
   'home.export.progress': 'Bezig met exporteren',
-  'home.export.cancelled': 'Export geannuleerd.',
+  'home.export.doneCancelled': '⏹ Export geannuleerd · {count} berichten geschreven',
+  'home.export.cancelledCount': '{count} kana(a)l(en) geannuleerd',
+  'home.export.warningCount': '{count} waarschuwing(en)',
+  'home.export.showAll': 'Alles tonen ({count})',
+  'home.export.showFewer': 'Minder tonen',
   'home.export.channelCancelled': '{name}: geannuleerd',
 
   'home.toast.connectFirst': 'Verbind eerst je Discord-account',
@@ -111,6 +115,7 @@ export default {
   'home.toast.range.startAfterEnd': 'Het begin kan niet later zijn dan het einde',
   'home.toast.channelsFailed': 'Export van {count} kana(a)l(en) mislukt',
   'home.toast.done': 'Export voltooid: {count} bestand(en)',
+  'home.toast.cancelled': 'Export geannuleerd: {count} bestand(en) geschreven',
 
   'home.adv.partitionCount': 'Splitsen per {value}',
   'home.adv.partitionSize': 'Splitsen op {value}',
@@ -406,7 +411,7 @@ export default {
 
   'formats.archive': 'Archief',
   'formats.several': 'Formaten uit één download: {count}. Elk kanaal krijgt één bestand per formaat.',
-  'formats.keepOne': 'Laat ten minste één formaat aangevinkt.',
+  'formats.further': 'Ook schrijven',
   'sync.switch': 'Alleen nieuwe berichten',
   'sync.hint': 'Voegt de berichten na de al naar deze map geëxporteerde toe, als nieuwe deelbestanden',
   'sync.upToDate': 'Niets nieuws sinds de vorige export: {names}',

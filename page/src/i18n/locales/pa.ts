@@ -92,7 +92,11 @@ export default {
   'home.export.openFolder': 'ਫੋਲਡਰ ਖੋਲ੍ਹੋ',
   'home.export.failed': '{count} ਚੈਨਲਾਂ ਦਾ ਐਕਸਪੋਰਟ ਅਸਫਲ ਰਿਹਾ',
   'home.export.progress': 'ਐਕਸਪੋਰਟ ਹੋ ਰਿਹਾ ਹੈ',
-  'home.export.cancelled': 'ਐਕਸਪੋਰਟ ਰੱਦ ਕੀਤਾ ਗਿਆ।',
+  'home.export.doneCancelled': '⏹ ਐਕਸਪੋਰਟ ਰੱਦ · {count} ਸੁਨੇਹੇ ਲਿਖੇ ਗਏ',
+  'home.export.cancelledCount': '{count} ਚੈਨਲ ਰੱਦ',
+  'home.export.warningCount': '{count} ਚੇਤਾਵਨੀਆਂ',
+  'home.export.showAll': 'ਸਭ ਦਿਖਾਓ ({count})',
+  'home.export.showFewer': 'ਘੱਟ ਦਿਖਾਓ',
   'home.export.channelCancelled': '{name}: ਰੱਦ ਕੀਤਾ ਗਿਆ',
 
   'home.toast.connectFirst': 'ਪਹਿਲਾਂ ਆਪਣਾ Discord ਖਾਤਾ ਕਨੈਕਟ ਕਰੋ',
@@ -108,6 +112,7 @@ export default {
   'home.toast.range.startAfterEnd': 'ਸ਼ੁਰੂਆਤੀ ਸਮਾਂ ਅੰਤਿਮ ਸਮੇਂ ਤੋਂ ਬਾਅਦ ਨਹੀਂ ਹੋ ਸਕਦਾ',
   'home.toast.channelsFailed': '{count} ਚੈਨਲਾਂ ਦਾ ਐਕਸਪੋਰਟ ਅਸਫਲ ਰਿਹਾ',
   'home.toast.done': 'ਐਕਸਪੋਰਟ ਪੂਰਾ: {count} ਫ਼ਾਈਲਾਂ',
+  'home.toast.cancelled': 'ਐਕਸਪੋਰਟ ਰੱਦ: {count} ਫ਼ਾਈਲਾਂ ਲਿਖੀਆਂ ਗਈਆਂ',
 
   'home.adv.partitionCount': "ਹਰ {value} 'ਤੇ ਵੰਡ",
   'home.adv.partitionSize': '{value} ਮੁਤਾਬਕ ਵੰਡ',
@@ -393,7 +398,7 @@ export default {
 
   'formats.archive': 'ਆਰਕਾਈਵ',
   'formats.several': 'ਇੱਕੋ ਡਾਊਨਲੋਡ ਤੋਂ {count} ਫਾਰਮੈਟ: ਹਰ ਚੈਨਲ ਨੂੰ ਹਰ ਫਾਰਮੈਟ ਲਈ ਇੱਕ ਫ਼ਾਈਲ ਮਿਲੇਗੀ।',
-  'formats.keepOne': 'ਘੱਟੋ-ਘੱਟ ਇੱਕ ਫਾਰਮੈਟ ਚੁਣਿਆ ਰੱਖੋ।',
+  'formats.further': 'ਇਹ ਵੀ ਲਿਖੋ',
   'sync.switch': 'ਸਿਰਫ਼ ਨਵੇਂ ਸੁਨੇਹੇ',
   'sync.hint': 'ਇਸ ਫੋਲਡਰ ਵਿੱਚ ਪਹਿਲਾਂ ਤੋਂ ਨਿਰਯਾਤ ਕੀਤੇ ਸੁਨੇਹਿਆਂ ਤੋਂ ਬਾਅਦ ਵਾਲੇ ਸੁਨੇਹੇ ਨਵੀਆਂ ਹਿੱਸਾ ਫ਼ਾਈਲਾਂ ਵਜੋਂ ਜੋੜਦਾ ਹੈ',
   'sync.upToDate': 'ਪਿਛਲੇ ਨਿਰਯਾਤ ਤੋਂ ਬਾਅਦ ਕੁਝ ਨਵਾਂ ਨਹੀਂ: {names}',

@@ -95,7 +95,11 @@ export default {
   'home.export.openFolder': 'Otwórz folder',
   'home.export.failed': 'Nie udało się wyeksportować kanałów: {count}',
   'home.export.progress': 'Eksportowanie',
-  'home.export.cancelled': 'Eksport anulowany.',
+  'home.export.doneCancelled': '⏹ Eksport anulowany · zapisane wiadomości: {count}',
+  'home.export.cancelledCount': 'Anulowane kanały: {count}',
+  'home.export.warningCount': 'Ostrzeżenia: {count}',
+  'home.export.showAll': 'Pokaż wszystko ({count})',
+  'home.export.showFewer': 'Pokaż mniej',
   'home.export.channelCancelled': '{name}: anulowano',
 
   'home.toast.connectFirst': 'Najpierw połącz konto Discord',
@@ -111,6 +115,7 @@ export default {
   'home.toast.range.startAfterEnd': 'Początek nie może być późniejszy niż koniec',
   'home.toast.channelsFailed': 'Nie udało się wyeksportować kanałów: {count}',
   'home.toast.done': 'Eksport zakończony, pliki: {count}',
+  'home.toast.cancelled': 'Eksport anulowany, zapisane pliki: {count}',
 
   'home.adv.partitionCount': 'Dziel co {value}',
   'home.adv.partitionSize': 'Dziel po {value}',
@@ -405,7 +410,7 @@ export default {
 
   'formats.archive': 'Archiwum',
   'formats.several': 'Formaty z jednego pobrania: {count}. Każdy kanał otrzyma po jednym pliku na format.',
-  'formats.keepOne': 'Pozostaw zaznaczony co najmniej jeden format.',
+  'formats.further': 'Zapisz także',
   'sync.switch': 'Tylko nowe wiadomości',
   'sync.hint': 'Dodaje wiadomości nowsze niż już wyeksportowane do tego folderu, jako nowe pliki części',
   'sync.upToDate': 'Nic nowego od ostatniego eksportu: {names}',

@@ -94,7 +94,11 @@ export default {
   'home.export.openFolder': 'Abrir pasta',
   'home.export.failed': 'A exportação de {count} canal(is) falhou',
   'home.export.progress': 'A exportar',
-  'home.export.cancelled': 'Exportação cancelada.',
+  'home.export.doneCancelled': '⏹ Exportação cancelada · {count} mensagens escritas',
+  'home.export.cancelledCount': '{count} canal(is) cancelado(s)',
+  'home.export.warningCount': '{count} aviso(s)',
+  'home.export.showAll': 'Mostrar tudo ({count})',
+  'home.export.showFewer': 'Mostrar menos',
   'home.export.channelCancelled': '{name}: cancelado',
 
   'home.toast.connectFirst': 'Ligue primeiro a sua conta do Discord',
@@ -110,6 +114,7 @@ export default {
   'home.toast.range.startAfterEnd': 'O início não pode ser posterior ao fim',
   'home.toast.channelsFailed': 'A exportação de {count} canal(is) falhou',
   'home.toast.done': 'Exportação concluída: {count} ficheiro(s)',
+  'home.toast.cancelled': 'Exportação cancelada: {count} ficheiro(s) escrito(s)',
 
   'home.adv.partitionCount': 'Dividir a cada {value}',
   'home.adv.partitionSize': 'Dividir em {value}',
@@ -406,7 +411,7 @@ export default {
   'formats.archive': 'Arquivo',
   'formats.several':
     'Formatos a partir de uma única transferência: {count}. Cada canal recebe um ficheiro por formato.',
-  'formats.keepOne': 'Mantenha pelo menos um formato selecionado.',
+  'formats.further': 'Escrever também',
   'sync.switch': 'Apenas mensagens novas',
   'sync.hint':
     'Acrescenta as mensagens posteriores às já exportadas nesta pasta, como novos ficheiros de parte',

@@ -94,7 +94,11 @@ export default {
   'home.export.openFolder': 'Abrir pasta',
   'home.export.failed': 'Falha ao exportar {count} canal(is)',
   'home.export.progress': 'Exportando',
-  'home.export.cancelled': 'Exportação cancelada.',
+  'home.export.doneCancelled': '⏹ Exportação cancelada · {count} mensagens gravadas',
+  'home.export.cancelledCount': '{count} canal(is) cancelado(s)',
+  'home.export.warningCount': '{count} aviso(s)',
+  'home.export.showAll': 'Mostrar tudo ({count})',
+  'home.export.showFewer': 'Mostrar menos',
   'home.export.channelCancelled': '{name}: cancelado',
 
   'home.toast.connectFirst': 'Conecte sua conta do Discord primeiro',
@@ -110,6 +114,7 @@ export default {
   'home.toast.range.startAfterEnd': 'O início não pode ser posterior ao fim',
   'home.toast.channelsFailed': 'Falha ao exportar {count} canal(is)',
   'home.toast.done': 'Exportação concluída: {count} arquivo(s)',
+  'home.toast.cancelled': 'Exportação cancelada: {count} arquivo(s) gravado(s)',
 
   'home.adv.partitionCount': 'Dividir a cada {value}',
   'home.adv.partitionSize': 'Dividir em {value}',
@@ -406,7 +411,7 @@ export default {
   'formats.archive': 'Arquivo',
   'formats.several':
     'Formatos a partir de um único download: {count}. Cada canal recebe um arquivo por formato.',
-  'formats.keepOne': 'Mantenha pelo menos um formato marcado.',
+  'formats.further': 'Gravar também',
   'sync.switch': 'Somente mensagens novas',
   'sync.hint': 'Adiciona as mensagens posteriores às já exportadas nesta pasta, como novos arquivos de parte',
   'sync.upToDate': 'Nada novo desde a última exportação: {names}',

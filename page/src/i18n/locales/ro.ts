@@ -95,7 +95,11 @@ export default {
   'home.export.openFolder': 'Deschide dosarul',
   'home.export.failed': 'Exportul a eșuat pentru {count} canal(e)',
   'home.export.progress': 'Se exportă',
-  'home.export.cancelled': 'Exportul a fost anulat.',
+  'home.export.doneCancelled': '⏹ Exportul a fost anulat · {count} mesaje scrise',
+  'home.export.cancelledCount': '{count} canal(e) anulat(e)',
+  'home.export.warningCount': '{count} avertisment(e)',
+  'home.export.showAll': 'Arată tot ({count})',
+  'home.export.showFewer': 'Arată mai puțin',
   'home.export.channelCancelled': '{name}: anulat',
 
   'home.toast.connectFirst': 'Conectează mai întâi contul Discord',
@@ -111,6 +115,7 @@ export default {
   'home.toast.range.startAfterEnd': 'Începutul nu poate fi după sfârșit',
   'home.toast.channelsFailed': 'Exportul a eșuat pentru {count} canal(e)',
   'home.toast.done': 'Export finalizat: {count} fișier(e)',
+  'home.toast.cancelled': 'Exportul a fost anulat: {count} fișier(e) scrise',
 
   'home.adv.partitionCount': 'Împarte la fiecare {value}',
   'home.adv.partitionSize': 'Împarte la {value}',
@@ -408,7 +413,7 @@ export default {
   'formats.archive': 'Arhivă',
   'formats.several':
     'Formate dintr-o singură descărcare: {count}. Fiecare canal primește câte un fișier pentru fiecare format.',
-  'formats.keepOne': 'Păstrați bifat cel puțin un format.',
+  'formats.further': 'Scrie și',
   'sync.switch': 'Doar mesaje noi',
   'sync.hint': 'Adaugă mesajele de după cele deja exportate în acest dosar, ca fișiere-parte noi',
   'sync.upToDate': 'Nimic nou de la ultimul export: {names}',

@@ -94,7 +94,11 @@ export default {
   'home.export.openFolder': 'Открыть папку',
   'home.export.failed': 'Не удалось экспортировать каналов: {count}',
   'home.export.progress': 'Экспорт',
-  'home.export.cancelled': 'Экспорт отменён.',
+  'home.export.doneCancelled': '⏹ Экспорт отменён · записано сообщений: {count}',
+  'home.export.cancelledCount': 'Отменено каналов: {count}',
+  'home.export.warningCount': 'Предупреждений: {count}',
+  'home.export.showAll': 'Показать все ({count})',
+  'home.export.showFewer': 'Свернуть',
   'home.export.channelCancelled': '{name}: отменено',
 
   'home.toast.connectFirst': 'Сначала подключите аккаунт Discord',
@@ -110,6 +114,7 @@ export default {
   'home.toast.range.startAfterEnd': 'Начало не может быть позже окончания',
   'home.toast.channelsFailed': 'Не удалось экспортировать каналов: {count}',
   'home.toast.done': 'Экспорт завершён, файлов: {count}',
+  'home.toast.cancelled': 'Экспорт отменён, записано файлов: {count}',
 
   'home.adv.partitionCount': 'Делить по {value} сообщ.',
   'home.adv.partitionSize': 'Делить по {value}',
@@ -405,7 +410,7 @@ export default {
 
   'formats.archive': 'Архив',
   'formats.several': 'Форматов из одной загрузки: {count}. Для каждого канала создаётся по файлу на формат.',
-  'formats.keepOne': 'Оставьте отмеченным хотя бы один формат.',
+  'formats.further': 'Также записать',
   'sync.switch': 'Только новые сообщения',
   'sync.hint':
     'Добавляет сообщения, появившиеся после уже экспортированных в эту папку, в виде новых файлов-частей',

@@ -93,7 +93,11 @@ export default {
   'home.export.openFolder': 'Öppna mappen',
   'home.export.failed': 'Export av {count} kanal(er) misslyckades',
   'home.export.progress': 'Exporterar',
-  'home.export.cancelled': 'Exporten avbröts.',
+  'home.export.doneCancelled': '⏹ Exporten avbröts · {count} meddelanden skrivna',
+  'home.export.cancelledCount': '{count} kanal(er) avbrutna',
+  'home.export.warningCount': '{count} varning(ar)',
+  'home.export.showAll': 'Visa alla ({count})',
+  'home.export.showFewer': 'Visa färre',
   'home.export.channelCancelled': '{name}: avbruten',
 
   'home.toast.connectFirst': 'Anslut ditt Discord-konto först',
@@ -109,6 +113,7 @@ export default {
   'home.toast.range.startAfterEnd': 'Starten kan inte vara senare än slutet',
   'home.toast.channelsFailed': 'Export av {count} kanal(er) misslyckades',
   'home.toast.done': 'Exporten är klar: {count} fil(er)',
+  'home.toast.cancelled': 'Exporten avbröts: {count} fil(er) skrivna',
 
   'home.adv.partitionCount': 'Dela var {value}:e',
   'home.adv.partitionSize': 'Dela vid {value}',
@@ -401,7 +406,7 @@ export default {
 
   'formats.archive': 'Arkiv',
   'formats.several': 'Format från en enda nedladdning: {count}. Varje kanal får en fil per format.',
-  'formats.keepOne': 'Låt minst ett format vara markerat.',
+  'formats.further': 'Skriv även',
   'sync.switch': 'Endast nya meddelanden',
   'sync.hint':
     'Lägger till meddelandena efter dem som redan exporterats till den här mappen, som nya delfiler',

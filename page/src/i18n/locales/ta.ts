@@ -93,7 +93,11 @@ export default {
   'home.export.openFolder': 'கோப்புறையைத் திற',
   'home.export.failed': '{count} சேனல்களின் ஏற்றுமதி தோல்வியடைந்தது',
   'home.export.progress': 'ஏற்றுமதியாகிறது',
-  'home.export.cancelled': 'ஏற்றுமதி ரத்து செய்யப்பட்டது.',
+  'home.export.doneCancelled': '⏹ ஏற்றுமதி ரத்து · {count} செய்திகள் எழுதப்பட்டன',
+  'home.export.cancelledCount': '{count} சேனல்கள் ரத்து',
+  'home.export.warningCount': '{count} எச்சரிக்கைகள்',
+  'home.export.showAll': 'அனைத்தையும் காட்டு ({count})',
+  'home.export.showFewer': 'குறைவாகக் காட்டு',
   'home.export.channelCancelled': '{name}: ரத்து செய்யப்பட்டது',
 
   'home.toast.connectFirst': 'முதலில் உங்கள் Discord கணக்கை இணைக்கவும்',
@@ -109,6 +113,7 @@ export default {
   'home.toast.range.startAfterEnd': 'தொடக்க நேரம் முடிவு நேரத்துக்குப் பின் இருக்கக் கூடாது',
   'home.toast.channelsFailed': '{count} சேனல்களின் ஏற்றுமதி தோல்வியடைந்தது',
   'home.toast.done': 'ஏற்றுமதி முடிந்தது: {count} கோப்புகள்',
+  'home.toast.cancelled': 'ஏற்றுமதி ரத்து: {count} கோப்புகள் எழுதப்பட்டன',
 
   'home.adv.partitionCount': 'ஒவ்வொரு {value} செய்திக்கும் பிரி',
   'home.adv.partitionSize': '{value} அளவில் பிரி',
@@ -401,7 +406,7 @@ export default {
   'formats.archive': 'காப்பகம்',
   'formats.several':
     'ஒரே பதிவிறக்கத்திலிருந்து {count} வடிவங்கள்: ஒவ்வொரு சேனலுக்கும் ஒவ்வொரு வடிவத்திற்கும் ஒரு கோப்பு கிடைக்கும்.',
-  'formats.keepOne': 'குறைந்தது ஒரு வடிவத்தையாவது தேர்ந்தெடுத்து வையுங்கள்.',
+  'formats.further': 'இவற்றையும் எழுது',
   'sync.switch': 'புதிய செய்திகள் மட்டும்',
   'sync.hint':
     'இந்தக் கோப்புறையில் ஏற்கனவே ஏற்றுமதி செய்யப்பட்டவற்றுக்குப் பிந்தைய செய்திகளைப் புதிய பகுதிக் கோப்புகளாகச் சேர்க்கிறது',

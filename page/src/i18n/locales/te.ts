@@ -91,7 +91,11 @@ export default {
   'home.export.openFolder': 'ఫోల్డర్‌ను తెరువు',
   'home.export.failed': '{count} ఛానల్‌ల ఎగుమతి విఫలమైంది',
   'home.export.progress': 'ఎగుమతి అవుతోంది',
-  'home.export.cancelled': 'ఎగుమతి రద్దు చేయబడింది.',
+  'home.export.doneCancelled': '⏹ ఎగుమతి రద్దయింది · {count} సందేశాలు రాయబడ్డాయి',
+  'home.export.cancelledCount': '{count} ఛానెల్‌లు రద్దయ్యాయి',
+  'home.export.warningCount': '{count} హెచ్చరికలు',
+  'home.export.showAll': 'అన్నీ చూపు ({count})',
+  'home.export.showFewer': 'తక్కువ చూపు',
   'home.export.channelCancelled': '{name}: రద్దు చేయబడింది',
 
   'home.toast.connectFirst': 'ముందుగా మీ Discord ఖాతాను కనెక్ట్ చేయండి',
@@ -107,6 +111,7 @@ export default {
   'home.toast.range.startAfterEnd': 'ప్రారంభ సమయం ముగింపు సమయం తర్వాత ఉండకూడదు',
   'home.toast.channelsFailed': '{count} ఛానల్‌ల ఎగుమతి విఫలమైంది',
   'home.toast.done': 'ఎగుమతి పూర్తయింది: {count} ఫైల్‌లు',
+  'home.toast.cancelled': 'ఎగుమతి రద్దయింది: {count} ఫైల్‌లు రాయబడ్డాయి',
 
   'home.adv.partitionCount': 'ప్రతి {value}కి విభజన',
   'home.adv.partitionSize': '{value} చొప్పున విభజన',
@@ -389,7 +394,7 @@ export default {
 
   'formats.archive': 'ఆర్కైవ్',
   'formats.several': 'ఒకే డౌన్‌లోడ్ నుండి {count} ఫార్మాట్‌లు: ప్రతి ఛానెల్‌కు ఒక్కో ఫార్మాట్‌కు ఒక ఫైల్ వస్తుంది.',
-  'formats.keepOne': 'కనీసం ఒక ఫార్మాట్‌ను ఎంచుకుని ఉంచండి.',
+  'formats.further': 'వీటిని కూడా రాయండి',
   'sync.switch': 'కొత్త సందేశాలు మాత్రమే',
   'sync.hint': 'ఈ ఫోల్డర్‌కు ఇప్పటికే ఎగుమతి చేసిన వాటి తర్వాతి సందేశాలను కొత్త భాగ ఫైళ్లుగా జోడిస్తుంది',
   'sync.upToDate': 'చివరి ఎగుమతి తర్వాత కొత్తది ఏమీ లేదు: {names}',

@@ -91,7 +91,11 @@ export default {
   'home.export.openFolder': 'เปิดโฟลเดอร์ที่เก็บ',
   'home.export.failed': 'ส่งออกไม่สำเร็จ {count} ช่อง',
   'home.export.progress': 'กำลังส่งออก',
-  'home.export.cancelled': 'ยกเลิกการส่งออกแล้ว',
+  'home.export.doneCancelled': '⏹ ยกเลิกการส่งออกแล้ว · เขียน {count} ข้อความ',
+  'home.export.cancelledCount': 'ยกเลิก {count} ช่อง',
+  'home.export.warningCount': 'คำเตือน {count} รายการ',
+  'home.export.showAll': 'แสดงทั้งหมด ({count})',
+  'home.export.showFewer': 'แสดงน้อยลง',
   'home.export.channelCancelled': '{name}: ยกเลิกแล้ว',
 
   'home.toast.connectFirst': 'โปรดเชื่อมต่อบัญชี Discord ก่อน',
@@ -107,6 +111,7 @@ export default {
   'home.toast.range.startAfterEnd': 'เวลาเริ่มต้นต้องไม่ช้ากว่าเวลาสิ้นสุด',
   'home.toast.channelsFailed': 'ส่งออกไม่สำเร็จ {count} ช่อง',
   'home.toast.done': 'ส่งออกเสร็จแล้ว: {count} ไฟล์',
+  'home.toast.cancelled': 'ยกเลิกการส่งออกแล้ว: เขียน {count} ไฟล์',
 
   'home.adv.partitionCount': 'แบ่งทุก {value} ข้อความ',
   'home.adv.partitionSize': 'แบ่งไฟล์ละ {value}',
@@ -387,7 +392,7 @@ export default {
 
   'formats.archive': 'คลังข้อมูล',
   'formats.several': 'ส่งออก {count} รูปแบบจากการดาวน์โหลดครั้งเดียว แต่ละช่องจะได้หนึ่งไฟล์ต่อรูปแบบ',
-  'formats.keepOne': 'โปรดเลือกไว้อย่างน้อยหนึ่งรูปแบบ',
+  'formats.further': 'เขียนเพิ่มเป็น',
   'sync.switch': 'เฉพาะข้อความใหม่',
   'sync.hint': 'เพิ่มข้อความที่ตามหลังข้อความที่ส่งออกไว้ในโฟลเดอร์นี้แล้ว เป็นไฟล์ส่วนใหม่',
   'sync.upToDate': 'ไม่มีอะไรใหม่ตั้งแต่การส่งออกครั้งล่าสุด: {names}',

@@ -93,7 +93,11 @@ export default {
   'home.export.openFolder': 'Bulunduğu klasörü aç',
   'home.export.failed': '{count} kanal dışa aktarılamadı',
   'home.export.progress': 'Dışa aktarılıyor',
-  'home.export.cancelled': 'Dışa aktarma iptal edildi.',
+  'home.export.doneCancelled': '⏹ Dışa aktarma iptal edildi · {count} mesaj yazıldı',
+  'home.export.cancelledCount': '{count} kanal iptal edildi',
+  'home.export.warningCount': '{count} uyarı',
+  'home.export.showAll': 'Tümünü göster ({count})',
+  'home.export.showFewer': 'Daha az göster',
   'home.export.channelCancelled': '{name}: iptal edildi',
 
   'home.toast.connectFirst': 'Önce Discord hesabınızı bağlayın',
@@ -109,6 +113,7 @@ export default {
   'home.toast.range.startAfterEnd': 'Başlangıç zamanı bitiş zamanından sonra olamaz',
   'home.toast.channelsFailed': '{count} kanal dışa aktarılamadı',
   'home.toast.done': 'Dışa aktarma tamamlandı: {count} dosya',
+  'home.toast.cancelled': 'Dışa aktarma iptal edildi: {count} dosya yazıldı',
 
   'home.adv.partitionCount': 'Her {value} mesajda böl',
   'home.adv.partitionSize': '{value} boyutunda böl',
@@ -404,7 +409,7 @@ export default {
   'formats.archive': 'Arşiv',
   'formats.several':
     'Tek indirmeden biçim sayısı: {count}. Her kanal için biçim başına bir dosya oluşturulur.',
-  'formats.keepOne': 'En az bir biçimi işaretli bırakın.',
+  'formats.further': 'Ayrıca yaz',
   'sync.switch': 'Yalnızca yeni mesajlar',
   'sync.hint': 'Bu klasöre zaten aktarılanlardan sonraki mesajları yeni parça dosyaları olarak ekler',
   'sync.upToDate': 'Son dışa aktarımdan bu yana yeni bir şey yok: {names}',

@@ -94,7 +94,11 @@ export default {
   'home.export.openFolder': 'Відкрити теку',
   'home.export.failed': 'Не вдалося експортувати каналів: {count}',
   'home.export.progress': 'Експорт',
-  'home.export.cancelled': 'Експорт скасовано.',
+  'home.export.doneCancelled': '⏹ Експорт скасовано · записано повідомлень: {count}',
+  'home.export.cancelledCount': 'Скасовано каналів: {count}',
+  'home.export.warningCount': 'Попереджень: {count}',
+  'home.export.showAll': 'Показати всі ({count})',
+  'home.export.showFewer': 'Згорнути',
   'home.export.channelCancelled': '{name}: скасовано',
 
   'home.toast.connectFirst': 'Спочатку підключіть обліковий запис Discord',
@@ -110,6 +114,7 @@ export default {
   'home.toast.range.startAfterEnd': 'Початок не може бути пізніше за закінчення',
   'home.toast.channelsFailed': 'Не вдалося експортувати каналів: {count}',
   'home.toast.done': 'Експорт завершено, файлів: {count}',
+  'home.toast.cancelled': 'Експорт скасовано, записано файлів: {count}',
 
   'home.adv.partitionCount': 'Ділити по {value} повід.',
   'home.adv.partitionSize': 'Ділити по {value}',
@@ -406,7 +411,7 @@ export default {
   'formats.archive': 'Архів',
   'formats.several':
     'Форматів з одного завантаження: {count}. Для кожного каналу створюється по файлу на формат.',
-  'formats.keepOne': 'Залиште позначеним принаймні один формат.',
+  'formats.further': 'Також записати',
   'sync.switch': 'Лише нові повідомлення',
   'sync.hint': "Додає повідомлення, що з'явилися після вже експортованих у цю теку, як нові файли-частини",
   'sync.upToDate': 'Нічого нового від останнього експорту: {names}',

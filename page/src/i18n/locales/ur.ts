@@ -94,7 +94,11 @@ export default {
   'home.export.openFolder': 'فولڈر کھولیں',
   'home.export.failed': '{count} چینلز کا ایکسپورٹ ناکام',
   'home.export.progress': 'ایکسپورٹ ہو رہا ہے',
-  'home.export.cancelled': 'ایکسپورٹ منسوخ کر دیا گیا۔',
+  'home.export.doneCancelled': '⏹ ایکسپورٹ منسوخ · {count} پیغامات لکھے گئے',
+  'home.export.cancelledCount': '{count} چینلز منسوخ',
+  'home.export.warningCount': '{count} انتباہات',
+  'home.export.showAll': 'سب دکھائیں ({count})',
+  'home.export.showFewer': 'کم دکھائیں',
   'home.export.channelCancelled': '{name}: منسوخ',
 
   'home.toast.connectFirst': 'پہلے اپنا Discord اکاؤنٹ منسلک کریں',
@@ -110,6 +114,7 @@ export default {
   'home.toast.range.startAfterEnd': 'آغاز کا وقت اختتام کے وقت کے بعد نہیں ہو سکتا',
   'home.toast.channelsFailed': '{count} چینلز کا ایکسپورٹ ناکام',
   'home.toast.done': 'ایکسپورٹ مکمل: {count} فائلیں',
+  'home.toast.cancelled': 'ایکسپورٹ منسوخ: {count} فائلیں لکھی گئیں',
 
   'home.adv.partitionCount': 'ہر {value} پر تقسیم',
   'home.adv.partitionSize': '{value} کے حساب سے تقسیم',
@@ -404,7 +409,7 @@ export default {
 
   'formats.archive': 'آرکائیو',
   'formats.several': 'ایک ہی ڈاؤن لوڈ سے {count} فارمیٹ: ہر چینل کو ہر فارمیٹ کے لیے ایک فائل ملے گی۔',
-  'formats.keepOne': 'کم از کم ایک فارمیٹ منتخب رہنے دیں۔',
+  'formats.further': 'یہ بھی لکھیں',
   'sync.switch': 'صرف نئے پیغامات',
   'sync.hint':
     'اس فولڈر میں پہلے سے برآمد شدہ پیغامات کے بعد والے پیغامات کو نئی حصہ فائلوں کے طور پر شامل کرتا ہے',

@@ -93,7 +93,11 @@ export default {
   'home.export.openFolder': 'Mở thư mục chứa',
   'home.export.failed': '{count} kênh xuất thất bại',
   'home.export.progress': 'Đang xuất',
-  'home.export.cancelled': 'Đã hủy xuất.',
+  'home.export.doneCancelled': '⏹ Đã hủy xuất · đã ghi {count} tin nhắn',
+  'home.export.cancelledCount': 'Đã hủy {count} kênh',
+  'home.export.warningCount': '{count} cảnh báo',
+  'home.export.showAll': 'Hiện tất cả ({count})',
+  'home.export.showFewer': 'Thu gọn',
   'home.export.channelCancelled': '{name}: đã hủy',
 
   'home.toast.connectFirst': 'Hãy kết nối tài khoản Discord trước',
@@ -109,6 +113,7 @@ export default {
   'home.toast.range.startAfterEnd': 'Thời điểm bắt đầu không được muộn hơn thời điểm kết thúc',
   'home.toast.channelsFailed': '{count} kênh xuất thất bại',
   'home.toast.done': 'Xuất xong: {count} tệp',
+  'home.toast.cancelled': 'Đã hủy xuất: đã ghi {count} tệp',
 
   'home.adv.partitionCount': 'Chia mỗi {value} tin',
   'home.adv.partitionSize': 'Chia theo {value}',
@@ -403,7 +408,7 @@ export default {
 
   'formats.archive': 'Kho lưu trữ',
   'formats.several': 'Số định dạng từ một lần tải: {count}. Mỗi kênh có một tệp cho mỗi định dạng.',
-  'formats.keepOne': 'Hãy giữ ít nhất một định dạng được chọn.',
+  'formats.further': 'Ghi thêm',
   'sync.switch': 'Chỉ tin nhắn mới',
   'sync.hint': 'Thêm các tin nhắn sau những tin đã xuất vào thư mục này, dưới dạng các tệp phần mới',
   'sync.upToDate': 'Không có gì mới kể từ lần xuất trước: {names}',

@@ -91,7 +91,11 @@ export default {
   'home.export.openFolder': '打开所在文件夹',
   'home.export.failed': '{count} 个频道导出失败',
   'home.export.progress': '正在导出',
-  'home.export.cancelled': '导出已取消。',
+  'home.export.doneCancelled': '⏹ 导出已取消 · 已写入 {count} 条消息',
+  'home.export.cancelledCount': '{count} 个频道已取消',
+  'home.export.warningCount': '{count} 条警告',
+  'home.export.showAll': '显示全部（{count}）',
+  'home.export.showFewer': '收起',
   'home.export.channelCancelled': '{name}：已取消',
 
   'home.toast.connectFirst': '请先连接你的 Discord 账号',
@@ -107,6 +111,7 @@ export default {
   'home.toast.range.startAfterEnd': '开始时间不能晚于结束时间',
   'home.toast.channelsFailed': '{count} 个频道导出失败',
   'home.toast.done': '导出完成：{count} 个文件',
+  'home.toast.cancelled': '导出已取消：已写入 {count} 个文件',
 
   'home.adv.partitionCount': '每 {value} 条分卷',
   'home.adv.partitionSize': '按 {value} 分卷',
@@ -384,7 +389,7 @@ export default {
 
   'formats.archive': '存档',
   'formats.several': '一次下载导出 {count} 种格式：每个频道按格式各生成一个文件。',
-  'formats.keepOne': '请至少保留一种格式。',
+  'formats.further': '同时导出为',
   'sync.switch': '仅新消息',
   'sync.hint': '将此文件夹中已导出消息之后的新消息作为新的分卷文件追加',
   'sync.upToDate': '自上次导出以来没有新消息：{names}',

@@ -91,7 +91,11 @@ export default {
   'home.export.openFolder': '開啟所在資料夾',
   'home.export.failed': '{count} 個頻道匯出失敗',
   'home.export.progress': '正在匯出',
-  'home.export.cancelled': '匯出已取消。',
+  'home.export.doneCancelled': '⏹ 匯出已取消 · 已寫入 {count} 則訊息',
+  'home.export.cancelledCount': '{count} 個頻道已取消',
+  'home.export.warningCount': '{count} 則警告',
+  'home.export.showAll': '顯示全部（{count}）',
+  'home.export.showFewer': '收合',
   'home.export.channelCancelled': '{name}：已取消',
 
   'home.toast.connectFirst': '請先連結你的 Discord 帳號',
@@ -107,6 +111,7 @@ export default {
   'home.toast.range.startAfterEnd': '開始時間不能晚於結束時間',
   'home.toast.channelsFailed': '{count} 個頻道匯出失敗',
   'home.toast.done': '匯出完成：{count} 個檔案',
+  'home.toast.cancelled': '匯出已取消：已寫入 {count} 個檔案',
 
   'home.adv.partitionCount': '每 {value} 則分割',
   'home.adv.partitionSize': '依 {value} 分割',
@@ -384,7 +389,7 @@ export default {
 
   'formats.archive': '封存檔',
   'formats.several': '一次下載匯出 {count} 種格式：每個頻道依格式各產生一個檔案。',
-  'formats.keepOne': '請至少保留一種格式。',
+  'formats.further': '同時匯出為',
   'sync.switch': '僅新訊息',
   'sync.hint': '將此資料夾中已匯出訊息之後的新訊息作為新的分卷檔案加入',
   'sync.upToDate': '自上次匯出以來沒有新訊息：{names}',
