@@ -59,6 +59,7 @@ net::HttpResponse DiscordApiClient::fetchOnce(const ApiContext& context, const s
     net::HttpRequest request;
     request.url = context.endpoints.apiBase + std::string(endpoint);
     request.headers.push_back({"Authorization", token});
+    request.totalTimeout = context.oneAttemptWait;
     net::HttpResult result;
     {
         // One attempt, but in turn with the token's other requests, so it does not meet a 429.
@@ -69,7 +70,7 @@ net::HttpResponse DiscordApiClient::fetchOnce(const ApiContext& context, const s
         }
     }
     if (!result.ok()) {
-        throw DiscordError(DiscordErrorKind::Transport, 0, result.error);
+        throw DiscordError(DiscordErrorKind::Transport, 0, result.error, std::nullopt, result.cause);
     }
     return std::move(*result.response);
 }
@@ -131,7 +132,7 @@ net::HttpResponse DiscordApiClient::fetch(std::string_view endpoint, const Fetch
                 backOff();
                 continue;
             }
-            throw DiscordError(DiscordErrorKind::Transport, 0, result.error);
+            throw DiscordError(DiscordErrorKind::Transport, 0, result.error, std::nullopt, result.cause);
         }
         net::HttpResponse& response = *result.response;
 

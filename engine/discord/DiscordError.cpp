@@ -5,12 +5,13 @@
 namespace sw::discord {
 
 DiscordError::DiscordError(DiscordErrorKind kind, int status, std::string detail,
-                           std::optional<double> retryAfter)
-    : messages::MessageError(describeError(kind, status, detail)),
+                           std::optional<double> retryAfter, net::HttpFailureCause cause)
+    : messages::MessageError(describeError(kind, status, detail, cause)),
       kind_(kind),
       status_(status),
       detail_(std::move(detail)),
-      retryAfter_(retryAfter) {}
+      retryAfter_(retryAfter),
+      cause_(cause) {}
 
 DiscordErrorKind DiscordError::kindOfStatus(int status) {
     switch (status) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/messages/MessageError.h"
+#include "engine/net/HttpClient.h"
 
 namespace sw::discord {
 
@@ -29,9 +30,11 @@ enum class DiscordErrorKind {
 class DiscordError : public messages::MessageError {
   public:
     // `status` is the HTTP status when there was an answer, else 0; `detail` is the HTTP client's
-    // description for Transport and the answer's body for Rejected.
+    // description for Transport and the answer's body for Rejected; `cause` says, for Transport,
+    // whether Discord could not be reached or did not answer in time.
     DiscordError(DiscordErrorKind kind, int status, std::string detail = {},
-                 std::optional<double> retryAfter = std::nullopt);
+                 std::optional<double> retryAfter = std::nullopt,
+                 net::HttpFailureCause cause = net::HttpFailureCause::None);
 
     // The kind of an answer's status outside 2xx.
     static DiscordErrorKind kindOfStatus(int status);
@@ -41,12 +44,14 @@ class DiscordError : public messages::MessageError {
     const std::string& detail() const { return detail_; }
     // For a 429: the seconds Discord asked to wait (header or body), when it said.
     std::optional<double> retryAfter() const { return retryAfter_; }
+    net::HttpFailureCause cause() const { return cause_; }
 
   private:
     DiscordErrorKind kind_;
     int status_;
     std::string detail_;
     std::optional<double> retryAfter_;
+    net::HttpFailureCause cause_;
 };
 
 }  // namespace sw::discord

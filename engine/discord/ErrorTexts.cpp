@@ -45,7 +45,8 @@ std::string limitInMiB() {
 
 }  // namespace
 
-messages::Message describeError(DiscordErrorKind kind, int status, std::string_view detail) {
+messages::Message describeError(DiscordErrorKind kind, int status, std::string_view detail,
+                                net::HttpFailureCause cause) {
     if (const std::string_view fixed = textsOf(kind).onScreen; !fixed.empty()) {
         return messages::Message(std::string(fixed));
     }
@@ -53,6 +54,14 @@ messages::Message describeError(DiscordErrorKind kind, int status, std::string_v
         case DiscordErrorKind::Server:
             return messages::Message("rest.serverError", {{"status", std::to_string(status)}});
         case DiscordErrorKind::Transport:
+            // The two failures a user can act on are said in their words; the HTTP client's own
+            // description stands for the rest.
+            if (cause == net::HttpFailureCause::TimedOut) {
+                return messages::Message("rest.timedOut");
+            }
+            if (cause == net::HttpFailureCause::NotConnected) {
+                return messages::Message("rest.notConnected");
+            }
             return messages::plainMessage(std::string(detail));
         case DiscordErrorKind::TooLarge:
             return messages::Message("rest.tooLarge", {{"limit", limitInMiB()}});

@@ -13,8 +13,9 @@ namespace sw::discord {
 // Which read of an export job failed: the channel itself, or a page of its messages.
 enum class JobRead { Channel, MessagePage };
 
-// The screens' message of a failure; `detail` as DiscordError keeps it.
-messages::Message describeError(DiscordErrorKind kind, int status, std::string_view detail);
+// The screens' message of a failure; `detail` and `cause` as DiscordError keeps them.
+messages::Message describeError(DiscordErrorKind kind, int status, std::string_view detail,
+                                net::HttpFailureCause cause = net::HttpFailureCause::None);
 
 // The export job's message of a failure.
 messages::Message describeJobError(const DiscordError& error, JobRead read);

@@ -1,5 +1,10 @@
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <limits>
 
 #include "FakeDiscordFixture.h"
@@ -141,8 +146,38 @@ TEST_F(DiscordApiTest, AnswersBecomeOneErrorKindWithTheStatus) {
     EXPECT_EQ(server_.requests().size(), std::size(cases));
     EXPECT_TRUE(clock_.sleeps().empty());
 
+    // Without an answer the screens say what happened in the user's words, not the HTTP client's.
+    {
+        // A server that takes the connection and never answers: the read gives up after its wait.
+        const int silent = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        ASSERT_EQ(::bind(silent, reinterpret_cast<sockaddr*>(&address), length), 0);
+        ASSERT_EQ(::listen(silent, 4), 0);
+        ASSERT_EQ(::getsockname(silent, reinterpret_cast<sockaddr*>(&address), &length), 0);
+        sw::discord::ApiContext patient = *context_;
+        patient.endpoints =
+            sw::discord::Endpoints::forOrigin("http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)));
+        patient.oneAttemptWait = std::chrono::milliseconds(200);
+        try {
+            DiscordApi::once(patient, USER_TOKEN).account();
+            ADD_FAILURE() << "a silent server was taken for an answer";
+        } catch (const DiscordError& error) {
+            EXPECT_EQ(error.kind(), DiscordErrorKind::Transport);
+            EXPECT_EQ(error.message().id, "rest.timedOut");
+        }
+        ::close(silent);
+    }
     server_.stop();
-    EXPECT_EQ(errorKindOf([&] { once().account(); }), DiscordErrorKind::Transport);
+    try {
+        once().account();
+        ADD_FAILURE() << "a stopped server was taken for an answer";
+    } catch (const DiscordError& error) {
+        EXPECT_EQ(error.kind(), DiscordErrorKind::Transport);
+        EXPECT_EQ(error.message().id, "rest.notConnected");
+    }
 }
 
 TEST_F(DiscordApiTest, MessagePagesReadBothWaysUpToTheEnds) {
