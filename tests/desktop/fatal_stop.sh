@@ -15,9 +15,16 @@ export QTWEBENGINE_CHROMIUM_FLAGS="$QTWEBENGINE_CHROMIUM_FLAGS --renderer-cmd-pr
 # Start-up errors are worded in the locale's language; Chinese keeps them as first written.
 export LANGUAGE=zh_CN
 
-status=0
-timeout 150 "$program" || status=$?
-[ -f "$out/report.json" ] || { echo "no report: scrollwise exited with status $status" >&2; exit 1; }
+# The web view sometimes sees a render process that exits while it is still being launched as a
+# failed launch without an exit code, and reports code 0; such a start is tried again, up to three times.
+for attempt in 1 2 3; do
+  rm -f "$out/report.json"
+  status=0
+  timeout 150 "$program" || status=$?
+  [ -f "$out/report.json" ] || { echo "no report: scrollwise exited with status $status" >&2; exit 1; }
+  grep -q '(exit code 0)' "$out/report.json" || break
+  echo "attempt $attempt: the web view reported a failed launch without an exit code" >&2
+done
 cat "$out/report.json"
 
 node - "$out/report.json" "$status" <<'JS'
