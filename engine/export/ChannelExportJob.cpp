@@ -1,6 +1,7 @@
 #include "engine/export/ChannelExportJob.h"
 
 #include <algorithm>
+#include <future>
 #include <limits>
 
 #include "engine/discord/CdnAddresses.h"
@@ -312,17 +313,28 @@ class Job {
         for (Sink& sink : sinks_) {
             openPart(sink);
         }
+        // The next page is asked for while the current one waits for its members and is written;
+        // the road to Discord serves both at once, and a failed read is reported when its page is due.
+        const auto requestPage = [this, keepJson](std::uint64_t from) {
+            return std::async(std::launch::async, [this, keepJson, from] {
+                return api_->messagePage(
+                    params_.channelId, from,
+                    params_.reverseOrder ? discord::PagingDirection::Before : discord::PagingDirection::After,
+                    discord::DiscordApi::MESSAGE_PAGE, keepJson);
+            });
+        };
         bool endReached = newestAtStart != 0 && newestAtStart <= cursor;
+        std::future<std::vector<model::Message>> nextPage;
+        if (!endReached) {
+            nextPage = requestPage(cursor);
+        }
         while (!endReached) {
             if (environment_.cancellation != nullptr && environment_.cancellation->cancelled()) {
                 throw discord::OperationCancelled();
             }
             std::vector<model::Message> messages;
             try {
-                messages = api_->messagePage(
-                    params_.channelId, cursor,
-                    params_.reverseOrder ? discord::PagingDirection::Before : discord::PagingDirection::After,
-                    discord::DiscordApi::MESSAGE_PAGE, keepJson);
+                messages = nextPage.get();
             } catch (const discord::DiscordError& error) {
                 fail(error, discord::JobRead::MessagePage);
             }
@@ -341,6 +353,9 @@ class Job {
             const auto bound = std::find_if(messages.begin(), messages.end(), beyondBound);
             endReached = bound != messages.end();
             messages.erase(bound, messages.end());
+            if (!endReached && !(newestAtStart != 0 && pageCursor >= newestAtStart)) {
+                nextPage = requestPage(pageCursor);
+            }
             lookups.readPageMembers(messages, mentionsShown, members);
 
             // The page's messages are enriched where they lie: moving them into a second list

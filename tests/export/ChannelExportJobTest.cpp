@@ -232,7 +232,7 @@ TEST_F(ChannelExportJobTest, CancelWakesARateLimitWaitAndLeavesNoFile) {
     EXPECT_EQ(filesBelow(folder_), std::vector<std::string>{});
 }
 
-TEST_F(ChannelExportJobTest, CancelPartWayThroughAPageReadsNoFurtherPage) {
+TEST_F(ChannelExportJobTest, CancelPartWayThroughAPageReadsNoPageBeyondTheOneAskedAhead) {
     // Virtual time: the member read of the page's mention answers 429, and the export is cancelled
     // while its request waits that out.
     discord::testing::FakeClock clock;
@@ -250,8 +250,11 @@ TEST_F(ChannelExportJobTest, CancelPartWayThroughAPageReadsNoFurtherPage) {
     EXPECT_TRUE(result.cancelled);
     EXPECT_TRUE(result.documents.empty());
     EXPECT_EQ(filesBelow(folder_), std::vector<std::string>{});
-    // The last-message read and the one page; the member read was not asked again.
-    EXPECT_EQ(requestsTo("/messages"), 2u);
+    // The last-message read, the page and at most the next one, asked for while the page waited for
+    // its member (whether that request left before the cancel depends on the threads' timing); the
+    // member read was not asked again.
+    EXPECT_GE(requestsTo("/messages"), 2u);
+    EXPECT_LE(requestsTo("/messages"), 3u);
     EXPECT_EQ(requestsTo("/members/101"), 1u);
 }
 
