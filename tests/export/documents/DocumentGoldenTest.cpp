@@ -67,7 +67,7 @@ std::vector<fs::path> fixtureFiles() {
 fs::path goldenFile(const fs::path& fixture, std::string_view suffix, std::size_t part, std::size_t parts) {
     std::string name = fixture.stem().string();
     if (parts > 1) {
-        name += ".part" + std::to_string(part + 1);
+        name += ".file" + std::to_string(part + 1);
     }
     return sourceDir() / "golden" / (name + std::string(suffix));
 }
