@@ -5,7 +5,7 @@ import { chmodSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs'
 import { tmpdir } from 'node:os'
 import { join } from 'node:path'
 import { startFakeDiscord, type FakeDiscordProcess } from './fakeDiscordServer'
-import { startServe, type ServeProcess } from './serveServer'
+import { APP_VIEWPORT, loopbackContext, startServe, type ServeProcess } from './serveServer'
 
 test.describe.configure({ mode: 'serial', timeout: 120_000 })
 
@@ -23,11 +23,7 @@ test.beforeAll(async ({ browser }) => {
   outDir = mkdtempSync(join(tmpdir(), 'scrollwise-e2e-out-'))
   discord = await startFakeDiscord(['--synthetic', '5', '--channels', '1'])
   serve = await startServe(['--discord-origin', discord.origin], { PATH: `${bin}:${process.env.PATH}` })
-  const context = await browser.newContext({ viewport: { width: 1280, height: 860 } })
-  await context.route(
-    (url) => url.hostname !== '127.0.0.1',
-    (route) => route.abort('blockedbyclient'),
-  )
+  const context = await loopbackContext(browser, { viewport: APP_VIEWPORT })
   // Every server icon fails to load, as when the image host is blocked or offline.
   await context.route(/\/icons\//, (route) => route.abort('blockedbyclient'))
   page = await context.newPage()

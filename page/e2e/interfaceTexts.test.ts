@@ -2,7 +2,7 @@
 // reload, lists name every choice in words, and the version is the same wherever it is shown.
 import { expect, test, type Page } from '@playwright/test'
 import { startFakeDiscord, type FakeDiscordProcess } from './fakeDiscordServer'
-import { startServe, type ServeProcess } from './serveServer'
+import { APP_VIEWPORT, loopbackContext, startServe, type ServeProcess } from './serveServer'
 
 // The texts of the English and German tables this test looks for.
 const en = {
@@ -26,11 +26,7 @@ let page: Page
 test.beforeAll(async ({ browser }) => {
   discord = await startFakeDiscord(['--synthetic', '10', '--channels', '3'])
   serve = await startServe(['--discord-origin', discord.origin])
-  const context = await browser.newContext({ viewport: { width: 1280, height: 860 } })
-  await context.route(
-    (url) => url.hostname !== '127.0.0.1',
-    (route) => route.abort('blockedbyclient'),
-  )
+  const context = await loopbackContext(browser, { viewport: APP_VIEWPORT })
   page = await context.newPage()
   await page.goto(serve.url)
 })

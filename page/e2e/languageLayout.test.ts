@@ -3,7 +3,7 @@
 // Settings and the channel drawer in a few scripts are kept as the run's artefacts.
 import { expect, test, type Page } from '@playwright/test'
 import { startFakeDiscord, type FakeDiscordProcess } from './fakeDiscordServer'
-import { startServe, type ServeProcess } from './serveServer'
+import { APP_VIEWPORT, loopbackContext, startServe, type ServeProcess } from './serveServer'
 
 test.describe.configure({ mode: 'serial', timeout: 300_000 })
 
@@ -17,11 +17,7 @@ const RIGHT_TO_LEFT = ['ar', 'he', 'ur']
 test.beforeAll(async ({ browser }) => {
   discord = await startFakeDiscord(['--synthetic', '5', '--channels', '3'])
   serve = await startServe(['--discord-origin', discord.origin])
-  const context = await browser.newContext({ viewport: { width: 1280, height: 860 } })
-  await context.route(
-    (url) => url.hostname !== '127.0.0.1',
-    (route) => route.abort('blockedbyclient'),
-  )
+  const context = await loopbackContext(browser, { viewport: APP_VIEWPORT })
   page = await context.newPage()
   await page.goto(serve.url)
   await page.getByTestId('account-chip').click()

@@ -1,8 +1,25 @@
+import type { Browser, BrowserContext, BrowserContextOptions } from '@playwright/test'
 import { spawn, type ChildProcess } from 'node:child_process'
 import { mkdtempSync, rmSync } from 'node:fs'
 import { tmpdir } from 'node:os'
 import { join } from 'node:path'
 import { fileURLToPath } from 'node:url'
+
+/** The window size the interface tests look at. */
+export const APP_VIEWPORT = { width: 1280, height: 860 }
+
+/** A browser context that reaches only this machine: every request to another host is aborted. */
+export async function loopbackContext(
+  browser: Browser,
+  options: BrowserContextOptions = {},
+): Promise<BrowserContext> {
+  const context = await browser.newContext(options)
+  await context.route(
+    (url) => url.hostname !== '127.0.0.1',
+    (route) => route.abort('blockedbyclient'),
+  )
+  return context
+}
 
 const DEFAULT_CLI = fileURLToPath(new URL('../../build/cli/scrollwise-cli', import.meta.url))
 

@@ -2,7 +2,7 @@
 // in their words, whether the address refuses the connection or takes it and never answers.
 import { expect, test } from '@playwright/test'
 import { createServer, type Server, type Socket } from 'node:net'
-import { startServe } from './serveServer'
+import { loopbackContext, startServe } from './serveServer'
 
 test.describe.configure({ timeout: 120_000 })
 
@@ -41,11 +41,7 @@ for (const [what, origin, said] of [
   test(`a sign-in to an address that ${what} ends with words for it`, async ({ browser }) => {
     const silent = origin === 'silent' ? await silentServer() : null
     const serve = await startServe(['--discord-origin', silent ? silent.origin : await closedOrigin()])
-    const context = await browser.newContext()
-    await context.route(
-      (url) => url.hostname !== '127.0.0.1',
-      (route) => route.abort('blockedbyclient'),
-    )
+    const context = await loopbackContext(browser)
     try {
       const page = await context.newPage()
       await page.goto(serve.url)

@@ -5,7 +5,7 @@ import { mkdtempSync, readdirSync, rmSync, statSync } from 'node:fs'
 import { tmpdir } from 'node:os'
 import { join } from 'node:path'
 import { startFakeDiscord, type FakeDiscordProcess } from './fakeDiscordServer'
-import { startServe, type ServeProcess } from './serveServer'
+import { APP_VIEWPORT, loopbackContext, startServe, type ServeProcess } from './serveServer'
 
 test.describe.configure({ mode: 'serial', timeout: 120_000 })
 
@@ -30,11 +30,7 @@ test.beforeAll(async ({ browser }) => {
   ])
   serve = await startServe(['--discord-origin', discord.origin])
   outDir = mkdtempSync(join(tmpdir(), 'scrollwise-e2e-out-'))
-  const context = await browser.newContext({ viewport: { width: 1280, height: 860 } })
-  await context.route(
-    (url) => url.hostname !== '127.0.0.1',
-    (route) => route.abort('blockedbyclient'),
-  )
+  const context = await loopbackContext(browser, { viewport: APP_VIEWPORT })
   page = await context.newPage()
   page.on('pageerror', (e) => pageErrors.push(e.message))
   await page.goto(serve.url)
