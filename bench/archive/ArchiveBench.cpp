@@ -1,10 +1,12 @@
 // Writing an archive and searching it, over copies of the realistic corpus that fake-discord's
-// synthetic generator produced (bench/fixtures/message-corpus.json), spread over 20 channels.
+// synthetic generator produced (bench/fixtures/message-corpus.json), spread over channels.
 //   archive_bench --benchmark_filter=Write   messages per second written, page by page, and the
 //                                            archive's size beside the messages' JSON
-//   archive_bench --benchmark_filter=Search  search time (median and 95th percentile) for one
+//   archive_bench --benchmark_filter=search  search time (median and 95th percentile) for one
 //                                            word, a phrase and from: with a word
-// SCROLLWISE_ARCHIVE_MESSAGES sets how many messages (default 100000; 1000000 for the full run).
+// SCROLLWISE_ARCHIVE_MESSAGES sets how many messages (default 100000; 1000000 for the full run),
+// SCROLLWISE_ARCHIVE_CHANNELS over how many channels (default 20). SCROLLWISE_ARCHIVE_FILE names
+// an archive to search instead of writing one (archive-process.sh searches the one it exported).
 
 #include <benchmark/benchmark.h>
 
@@ -12,6 +14,7 @@
 #include <boost/json.hpp>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include "engine/archive/ArchiveFile.h"
@@ -24,12 +27,25 @@ namespace {
 
 using namespace sw;
 
-constexpr int CHANNELS = 20;
 constexpr std::size_t PAGE = 100;
 
+std::size_t setting(const char* name, std::size_t fallback) {
+    const char* value = std::getenv(name);
+    const std::size_t number = value != nullptr ? std::strtoull(value, nullptr, 10) : 0;
+    return number > 0 ? number : fallback;
+}
+
 std::size_t messageCount() {
-    const char* value = std::getenv("SCROLLWISE_ARCHIVE_MESSAGES");
-    return value != nullptr ? std::strtoull(value, nullptr, 10) : 100'000;
+    return setting("SCROLLWISE_ARCHIVE_MESSAGES", 100'000);
+}
+
+int channelCount() {
+    return static_cast<int>(setting("SCROLLWISE_ARCHIVE_CHANNELS", 20));
+}
+
+// Pages of each channel, every channel written page by page in turn as parallel exports do.
+std::size_t pagesPerChannel() {
+    return std::max<std::size_t>(1, messageCount() / PAGE / static_cast<std::size_t>(channelCount()));
 }
 
 // The corpus's messages as Discord's objects.
@@ -60,7 +76,8 @@ const std::vector<boost::json::object>& corpus() {
 std::vector<archive::ArchivedMessage> page(int channel, std::size_t index, std::uint64_t& bytes) {
     std::vector<archive::ArchivedMessage> messages;
     for (std::size_t i = 0; i < PAGE; ++i) {
-        const std::size_t n = (index * PAGE + i) * CHANNELS + static_cast<std::size_t>(channel);
+        const std::size_t n =
+            (index * PAGE + i) * static_cast<std::size_t>(channelCount()) + static_cast<std::size_t>(channel);
         boost::json::object object = corpus()[n % corpus().size()];
         object["id"] = std::to_string(1'100'000'000'000'000'000ull + n * 4'194'304ull);
         object["channel_id"] = std::to_string(500 + channel);
@@ -74,22 +91,24 @@ std::vector<archive::ArchivedMessage> page(int channel, std::size_t index, std::
     return messages;
 }
 
-// Writes the messages into a new archive; answers the bytes of their JSON.
-std::uint64_t writeArchive(const std::filesystem::path& file, std::size_t count) {
-    std::uint64_t bytes = 0;
-    archive::ArchiveStore store(file);
-    for (int channel = 0; channel < CHANNELS; ++channel) {
+void writeChannels(archive::ArchiveStore& store) {
+    for (int channel = 0; channel < channelCount(); ++channel) {
         store.writeChannel({"400", "Bench Guild", std::nullopt, {}},
                            {std::to_string(500 + channel), "400", std::nullopt, 0,
                             "channel-" + std::to_string(channel), std::nullopt, channel, std::nullopt});
     }
-    const std::size_t pages = std::max<std::size_t>(1, count / PAGE / CHANNELS);
-    for (std::size_t index = 0; index < pages; ++index) {
-        for (int channel = 0; channel < CHANNELS; ++channel) {
+}
+
+// Writes the messages into a new archive.
+void writeArchive(const std::filesystem::path& file) {
+    std::uint64_t bytes = 0;
+    archive::ArchiveStore store(file);
+    writeChannels(store);
+    for (std::size_t index = 0; index < pagesPerChannel(); ++index) {
+        for (int channel = 0; channel < channelCount(); ++channel) {
             store.writePage(page(channel, index, bytes));
         }
     }
-    return bytes;
 }
 
 bool haveCorpus(benchmark::State& state) {
@@ -100,51 +119,51 @@ bool haveCorpus(benchmark::State& state) {
     return true;
 }
 
-// Messages per second of the writer alone (the pages are made outside the timing), and the
-// archive's size beside the messages' JSON.
+// Messages per second of the writer alone (each page is made outside the timing, just before it
+// is written), and the archive's size beside the messages' JSON.
 void BM_WriteArchive(benchmark::State& state) {
     if (!haveCorpus(state)) {
         return;
     }
-    const std::size_t count = messageCount();
     std::uint64_t jsonBytes = 0;
     std::uint64_t archiveBytes = 0;
     for (auto _ : state) {
         state.PauseTiming();
         const sw::testing::TemporaryFolder folder("archive-bench");
         const std::filesystem::path file = folder / "archive.sqlite";
-        std::vector<std::vector<archive::ArchivedMessage>> pages;
         jsonBytes = 0;
-        const std::size_t perChannel = std::max<std::size_t>(1, count / PAGE / CHANNELS);
-        for (std::size_t index = 0; index < perChannel; ++index) {
-            for (int channel = 0; channel < CHANNELS; ++channel) {
-                pages.push_back(page(channel, index, jsonBytes));
-            }
-        }
         state.ResumeTiming();
-        {
-            archive::ArchiveStore store(file);
-            for (const auto& messages : pages) {
-                store.writePage(messages);
+        auto store = std::make_unique<archive::ArchiveStore>(file);
+        writeChannels(*store);
+        for (std::size_t index = 0; index < pagesPerChannel(); ++index) {
+            for (int channel = 0; channel < channelCount(); ++channel) {
+                state.PauseTiming();
+                const std::vector<archive::ArchivedMessage> messages = page(channel, index, jsonBytes);
+                state.ResumeTiming();
+                store->writePage(messages);
             }
         }
+        store.reset();  // closing writes the log's last pages into the archive
         state.PauseTiming();
         archiveBytes = std::filesystem::file_size(file);
         state.ResumeTiming();
     }
-    state.SetItemsProcessed(state.iterations() *
-                            static_cast<std::int64_t>(count / PAGE / CHANNELS * PAGE * CHANNELS));
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(pagesPerChannel() * PAGE) *
+                            channelCount());
     state.counters["json_MB"] = static_cast<double>(jsonBytes) / 1e6;
     state.counters["archive_MB"] = static_cast<double>(archiveBytes) / 1e6;
     state.counters["archive_per_json"] = static_cast<double>(archiveBytes) / static_cast<double>(jsonBytes);
 }
 BENCHMARK(BM_WriteArchive)->Unit(benchmark::kSecond)->Iterations(1);
 
-// One archive for every search.
+// One archive for every search: the one named, or one written for them.
 archive::Database& searchArchive() {
     static const sw::testing::TemporaryFolder folder("archive-bench");
     static const std::filesystem::path file = [] {
-        writeArchive(folder / "archive.sqlite", messageCount());
+        if (const char* named = std::getenv("SCROLLWISE_ARCHIVE_FILE")) {
+            return std::filesystem::path(named);
+        }
+        writeArchive(folder / "archive.sqlite");
         return folder / "archive.sqlite";
     }();
     static const std::unique_ptr<archive::Database> database = archive::openArchiveForReading(file);

@@ -89,6 +89,9 @@ std::unique_ptr<Database> open(const std::filesystem::path& file, bool forWritin
         }
         if (forWriting) {
             database->execute("PRAGMA synchronous = NORMAL");
+            // Pages are copied from the log into the archive every 64 MiB of log rather than every
+            // 4 MiB: a page that many commits change in between is copied once.
+            database->execute("PRAGMA wal_autocheckpoint = 16384");
         }
         return database;
     } catch (const messages::MessageError&) {

@@ -128,6 +128,9 @@ CREATE VIRTUAL TABLE message_search USING fts5(
   content, embeds, attachments, poll, author,
   tokenize = 'trigram'
 );
+-- Every page that is written adds a segment to the full-text index. Merging them sixteen at a time
+-- instead of four rewrites the index less often while it grows; a search reads a few more segments.
+INSERT INTO message_search (message_search, rank) VALUES ('automerge', 16);
 )sql";
 
 // The steps from each version to the next: MIGRATIONS[v - 1] turns version v into v + 1.

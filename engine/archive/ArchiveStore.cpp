@@ -1,6 +1,8 @@
 #include "engine/archive/ArchiveStore.h"
 
+#include <algorithm>
 #include <boost/json.hpp>
+#include <utility>
 
 #include "engine/archive/ArchiveFile.h"
 #include "engine/archive/database/Statement.h"
@@ -85,6 +87,20 @@ std::string authorText(const ArchivedMessage& archived) {
     return lines.text();
 }
 
+// The page's messages by key, ascending: the full-text index takes rows in that order without
+// starting a new segment for each one that comes before the last.
+std::vector<std::pair<std::int64_t, const ArchivedMessage*>> inKeyOrder(
+    const std::vector<ArchivedMessage>& messages) {
+    std::vector<std::pair<std::int64_t, const ArchivedMessage*>> ordered;
+    ordered.reserve(messages.size());
+    for (const ArchivedMessage& message : messages) {
+        ordered.emplace_back(messageKey(message.message.id), &message);
+    }
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const auto& left, const auto& right) { return left.first < right.first; });
+    return ordered;
+}
+
 std::string roleList(const std::vector<std::string>& roles) {
     boost::json::array list;
     for (const std::string& role : roles) {
@@ -144,23 +160,24 @@ class ArchiveStore::Statements {
               db,
               "INSERT OR REPLACE INTO poll_answers (message_id, answer_id, text, votes) VALUES (?, ?, ?, ?)"),
           newest(db, "SELECT max(id) FROM messages WHERE channel_id = ?"),
+          stored(db, "SELECT 1 FROM messages WHERE id = ?"),
           sticker(
               db,
               "INSERT INTO stickers (message_id, position, id, name, format_type) VALUES (?, ?, ?, ?, ?)"),
           search(db,
                  "INSERT INTO message_search (rowid, content, embeds, attachments, poll, author) "
-                 "VALUES (?, ?, ?, ?, ?, ?)") {
+                 "VALUES (?, ?, ?, ?, ?, ?)"),
+          forgetSearch(db, "DELETE FROM message_search WHERE rowid = ?") {
         for (const char* table :
              {"attachments", "embeds", "reactions", "reaction_users", "polls", "poll_answers", "stickers"}) {
             forget.push_back(std::make_unique<Statement>(
                 db, std::string("DELETE FROM ") + table + " WHERE message_id = ?"));
         }
-        forget.push_back(std::make_unique<Statement>(db, "DELETE FROM message_search WHERE rowid = ?"));
     }
 
     Statement guild, role, channel, user, member, message, attachment, embed, reaction, reactionUser, poll,
-        pollAnswer, newest, sticker, search;
-    std::vector<std::unique_ptr<Statement>> forget;  // what hangs off a message, by its key
+        pollAnswer, newest, stored, sticker, search, forgetSearch;
+    std::vector<std::unique_ptr<Statement>> forget;  // the rows that hang off a message, by its key
 };
 
 ArchiveStore::ArchiveStore(const std::filesystem::path& file, std::chrono::milliseconds busyTimeout)
@@ -220,17 +237,21 @@ void ArchiveStore::writePage(const std::vector<ArchivedMessage>& messages) {
                 .bind(6, flag(user.bot))
                 .run();
         };
-        for (const ArchivedMessage& archived : messages) {
-            const model::Message& m = archived.message;
-            const std::int64_t key = messageKey(m.id);
-            for (const std::unique_ptr<Statement>& forget : s.forget) {
-                forget->bind(1, key).run();
+        const std::vector<std::pair<std::int64_t, const ArchivedMessage*>> ordered = inKeyOrder(messages);
+        std::vector<bool> storedBefore;
+        for (const auto& [key, archived] : ordered) {
+            const model::Message& m = archived->message;
+            storedBefore.push_back(s.stored.bind(1, key).hasRow());
+            if (storedBefore.back()) {
+                for (const std::unique_ptr<Statement>& forget : s.forget) {
+                    forget->bind(1, key).run();
+                }
             }
             if (m.author) {
                 writeUser(*m.author);
-                if (archived.authorMember) {
-                    const model::Member& member = *archived.authorMember;
-                    s.member.bind(1, archived.guildId)
+                if (archived->authorMember) {
+                    const model::Member& member = *archived->authorMember;
+                    s.member.bind(1, archived->guildId)
                         .bind(2, m.author->id)
                         .bind(3, member.nick)
                         .bind(4, member.avatar)
@@ -242,7 +263,7 @@ void ArchiveStore::writePage(const std::vector<ArchivedMessage>& messages) {
                 writeUser(mentioned);
             }
             s.message.bind(1, key)
-                .bind(2, archived.channelId)
+                .bind(2, archived->channelId)
                 .bind(3, m.author ? std::optional(m.author->id) : std::nullopt)
                 .bind(4, m.type)
                 .bind(5, m.timestamp)
@@ -250,7 +271,7 @@ void ArchiveStore::writePage(const std::vector<ArchivedMessage>& messages) {
                 .bind(7, std::int64_t{m.pinned.value_or(false) ? 1 : 0})
                 .bind(8, m.content.value_or(""))
                 .bind(9, m.message_reference ? m.message_reference->message_id : std::nullopt)
-                .bind(10, archived.json)
+                .bind(10, archived->json)
                 .run();
             std::int64_t position = 0;
             for (const model::Attachment& a : m.attachments) {
@@ -326,12 +347,22 @@ void ArchiveStore::writePage(const std::vector<ArchivedMessage>& messages) {
                     .bind(5, sticker.format_type)
                     .run();
             }
+        }
+        // The full-text rows come last. A statement that might have to be undone on its own opens a
+        // savepoint, and at each one the full-text index writes what it holds as a new segment,
+        // which later merges read and write again: written together, the page is one segment.
+        for (std::size_t index = 0; index < ordered.size(); ++index) {
+            const auto& [key, archived] = ordered[index];
+            const model::Message& m = archived->message;
+            if (storedBefore[index]) {
+                s.forgetSearch.bind(1, key).run();
+            }
             s.search.bind(1, key)
                 .bind(2, m.content.value_or(""))
                 .bind(3, embedText(m))
                 .bind(4, attachmentText(m))
                 .bind(5, pollText(m))
-                .bind(6, authorText(archived))
+                .bind(6, authorText(*archived))
                 .run();
         }
         transaction.commit();

@@ -65,13 +65,23 @@ TEST_F(ArchiveStoreTest, AMessageStoredAgainReplacesItsOlderCopy) {
             "attachments": [{"id": "5", "filename": "plan.txt", "url": "https://cdn/plan.txt"}],
             "reactions": [{"emoji": {"id": null, "name": "👍"}, "count": 2}],
             "poll": {"question": {"text": "When?"}, "answers": [{"answer_id": 1, "poll_media": {"text": "now"}}]}})")});
+        // Newest first, as a reverse export pages, with a message not stored before.
         store.writePage(
             {archived(R"({"id": "1000000000000000001", "type": 0, "timestamp": "2024-01-01T00:00:00Z",
             "edited_timestamp": "2024-01-02T00:00:00Z", "content": "final text", "author": {"id": "1", "username": "alice"},
-            "attachments": [{"id": "5", "filename": "plan.txt", "url": "https://cdn/plan.txt"}]})")});
+            "attachments": [{"id": "5", "filename": "plan.txt", "url": "https://cdn/plan.txt"}]})"),
+             archived(R"({"id": "1000000000000000000", "type": 0, "timestamp": "2023-12-31T00:00:00Z",
+            "content": "older note", "author": {"id": "1", "username": "alice"}})")});
+    }
+    {
+        Database database(file_, Database::Mode::ReadWrite, std::chrono::milliseconds{0});
+        EXPECT_NO_THROW(
+            database.execute("INSERT INTO message_search (message_search) VALUES ('integrity-check')"));
     }
     auto database = openArchiveForReading(file_);
-    EXPECT_EQ(count(*database, "SELECT count(*) FROM messages"), 1);
+    EXPECT_EQ(count(*database, "SELECT count(*) FROM messages"), 2);
+    EXPECT_EQ(count(*database, "SELECT count(*) FROM message_search WHERE message_search MATCH '\"older\"'"),
+              1);
     EXPECT_EQ(count(*database, "SELECT count(*) FROM attachments"), 1);
     EXPECT_EQ(count(*database, "SELECT count(*) FROM reactions"), 0);
     EXPECT_EQ(count(*database, "SELECT count(*) FROM polls"), 0);

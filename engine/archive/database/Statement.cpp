@@ -44,6 +44,14 @@ void Statement::run() {
     }
 }
 
+bool Statement::hasRow() {
+    const bool found = step();
+    if (found) {
+        sqlite3_reset(statement_);
+    }
+    return found;
+}
+
 bool Statement::isNull(int column) const {
     return sqlite3_column_type(statement_, column) == SQLITE_NULL;
 }

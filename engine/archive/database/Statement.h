@@ -34,6 +34,8 @@ class Statement {
     bool step();
     // Runs a statement that answers no rows.
     void run();
+    // Runs a query and answers whether it found a row; the statement is then reset for the next run.
+    bool hasRow();
 
     // Columns of the current row, numbered from 0.
     bool isNull(int column) const;
