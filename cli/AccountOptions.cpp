@@ -31,10 +31,12 @@ AccountOptions::Account AccountOptions::resolve() const {
         throw UsageError("no token: pass --token or set SCROLLWISE_TOKEN");
     }
     account.kind = bot_ ? discord::TokenKind::Bot : discord::TokenKind::User;
-    if (!discordOrigin_.empty()) {
-        account.endpoints = loopbackEndpoints(discordOrigin_);
-    }
+    account.endpoints = endpoints();
     return account;
+}
+
+discord::Endpoints AccountOptions::endpoints() const {
+    return discordOrigin_.empty() ? discord::Endpoints{} : loopbackEndpoints(discordOrigin_);
 }
 
 AccountOptions::Session AccountOptions::open(const std::function<void(const Account&)>& checkUsage) const {

@@ -33,6 +33,9 @@ class AccountOptions {
 
     // The account to use. Raises UsageError when no token is given or the origin is refused.
     Account resolve() const;
+    // Discord's addresses, those of --discord-origin when given: what documents link to, also when
+    // no request is made. Raises UsageError when the origin is refused.
+    discord::Endpoints endpoints() const;
 
     // The account and an HTTP client to reach Discord with. exitStatus is 0 when both are ready;
     // otherwise the reason is printed and it is 2 for bad usage, 1 when no client could be made.

@@ -52,6 +52,7 @@ struct ExportCommandOptions {
     std::string rateLimit = "optimal";
     bool sync = false;
     bool resume = false;
+    std::string fromArchive;
 };
 
 [[noreturn]] void refuseWord(const char* option, const std::vector<std::string>& words,
@@ -176,6 +177,7 @@ exporter::ExportOptions runnerOptions(const ExportCommandOptions& o, const Accou
     options.parallelLimit = o.parallel;
     options.sync = o.sync;
     options.resume = o.resume;
+    options.fromArchive = o.fromArchive;
 
     for (const std::string& id : o.channelIds) {
         if (discord::parseIdList(id) != std::vector<std::string>{id}) {
@@ -194,7 +196,7 @@ exporter::ExportOptions runnerOptions(const ExportCommandOptions& o, const Accou
         options.scope.scope = "all";
     } else if (o.dm) {
         options.scope.scope = "dm";
-    } else if (o.channelIds.empty()) {
+    } else if (o.channelIds.empty() && o.fromArchive.empty()) {
         throw UsageError("say what to export: -c ID …, --guild ID, --all or --dm");
     }
     return options;
@@ -234,23 +236,10 @@ class InterruptWatch {
     std::thread watcher_;
 };
 
-int runExportCommand(const ExportCommandOptions& o) {
-    exporter::ExportOptions options;
-    AccountOptions::Session session =
-        o.account.open([&](const AccountOptions::Account& account) { options = runnerOptions(o, account); });
-    if (session.exitStatus != 0) {
-        return session.exitStatus;
-    }
-    const AccountOptions::Account& account = session.account;
-    const auto api =
-        std::make_shared<const discord::ApiContext>(discord::ApiContext{*session.http, account.endpoints});
-    discord::ConnectionResult connection = discord::connectWithToken(*api, account.token, account.kind);
-    if (!connection.ok) {
-        std::cerr << "scrollwise-cli: " << inTerminalLanguage(connection.error) << "\n";
-        return 1;
-    }
-    options.allChannels = std::move(*connection.writes.channels);
-
+// Runs the export with its progress on the terminal and Ctrl-C as a cancel, then reports what it
+// did; the exit status.
+int runAndReport(const exporter::ExportOptions& options,
+                 const std::shared_ptr<const discord::ApiContext>& api) {
     discord::Cancellation cancellation;
     ExportProgressView view(stderr);
     exporter::ExportResult result;
@@ -261,7 +250,9 @@ int runExportCommand(const ExportCommandOptions& o) {
                                 [&view](const exporter::ExportProgress& progress) { view.update(progress); });
     }
     view.finish();
-    discord::DiscordApiClient::clearForToken(account.token);
+    if (!options.token.empty()) {
+        discord::DiscordApiClient::clearForToken(options.token);
+    }
 
     for (const std::string& file : result.files) {
         std::cout << visibleOnTerminal(file) << "\n";
@@ -291,6 +282,50 @@ int runExportCommand(const ExportCommandOptions& o) {
         return 130;
     }
     return result.errors.empty() ? 0 : 1;
+}
+
+// From an archive: no token, no request; Discord's addresses only name what documents link to.
+int runFromArchive(const ExportCommandOptions& o) {
+    exporter::ExportOptions options;
+    discord::Endpoints endpoints;
+    try {
+        endpoints = o.account.endpoints();
+        options = runnerOptions(o, AccountOptions::Account{});
+    } catch (const UsageError& error) {
+        std::cerr << "scrollwise-cli: " << error.what() << "\n";
+        return 2;
+    }
+    std::unique_ptr<net::HttpClient> http;
+    try {
+        http = std::make_unique<net::HttpClient>();
+    } catch (const std::exception& error) {
+        std::cerr << "scrollwise-cli: " << error.what() << "\n";
+        return 1;
+    }
+    return runAndReport(options,
+                        std::make_shared<const discord::ApiContext>(discord::ApiContext{*http, endpoints}));
+}
+
+int runExportCommand(const ExportCommandOptions& o) {
+    if (!o.fromArchive.empty()) {
+        return runFromArchive(o);
+    }
+    exporter::ExportOptions options;
+    AccountOptions::Session session =
+        o.account.open([&](const AccountOptions::Account& account) { options = runnerOptions(o, account); });
+    if (session.exitStatus != 0) {
+        return session.exitStatus;
+    }
+    const AccountOptions::Account& account = session.account;
+    const auto api =
+        std::make_shared<const discord::ApiContext>(discord::ApiContext{*session.http, account.endpoints});
+    discord::ConnectionResult connection = discord::connectWithToken(*api, account.token, account.kind);
+    if (!connection.ok) {
+        std::cerr << "scrollwise-cli: " << inTerminalLanguage(connection.error) << "\n";
+        return 1;
+    }
+    options.allChannels = std::move(*connection.writes.channels);
+    return runAndReport(options, api);
 }
 
 }  // namespace
@@ -342,6 +377,10 @@ void addExportCommand(CLI::App& app, int& status) {
     command
         ->add_flag("--resume", o->resume, "finish an export that was stopped part-way, with the same options")
         ->excludes(sync);
+    command->add_option("--from-archive", o->fromArchive,
+                        "render from this archive (its .sqlite file, or the folder holding archive.sqlite) "
+                        "instead of Discord: no token, no request; every channel it holds unless -c or "
+                        "--guild narrow them");
     command->callback([o, &status] { status = runExportCommand(*o); });
 }
 

@@ -33,15 +33,6 @@ struct SearchCommandOptions {
     bool json = false;
 };
 
-// The archive a path names: the file itself, or archive.sqlite in a folder.
-std::filesystem::path archiveFile(const std::string& path) {
-    std::error_code error;
-    if (std::filesystem::is_directory(path, error)) {
-        return std::filesystem::path(path) / "archive.sqlite";
-    }
-    return path;
-}
-
 std::uint64_t boundId(const std::string& value, const char* option) {
     return model::snowflakeValue(discord::dateToSnowflake(checkedBound(value, option))).value_or(0);
 }
@@ -172,7 +163,7 @@ int runSearchCommand(const SearchCommandOptions& o) {
     const auto say = [](const messages::Message& message) {
         std::cerr << visibleOnTerminal(inTerminalLanguage(message)) << "\n";
     };
-    const std::filesystem::path file = archiveFile(o.archive);
+    const std::filesystem::path file = archive::archiveFileAt(o.archive);
     archive::SearchResult result;
     try {
         std::unique_ptr<archive::Database> database = archive::openArchiveForReading(file);

@@ -125,6 +125,7 @@ BridgeExportOptions exportOptionsFromJson(const json::object& options) {
     o.parallelLimit = parallelLimit(options);
     o.sync = flag(options, "sync");
     o.resume = flag(options, "resume");
+    o.fromArchive = std::filesystem::path(text(options, "fromArchive"));
     if (const json::value* s = options.if_contains("scope"); s != nullptr && s->is_object()) {
         o.scope = scope(s->get_object());
     }

@@ -103,6 +103,14 @@ std::unique_ptr<Database> open(const std::filesystem::path& file, bool forWritin
 
 }  // namespace
 
+std::filesystem::path archiveFileAt(const std::filesystem::path& path) {
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error)) {
+        return path / "archive.sqlite";
+    }
+    return path;
+}
+
 std::unique_ptr<Database> openArchiveForWriting(const std::filesystem::path& file,
                                                 std::chrono::milliseconds busyTimeout) {
     return open(file, true, busyTimeout);

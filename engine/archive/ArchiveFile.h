@@ -16,6 +16,9 @@ inline constexpr std::chrono::milliseconds ARCHIVE_BUSY_TIMEOUT{30'000};
 // version or older (else archive.newerVersion). Another run holding the file past the busy timeout
 // gives archive.locked. Every refusal raises messages::MessageError and leaves the file as it was.
 
+// The archive a path names: the file itself, or archive.sqlite in a folder.
+std::filesystem::path archiveFileAt(const std::filesystem::path& path);
+
 // For writing: a missing file becomes a new archive, an older archive is brought up to this
 // version.
 std::unique_ptr<Database> openArchiveForWriting(const std::filesystem::path& file,

@@ -124,6 +124,12 @@ CREATE TABLE stickers (
   format_type INTEGER,
   PRIMARY KEY (message_id, position)
 );
+CREATE TABLE objects (
+  kind TEXT NOT NULL,
+  key TEXT NOT NULL,
+  json TEXT NOT NULL,
+  PRIMARY KEY (kind, key)
+);
 CREATE VIRTUAL TABLE message_search USING fts5(
   content, embeds, attachments, poll, author,
   tokenize = 'trigram'
@@ -134,7 +140,18 @@ INSERT INTO message_search (message_search, rank) VALUES ('automerge', 16);
 )sql";
 
 // The steps from each version to the next: MIGRATIONS[v - 1] turns version v into v + 1.
-constexpr std::array<std::string_view, ARCHIVE_VERSION - 1> MIGRATIONS = {};
+constexpr std::array<std::string_view, ARCHIVE_VERSION - 1> MIGRATIONS = {
+    // 2: the records an export reads besides the messages, so that an export from the archive
+    // reads them too.
+    R"sql(
+CREATE TABLE objects (
+  kind TEXT NOT NULL,
+  key TEXT NOT NULL,
+  json TEXT NOT NULL,
+  PRIMARY KEY (kind, key)
+);
+)sql",
+};
 
 void setVersion(Database& database) {
     Statement(database, "UPDATE schema_version SET version = ?").bind(1, ARCHIVE_VERSION).run();

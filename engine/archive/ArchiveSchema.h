@@ -9,7 +9,7 @@ namespace sw::archive {
 // The version of the archive's tables this program writes. An archive of an older version is
 // brought up to it when opened for writing; a newer one is refused. docs/archive.md describes
 // every table.
-inline constexpr std::int64_t ARCHIVE_VERSION = 1;
+inline constexpr std::int64_t ARCHIVE_VERSION = 2;
 
 // Creates every table of an empty database, in one transaction.
 void createArchiveSchema(Database& database);

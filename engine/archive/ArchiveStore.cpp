@@ -167,7 +167,8 @@ class ArchiveStore::Statements {
           search(db,
                  "INSERT INTO message_search (rowid, content, embeds, attachments, poll, author) "
                  "VALUES (?, ?, ?, ?, ?, ?)"),
-          forgetSearch(db, "DELETE FROM message_search WHERE rowid = ?") {
+          forgetSearch(db, "DELETE FROM message_search WHERE rowid = ?"),
+          object(db, "INSERT OR REPLACE INTO objects (kind, key, json) VALUES (?, ?, ?)") {
         for (const char* table :
              {"attachments", "embeds", "reactions", "reaction_users", "polls", "poll_answers", "stickers"}) {
             forget.push_back(std::make_unique<Statement>(
@@ -176,7 +177,7 @@ class ArchiveStore::Statements {
     }
 
     Statement guild, role, channel, user, member, message, attachment, embed, reaction, reactionUser, poll,
-        pollAnswer, newest, stored, sticker, search, forgetSearch;
+        pollAnswer, newest, stored, sticker, search, forgetSearch, object;
     std::vector<std::unique_ptr<Statement>> forget;  // the rows that hang off a message, by its key
 };
 
@@ -364,6 +365,22 @@ void ArchiveStore::writePage(const std::vector<ArchivedMessage>& messages) {
                 .bind(5, pollText(m))
                 .bind(6, authorText(*archived))
                 .run();
+        }
+        transaction.commit();
+    } catch (const std::exception& error) {
+        raiseArchiveError(error, file_);
+    }
+}
+
+void ArchiveStore::writeObjects(const std::vector<ArchivedObject>& objects) {
+    if (objects.empty()) {
+        return;
+    }
+    std::lock_guard lock(mutex_);
+    try {
+        Transaction transaction(*database_);
+        for (const ArchivedObject& object : objects) {
+            statements_->object.bind(1, object.kind).bind(2, object.key).bind(3, object.json).run();
         }
         transaction.commit();
     } catch (const std::exception& error) {

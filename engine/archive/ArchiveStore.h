@@ -27,6 +27,8 @@ class ArchiveStore {
 
     void writeChannel(const ArchivedGuild& guild, const ArchivedChannel& channel);
     void writePage(const std::vector<ArchivedMessage>& messages);
+    // Keeps each object, replacing the one of its kind and key.
+    void writeObjects(const std::vector<ArchivedObject>& objects);
 
     // The newest message the archive holds of the channel; nothing when it holds none.
     std::optional<std::string> newestMessageId(const std::string& channelId);

@@ -16,6 +16,8 @@
 #include "engine/export/lookups/MessageLookups.h"
 #include "engine/export/media/AssetLocalizer.h"
 #include "engine/export/paths/JobFileName.h"
+#include "engine/export/source/DiscordMessageSource.h"
+#include "engine/export/source/RecordingSource.h"
 #include "engine/messages/MessageError.h"
 #include "engine/model/Snowflake.h"
 #include "engine/render/message/DateValue.h"
@@ -108,9 +110,9 @@ class Job {
             }
             sinks_.push_back(Sink{&format, format.create(), {}, {}, nullptr, {}, 0, 0});
         }
-        api_.emplace(environment_.api, params_.token, params_.rateLimit, params_.tokenKind,
-                     environment_.cancellation);
+        openSource();
         setUp();
+        passAnswersToStores();
         for (const JobStore& store : environment_.stores) {
             store.store->begin(context_);
         }
@@ -141,6 +143,33 @@ class Job {
     }
 
   private:
+    // The job reads from the environment's source, else from Discord; a store keeps what the
+    // reads answered besides the messages.
+    void openSource() {
+        source_ = environment_.source.get();
+        if (source_ == nullptr) {
+            discordSource_ = std::make_unique<DiscordMessageSource>(
+                discord::DiscordApi(environment_.api, params_.token, params_.rateLimit, params_.tokenKind,
+                                    environment_.cancellation),
+                environment_.memberGateway);
+            source_ = discordSource_.get();
+        }
+        if (!environment_.stores.empty()) {
+            recorder_ = std::make_unique<RecordingSource>(*source_);
+            source_ = recorder_.get();
+        }
+    }
+
+    void passAnswersToStores() {
+        if (!recorder_) {
+            return;
+        }
+        const std::vector<archive::ArchivedObject> answers = recorder_->takeAnswers();
+        for (const JobStore& store : environment_.stores) {
+            store.store->answered(answers);
+        }
+    }
+
     void checkBounds() const {
         if (params_.after.size() != 19 || params_.before.size() != 19) {
             throw JobFailure(messages::Message("job.timeError"));
@@ -179,10 +208,21 @@ class Job {
         if (params_.downloadAssets && params_.resolveAssetUrl) {
             context_.resolveAssetUrl = params_.resolveAssetUrl;
             context_.htmlAssetText = params_.htmlAssetText;
+            // A store keeps where each medium was stored, for an export from it to find.
+            if (recorder_) {
+                context_.resolveAssetUrl = [resolve = params_.resolveAssetUrl, recorder = recorder_.get()](
+                                               const std::string& url, std::optional<std::uint64_t> size) {
+                    std::string answer = resolve(url, size);
+                    if (answer != url) {
+                        recorder->keepMedia(url, answer);
+                    }
+                    return answer;
+                };
+            }
         }
 
         try {
-            static_cast<model::Channel&>(context_.channel) = api_->channel(params_.channelId);
+            static_cast<model::Channel&>(context_.channel) = source_->channel(params_.channelId);
         } catch (const discord::DiscordError& error) {
             fail(error, discord::JobRead::Channel);
         }
@@ -217,7 +257,7 @@ class Job {
     void readCategory(const std::string& parentId) {
         try {
             const model::Channel category =
-                readShared<model::Channel>("channel " + parentId, [&] { return api_->channel(parentId); });
+                readShared<model::Channel>("channel " + parentId, [&] { return source_->channel(parentId); });
             if (category.name) {
                 context_.channel.categoryName = category.name;
             }
@@ -237,7 +277,7 @@ class Job {
         }
         model::Guild guild;
         try {
-            guild = readShared<model::Guild>("guild " + *guildId, [&] { return api_->guild(*guildId); });
+            guild = readShared<model::Guild>("guild " + *guildId, [&] { return source_->guild(*guildId); });
         } catch (const discord::DiscordError& error) {
             if (isRefusal(error)) {
                 return;  // refused: the export shows as a direct message
@@ -250,7 +290,7 @@ class Job {
         }
         try {
             for (model::Role& role : readShared<std::vector<model::Role>>(
-                     "roles " + *guildId, [&] { return api_->roles(*guildId); })) {
+                     "roles " + *guildId, [&] { return source_->roles(*guildId); })) {
                 record.rolesMap->emplace(role.id, std::move(role));
             }
         } catch (const discord::DiscordError& error) {
@@ -263,8 +303,8 @@ class Job {
 
     void readLastMessage() {
         try {
-            std::vector<model::Message> messages = api_->messagePage(
-                params_.channelId, boundValue(params_.before), discord::PagingDirection::Before, 1);
+            std::vector<model::Message> messages = source_->messagePage(
+                params_.channelId, boundValue(params_.before), discord::PagingDirection::Before, 1, false);
             if (!messages.empty()) {
                 context_.lastMessage = std::move(messages.front());
             }
@@ -290,7 +330,7 @@ class Job {
         const std::uint64_t newestAtStart = stopAtNewest && !params_.reverseOrder && context_.lastMessage
                                                 ? idValue(context_.lastMessage->id)
                                                 : 0;
-        MessageLookups lookups(context_, *api_, environment_.memberCache, environment_.memberGateway);
+        MessageLookups lookups(context_, *source_, environment_.memberCache);
         // The lookups are the union of what the formats show, each read once for all of them.
         const auto anySink = [this](const auto& test) {
             return std::any_of(sinks_.begin(), sinks_.end(),
@@ -317,7 +357,7 @@ class Job {
         // the road to Discord serves both at once, and a failed read is reported when its page is due.
         const auto requestPage = [this, keepJson](std::uint64_t from) {
             return std::async(std::launch::async, [this, keepJson, from] {
-                return api_->messagePage(
+                return source_->messagePage(
                     params_.channelId, from,
                     params_.reverseOrder ? discord::PagingDirection::Before : discord::PagingDirection::After,
                     discord::DiscordApi::MESSAGE_PAGE, keepJson);
@@ -390,6 +430,7 @@ class Job {
                     renderToSinks(message);
                 }
             }
+            passAnswersToStores();
             for (const JobStore& store : environment_.stores) {
                 store.store->pageFinished();
             }
@@ -535,6 +576,8 @@ class Job {
                 result.documents.push_back(document(sink, *part));
             }
         }
+        // The closing parts may have stored media too.
+        passAnswersToStores();
         return result;
     }
 
@@ -542,7 +585,9 @@ class Job {
     const JobEnvironment& environment_;
     const JobProgress& onProgress_;
     std::shared_ptr<SharedReads> sharedReads_;
-    std::optional<discord::DiscordApi> api_;
+    std::unique_ptr<MessageSource> discordSource_;
+    std::unique_ptr<RecordingSource> recorder_;
+    const MessageSource* source_ = nullptr;
     ExportContext context_;
     FilterPtr filter_;
     std::optional<PartitionLimit> limit_;

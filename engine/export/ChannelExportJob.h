@@ -17,6 +17,7 @@
 #include "engine/export/documents/DocumentFormats.h"
 #include "engine/export/lookups/MemberCache.h"
 #include "engine/export/lookups/MemberGateway.h"
+#include "engine/export/source/MessageSource.h"
 #include "engine/files/StagedFile.h"
 #include "engine/messages/Message.h"
 
@@ -99,8 +100,10 @@ struct JobEnvironment {
     // The members the jobs of one run share; none: the job reads members for itself alone.
     std::shared_ptr<MemberCache> memberCache = nullptr;
     std::vector<JobStore> stores = {};
-    // The run's gateway connection for members; none: members are read one by one.
+    // The run's gateway connection for members from Discord; none: members are read one by one.
     std::shared_ptr<MemberGateway> memberGateway = nullptr;
+    // Where the job reads; none: Discord, through `api` with the params' token.
+    std::shared_ptr<const MessageSource> source = nullptr;
 };
 
 struct ChannelJobResult {

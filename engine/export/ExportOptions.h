@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,9 @@ struct ExportOptions {
     // Finish a run that was killed: finished channels are skipped, an unfinished one goes on from
     // its last finished part.
     bool resume = false;
+    // Read the channels from this archive (its file, or the folder holding archive.sqlite)
+    // instead of Discord: no request is made and no token is needed. Empty: from Discord.
+    std::filesystem::path fromArchive;
 };
 
 }  // namespace sw::exporter

@@ -8,12 +8,15 @@
 #include <set>
 #include <thread>
 
+#include "engine/archive/ArchiveFile.h"
+#include "engine/archive/ArchiveReader.h"
 #include "engine/discord/DiscordApi.h"
 #include "engine/discord/Snowflake.h"
 #include "engine/discord/gateway/ConnectGateway.h"
 #include "engine/export/ChannelExportJob.h"
 #include "engine/export/PartitionLimit.h"
 #include "engine/export/documents/DocumentFormats.h"
+#include "engine/export/media/ArchiveAssetCopy.h"
 #include "engine/export/media/AssetDownloader.h"
 #include "engine/export/media/AssetLocalizer.h"
 #include "engine/export/media/DocumentAssetResolver.h"
@@ -25,6 +28,8 @@
 #include "engine/export/paths/OutputPath.h"
 #include "engine/export/paths/PathArithmetic.h"
 #include "engine/export/paths/ReservedFileNames.h"
+#include "engine/export/source/ArchiveChannels.h"
+#include "engine/export/source/ArchiveMessageSource.h"
 #include "engine/export/state/OutputTracker.h"
 #include "engine/export/state/RecordedOptions.h"
 #include "engine/files/FileWriteError.h"
@@ -149,12 +154,17 @@ std::string mediaFolderOwner(const ResolvedOutput& output, const discord::Channe
 // One channel's export around its job: where its files go, its media, and publishing the parts.
 class ChannelExport {
   public:
+    // `archive` none: the channels are read from Discord; else from the archive, and so are their
+    // media.
     ChannelExport(const ExportOptions& options, const ExportEnvironment& environment,
-                  std::vector<const DocumentFormat*> formats, std::string partitionLimit)
+                  std::vector<const DocumentFormat*> formats, std::string partitionLimit,
+                  std::shared_ptr<archive::ArchiveReader> archive)
         : options_(options),
           environment_(environment),
           formats_(std::move(formats)),
-          partitionLimit_(std::move(partitionLimit)) {}
+          partitionLimit_(std::move(partitionLimit)),
+          archive_(archive),
+          source_(archive ? std::make_shared<ArchiveMessageSource>(std::move(archive)) : nullptr) {}
 
     struct Outcome {
         std::optional<ChannelResult> result;
@@ -283,7 +293,7 @@ class ChannelExport {
         ChannelJobResult job =
             startExportJob(params,
                            {environment_.api, environment_.cancellation, documentDir, std::move(observers),
-                            memberCache_, std::move(jobStores), memberGateway_},
+                            memberCache_, std::move(jobStores), memberGateway_, source_},
                            onProgress, sharedReads_);
         outcome.warnings.insert(outcome.warnings.end(), mediaWarnings->begin(), mediaWarnings->end());
         if (job.error) {
@@ -403,27 +413,35 @@ class ChannelExport {
         media.reuse = options_.reuseAssets;
         media.separator = directorySeparator(PLATFORM);
         media.endpoints = environment_.api->endpoints;
+        if (archive_) {
+            // Nothing is fetched: the page files are looked up in the archive by their own addresses.
+            media.endpoints.pageAssetMirror.clear();
+        }
         media.shared = sharedAssets_;
         media.fileExists = [](const std::string& path) {
             std::error_code error;
             return std::filesystem::exists(path, error);
         };
         const discord::Cancellation* cancellation = environment_.cancellation;
-        media.download = httpAssetDownload(
-            environment_.api->http,
-            [cancellation] { return cancellation != nullptr && cancellation->cancelled(); },
-            [warnings](messages::Message warning) {
-                if (std::find(warnings->begin(), warnings->end(), warning) == warnings->end()) {
-                    warnings->push_back(std::move(warning));
-                }
-            });
+        const auto warn = [warnings](messages::Message warning) {
+            if (std::find(warnings->begin(), warnings->end(), warning) == warnings->end()) {
+                warnings->push_back(std::move(warning));
+            }
+        };
+        media.download =
+            archive_
+                ? archiveAssetCopy(archive_, media.endpoints, warn)
+                : httpAssetDownload(
+                      environment_.api->http,
+                      [cancellation] { return cancellation != nullptr && cancellation->cancelled(); }, warn);
         return makeDocumentAssetResolver(std::make_shared<AssetDownloader>(std::move(media)), documentDir,
                                          html, PLATFORM);
     }
 
     // The gateway is a bot's road; a user token reads members one by one.
     std::shared_ptr<MemberGateway> openedMemberGateway() const {
-        if (options_.tokenKind != discord::TokenKind::Bot || !environment_.memberGateway) {
+        if (options_.tokenKind != discord::TokenKind::Bot || !environment_.memberGateway ||
+            !options_.fromArchive.empty()) {
             return nullptr;
         }
         return std::make_shared<MemberGateway>([this] {
@@ -438,6 +456,8 @@ class ChannelExport {
     const ExportEnvironment& environment_;
     std::vector<const DocumentFormat*> formats_;
     std::string partitionLimit_;
+    std::shared_ptr<archive::ArchiveReader> archive_;
+    std::shared_ptr<const MessageSource> source_;
     std::shared_ptr<SharedReads> sharedReads_ = std::make_shared<SharedReads>();
     std::shared_ptr<MemberCache> memberCache_ = std::make_shared<MemberCache>();
     std::shared_ptr<MemberGateway> memberGateway_ = openedMemberGateway();
@@ -545,7 +565,7 @@ class Run {
             return std::move(result_);
         }
 
-        ChannelExport exporter(options_, environment_, formats, partitionText(options_, limit));
+        ChannelExport exporter(options_, environment_, formats, partitionText(options_, limit), archive_);
         const std::size_t workers = std::min<std::size_t>(
             static_cast<std::size_t>(normalizeParallelLimit(static_cast<double>(options_.parallelLimit))),
             channels_.size());
@@ -571,6 +591,9 @@ class Run {
     }
 
     bool resolveChannels() {
+        if (!options_.fromArchive.empty()) {
+            return resolveArchiveChannels();
+        }
         discord::ExportChannelsRequest request;
         request.token = options_.token;
         request.tokenKind = options_.tokenKind;
@@ -595,6 +618,34 @@ class Run {
         channels_ = std::move(resolution.channels);
         result_.warnings = std::move(resolution.warnings);
         return !channels_.empty();
+    }
+
+    // The channels of the archive the run reads from, which is its source.
+    bool resolveArchiveChannels() {
+        const std::filesystem::path file = archive::archiveFileAt(options_.fromArchive);
+        std::vector<archive::ArchivedChannelRow> rows;
+        try {
+            archive_ = std::make_shared<archive::ArchiveReader>(file);
+            rows = archive_->channels();
+        } catch (const std::exception& error) {
+            result_.errors.push_back(messages::messageOf(error, messages::Message("job.failed")));
+            return false;
+        }
+        ArchiveChannels selection =
+            selectArchiveChannels(rows, options_.selectedChannels, options_.scope, options_.threadInclusion);
+        for (const std::string& id : selection.missingIds) {
+            result_.errors.push_back(
+                messages::Message("runner.notInArchive", {{"id", id}, {"file", file.string()}}));
+        }
+        if (!result_.errors.empty()) {
+            return false;
+        }
+        if (selection.channels.empty()) {
+            result_.warnings.push_back(messages::Message("resolve.nothingToExport"));
+            return false;
+        }
+        channels_ = std::move(selection.channels);
+        return true;
     }
 
     void work(ChannelExport& exporter, const std::vector<std::vector<ResolvedOutput>>& outputs) {
@@ -672,6 +723,7 @@ class Run {
     const ExportEnvironment& environment_;
     const ExportProgressCallback& onProgress_;
     std::vector<discord::ChannelRecord> channels_;
+    std::shared_ptr<archive::ArchiveReader> archive_;  // the run's source; none: Discord
     ExportResult result_;
     std::mutex mutex_;
     std::atomic<std::size_t> next_{0};

@@ -13,14 +13,16 @@ using exporter::PartitionMode;
 // The page's texts, read once into values: what each field becomes, and what a missing or unknown
 // text falls back to.
 TEST(ExportOptionsFromJson, ReadsThePagesTextsIntoValues) {
-    const BridgeExportOptions read = exportOptionsFromJson(json::object{{"tokenType", "bot"},
-                                                                        {"format", "JSON"},
-                                                                        {"partitionMode", "count"},
-                                                                        {"partitionValue", "100"},
-                                                                        {"rateLimit", "Burst"},
-                                                                        {"threadInclusionMode", "All"},
-                                                                        {"parallelLimit", "3.9"},
-                                                                        {"csvForSpreadsheets", true}});
+    const BridgeExportOptions read =
+        exportOptionsFromJson(json::object{{"tokenType", "bot"},
+                                           {"format", "JSON"},
+                                           {"partitionMode", "count"},
+                                           {"partitionValue", "100"},
+                                           {"rateLimit", "Burst"},
+                                           {"threadInclusionMode", "All"},
+                                           {"parallelLimit", "3.9"},
+                                           {"csvForSpreadsheets", true},
+                                           {"fromArchive", "exports/archive.sqlite"}});
     ASSERT_FALSE(read.error);
     const exporter::ExportOptions& o = read.options;
     EXPECT_EQ(o.tokenKind, discord::TokenKind::Bot);
@@ -31,6 +33,7 @@ TEST(ExportOptionsFromJson, ReadsThePagesTextsIntoValues) {
     EXPECT_EQ(o.threadInclusion, discord::ThreadInclusion::All);
     EXPECT_EQ(o.parallelLimit, 3);
     EXPECT_TRUE(o.csvForSpreadsheets);
+    EXPECT_EQ(o.fromArchive, std::filesystem::path("exports/archive.sqlite"));
 
     const exporter::ExportOptions defaults = exportOptionsFromJson(json::object{}).options;
     EXPECT_EQ(defaults.tokenKind, discord::TokenKind::User);
@@ -40,6 +43,7 @@ TEST(ExportOptionsFromJson, ReadsThePagesTextsIntoValues) {
     EXPECT_EQ(defaults.threadInclusion, discord::ThreadInclusion::None);
     EXPECT_EQ(defaults.parallelLimit, 4);
     EXPECT_FALSE(defaults.csvForSpreadsheets);
+    EXPECT_TRUE(defaults.fromArchive.empty());  // from Discord
 
     const exporter::ExportOptions unknown = exportOptionsFromJson(json::object{{"tokenType", "Bot"},
                                                                                {"partitionMode", "pages"},

@@ -91,7 +91,12 @@ struct FakeDiscord::Impl {
     mutable std::mutex mutex;
     std::condition_variable wake;  // ends stalls when the server stops
     bool stopping = false;
-    std::vector<std::pair<std::string, std::deque<ScriptedResponse>>> scripts;
+    struct Script {
+        std::string path;
+        bool exactPath = false;
+        std::deque<ScriptedResponse> answers;
+    };
+    std::vector<Script> scripts;
     std::deque<LoggedRequest> log;
     std::size_t logLimit = SIZE_MAX;
     std::function<void(const std::string&)> warn;
@@ -168,8 +173,8 @@ struct FakeDiscord::Impl {
 
     std::optional<ScriptedResponse> nextScripted(const std::string& path) {
         std::lock_guard lock(mutex);
-        for (auto& [prefix, answers] : scripts) {
-            if (!answers.empty() && path.starts_with(prefix)) {
+        for (auto& [prefix, exactPath, answers] : scripts) {
+            if (!answers.empty() && (exactPath ? path == prefix : path.starts_with(prefix))) {
                 auto answer = std::move(answers.front());
                 answers.pop_front();
                 return answer;
@@ -371,11 +376,11 @@ std::string FakeDiscord::origin() const {
     return impl_->origin;
 }
 
-void FakeDiscord::script(std::string pathPrefix, std::vector<ScriptedResponse> responses) {
+void FakeDiscord::script(std::string pathPrefix, std::vector<ScriptedResponse> responses, bool exactPath) {
     std::lock_guard lock(impl_->mutex);
-    impl_->scripts.emplace_back(std::move(pathPrefix),
-                                std::deque<ScriptedResponse>(std::make_move_iterator(responses.begin()),
-                                                             std::make_move_iterator(responses.end())));
+    impl_->scripts.push_back({std::move(pathPrefix), exactPath,
+                              std::deque<ScriptedResponse>(std::make_move_iterator(responses.begin()),
+                                                           std::make_move_iterator(responses.end()))});
 }
 
 void FakeDiscord::setSearchNotReady(PendingSearch pending) {

@@ -100,8 +100,9 @@ class FakeDiscord {
     std::string origin() const;  // "http://127.0.0.1:<port>"  (use with Endpoints::forOrigin)
     // The next responses.size() requests whose path starts with pathPrefix (e.g.
     // "/api/v10/channels/1/messages") get these answers in order, instead of the world's answer; then normal
-    // service resumes.
-    void script(std::string pathPrefix, std::vector<ScriptedResponse> responses);
+    // service resumes. With exactPath, only requests to that very path (the listing, not the
+    // paths below it) are answered so.
+    void script(std::string pathPrefix, std::vector<ScriptedResponse> responses, bool exactPath = false);
     void setRateLimits(RateLimitConfig config);
     // The gateway, served on its own origin from start() on; GET /api/v10/gateway names it.
     void configureGateway(GatewayConfig config);

@@ -14,7 +14,8 @@ constexpr FormatReads PLAIN_READS{.mentionsOnlyWithMarkdown = true};
 // The page heads each message with the author's server nickname, as JSON names them.
 constexpr FormatReads HTML_READS{.members = true, .invites = true};
 constexpr FormatReads JSON_READS{.members = true, .reactionUsers = true};
-constexpr FormatReads ARCHIVE_READS{.mentionsOnlyWithMarkdown = true, .members = true, .reactionUsers = true};
+// The archive reads what any document shows, so that every format can be rendered from it.
+constexpr FormatReads ARCHIVE_READS{.members = true, .reactionUsers = true, .invites = true};
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "engine/archive/ArchiveRecords.h"
 #include "engine/export/ExportContext.h"
 #include "engine/model/Message.h"
 
@@ -10,12 +11,15 @@ namespace sw::exporter {
 
 // A format kept in one store per output (the archive) rather than written as documents of each
 // channel. A job's writer is given its channel, then each message as the documents get it, then
-// the end of each page, where what the page added becomes durable all at once. A failure raises
+// the end of each page, where what the page added becomes durable all at once. Before its channel
+// and before each page's end, it is given what the job's reads answered besides the messages
+// (see RecordingSource), so that an export from the store reads the same. A failure raises
 // (messages::MessageError), which fails the channel's export; earlier pages stay stored.
 class MessageStore {
   public:
     virtual ~MessageStore() = default;
 
+    virtual void answered(const std::vector<archive::ArchivedObject>& objects) = 0;
     virtual void begin(const ExportContext& context) = 0;
     // The message carries Discord's object as received (model::Message::json).
     virtual void message(const ExportContext& context, const model::Message& message) = 0;

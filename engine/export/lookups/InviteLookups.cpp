@@ -10,7 +10,7 @@ void MessageLookups::readInvites(model::Message& message) {
     std::vector<model::NormalizedInvite> invites;
     for (const std::string& code : render::extractInviteCodes(*message.content, context_.endpoints)) {
         if (std::optional<model::NormalizedInvite> invite = render::normalizeInvite(
-                orNothing([&] { return api_.invite(code); }), code, context_.endpoints)) {
+                orNothing([&] { return source_.invite(code); }), code, context_.endpoints)) {
             invites.push_back(std::move(*invite));
         }
     }

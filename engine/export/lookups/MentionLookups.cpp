@@ -154,7 +154,7 @@ void MessageLookups::populateMentions(const model::Message& message) {
         std::vector<std::function<void()>> reads;
         for (std::size_t i = 0; i < channelIds.size(); ++i) {
             reads.emplace_back(
-                [&, i] { channels[i] = orNothing([&] { return api_.channel(channelIds[i]); }); });
+                [&, i] { channels[i] = orNothing([&] { return source_.channel(channelIds[i]); }); });
         }
         if (!userIds.empty()) {
             reads.emplace_back([&] { members = this->members(*context_.guildIdForMembers(), userIds); });

@@ -5,12 +5,11 @@
 
 namespace sw::exporter {
 
-MessageLookups::MessageLookups(ExportContext& context, const discord::DiscordApi& api,
-                               std::shared_ptr<MemberCache> members, std::shared_ptr<MemberGateway> gateway)
+MessageLookups::MessageLookups(ExportContext& context, const MessageSource& source,
+                               std::shared_ptr<MemberCache> members)
     : context_(context),
-      api_(api),
-      memberCache_(members ? std::move(members) : std::make_shared<MemberCache>()),
-      gateway_(std::move(gateway)) {}
+      source_(source),
+      memberCache_(members ? std::move(members) : std::make_shared<MemberCache>()) {}
 
 void MessageLookups::runAll(const std::vector<std::function<void()>>& reads) {
     if (reads.size() == 1) {
@@ -31,7 +30,7 @@ void MessageLookups::runAll(const std::vector<std::function<void()>>& reads) {
 
 std::vector<MemberAnswer> MessageLookups::readMemberBatch(const std::string& guildId,
                                                           const std::vector<std::string>& userIds) const {
-    if (!gateway_ || userIds.size() <= FEW_MEMBERS) {
+    if (userIds.size() <= FEW_MEMBERS) {
         return readMembersOneByOne(guildId, userIds);
     }
     std::vector<MemberAnswer> answers(userIds.size());
@@ -40,7 +39,7 @@ std::vector<MemberAnswer> MessageLookups::readMemberBatch(const std::string& gui
         positions.emplace(userIds[i], i);
     }
     std::vector<bool> answered(userIds.size(), false);
-    if (std::optional<discord::gateway::GatewayMembers> read = gateway_->read(guildId, userIds)) {
+    if (std::optional<discord::gateway::GatewayMembers> read = source_.memberBatch(guildId, userIds)) {
         for (model::Member& member : read->members) {
             const std::size_t at = positions.at(member.user->id);
             answered[at] = true;
@@ -74,7 +73,7 @@ std::vector<MemberAnswer> MessageLookups::readMembersOneByOne(const std::string&
     for (std::size_t i = 0; i < userIds.size(); ++i) {
         reads.emplace_back([&, i] {
             try {
-                answers[i].member = api_.member(guildId, userIds[i]);
+                answers[i].member = source_.member(guildId, userIds[i]);
             } catch (const discord::DiscordError& error) {
                 answers[i].absent = error.kind() == discord::DiscordErrorKind::NotFound;
             }

@@ -6,10 +6,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/discord/DiscordApi.h"
 #include "engine/export/ExportContext.h"
 #include "engine/export/lookups/MemberCache.h"
-#include "engine/export/lookups/MemberGateway.h"
+#include "engine/export/source/MessageSource.h"
 #include "engine/model/Message.h"
 
 namespace sw::exporter {
@@ -20,7 +19,8 @@ namespace sw::exporter {
 // maps, cached for the job (a failure as nothing, so an id costs one request at most), or onto the
 // message. A failed read is silent; only a cancelled export stops them, with OperationCancelled.
 // Members come from the run's MemberCache, of which the job keeps its own view: what it was
-// answered stays answered for the job, failures included.
+// answered stays answered for the job, failures included. Everything is read from the job's
+// source (Discord, or an archive).
 class MessageLookups {
   public:
     // Reads that the export waits for "all at once" run this many at a time.
@@ -28,14 +28,12 @@ class MessageLookups {
     // At most this many pages of users per reaction and kind (a million users); a server that
     // pages on without end is not followed further.
     static constexpr std::size_t MAX_REACTION_USER_PAGES = 10000;
-    // A batch of more unknown members than this goes through the gateway, when there is one.
+    // A batch of more unknown members than this is read at once, when the source can.
     static constexpr std::size_t FEW_MEMBERS = 3;
 
-    // Without `members`, the job's lookups keep a cache of their own; without `gateway`, members
-    // are read one by one.
-    MessageLookups(ExportContext& context, const discord::DiscordApi& api,
-                   std::shared_ptr<MemberCache> members = nullptr,
-                   std::shared_ptr<MemberGateway> gateway = nullptr);
+    // Without `members`, the job's lookups keep a cache of their own.
+    MessageLookups(ExportContext& context, const MessageSource& source,
+                   std::shared_ptr<MemberCache> members = nullptr);
 
     // Reads in one batch the members that populateMentions (with `mentions`) and readMembers (with
     // `authors`) will want for these messages, so that a page costs one batch rather than a read
@@ -58,7 +56,7 @@ class MessageLookups {
     // has not been answered yet.
     std::vector<std::optional<model::Member>> members(const std::string& guildId,
                                                       const std::vector<std::string>& userIds);
-    // Many users through the gateway, and those it did not answer one by one.
+    // Many users in one batch, and those it did not answer one by one.
     std::vector<MemberAnswer> readMemberBatch(const std::string& guildId,
                                               const std::vector<std::string>& userIds) const;
     // One member read per user, side by side.
@@ -77,9 +75,8 @@ class MessageLookups {
     static void runAll(const std::vector<std::function<void()>>& reads);
 
     ExportContext& context_;
-    const discord::DiscordApi& api_;
+    const MessageSource& source_;
     std::shared_ptr<MemberCache> memberCache_;
-    std::shared_ptr<MemberGateway> gateway_;
     std::unordered_map<std::string, std::optional<model::Member>> jobMembers_;
 };
 

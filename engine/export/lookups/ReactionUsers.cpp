@@ -67,7 +67,8 @@ void MessageLookups::readReactionUsers(model::Message& message) {
             std::size_t listedOfType = 0;
             for (std::size_t page = 0; page < MAX_REACTION_USER_PAGES; ++page) {
                 const std::optional<std::vector<model::User>> listed = orNothing([&] {
-                    return api_.reactionUsers(context_.channel.id, message.id, reaction.emoji, type, after);
+                    return source_.reactionUsers(context_.channel.id, message.id, reaction.emoji, type,
+                                                 after);
                 });
                 if (!listed) {
                     failed = users.empty();

@@ -42,6 +42,10 @@ class ArchiveWriter final : public MessageStore {
   public:
     explicit ArchiveWriter(std::shared_ptr<archive::ArchiveStore> store) : store_(std::move(store)) {}
 
+    void answered(const std::vector<archive::ArchivedObject>& objects) override {
+        store_->writeObjects(objects);
+    }
+
     void begin(const ExportContext& context) override {
         const archive::ArchivedGuild guild = archivedGuild(context);
         guildId_ = guild.id;
