@@ -7,6 +7,7 @@
 #include "engine/archive/ArchiveSchema.h"
 #include "engine/archive/database/Statement.h"
 #include "engine/export/ExportRunner.h"
+#include "engine/export/source/ArchiveChannels.h"
 
 namespace sw::exporter {
 namespace {
@@ -192,6 +193,56 @@ TEST_F(ExportFromArchiveTest, AnArchiveOfTheFirstVersionGivesItsMessagesAndIsBro
     ASSERT_TRUE(objects.step());
     EXPECT_EQ(objects.integer(0), 2);
     objects.step();
+}
+
+TEST(ArchiveChannelSelection, NarrowsTheArchivesChannelsAsACatalogueIsNarrowed) {
+    const auto row = [](std::string id, std::string guild, std::optional<std::string> parent, int type) {
+        return archive::ArchivedChannelRow{id,       guild,        "Guild", std::move(parent), type,
+                                           "c" + id, std::nullopt, 0,       std::nullopt};
+    };
+    const std::vector<archive::ArchivedChannelRow> rows = {
+        row("301", "200", "300", 0), row("302", "200", "300", 0), row("303", "200", "301", 11),
+        row("400", "0", {}, 1)};
+    struct Case {
+        std::string name;
+        std::string scope;
+        std::vector<std::string> selected;
+        discord::ThreadInclusion threads;
+        std::vector<std::string> expected;
+    };
+    using discord::ThreadInclusion;
+    for (const Case& c :
+         {Case{"nothing chosen", "channels", {}, ThreadInclusion::None, {"301", "302", "303", "400"}},
+          Case{"a channel", "channels", {"301"}, ThreadInclusion::None, {"301"}},
+          Case{"with its threads", "channels", {"301"}, ThreadInclusion::All, {"301", "303"}},
+          Case{"a category", "channels", {"300"}, ThreadInclusion::None, {"301", "302"}},
+          Case{"a guild", "guild", {}, ThreadInclusion::None, {"301", "302"}},
+          Case{"a guild with threads", "guild", {}, ThreadInclusion::Active, {"301", "302", "303"}},
+          Case{"direct messages", "dm", {}, ThreadInclusion::None, {"400"}},
+          Case{"all but direct messages", "all", {}, ThreadInclusion::None, {"301", "302", "303"}}}) {
+        discord::ExportScope scope;
+        scope.scope = c.scope;
+        scope.guildId = "200";
+        scope.includeDms = false;
+        std::vector<discord::ChannelRecord> selected;
+        for (const std::string& id : c.selected) {
+            selected.push_back(record(id, ""));
+        }
+        const ArchiveChannels chosen = selectArchiveChannels(rows, selected, scope, c.threads);
+        std::vector<std::string> ids;
+        for (const discord::ChannelRecord& channel : chosen.channels) {
+            ids.push_back(channel.id);
+        }
+        EXPECT_EQ(ids, c.expected) << c.name;
+        EXPECT_TRUE(chosen.missingIds.empty()) << c.name;
+    }
+    const discord::ChannelRecord dm =
+        selectArchiveChannels(rows, {}, {}, ThreadInclusion::None).channels.back();
+    EXPECT_EQ(dm.guildName, "Direct Messages");
+    discord::ExportScope typed;
+    typed.manualChannelIds = "301 999999999999999999";
+    EXPECT_EQ(selectArchiveChannels(rows, {}, typed, ThreadInclusion::None).missingIds,
+              std::vector<std::string>{"999999999999999999"});
 }
 
 TEST_F(ExportFromArchiveTest, RefusesWhatItCannotRead) {

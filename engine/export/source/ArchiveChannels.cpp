@@ -67,14 +67,27 @@ ArchiveChannels selectArchiveChannels(const std::vector<archive::ArchivedChannel
             selection.missingIds.push_back(id);
         }
     }
-    const bool narrowed = !ids.empty() || scope.scope == "guild" || scope.scope == "dm";
+    // What the scope takes besides the chosen ids: a guild's channels, the direct messages, or
+    // without a choice everything, "all" as its options say.
+    const auto inScope = [&](const archive::ArchivedChannelRow& row) {
+        const bool direct = row.guildId == discord::DM_GUILD_ID;
+        if (scope.scope == "guild") {
+            return scope.guildId && row.guildId == *scope.guildId && !isThread(row);
+        }
+        if (scope.scope == "dm") {
+            return direct;
+        }
+        if (scope.scope == "all") {
+            return direct ? scope.includeDms : scope.includeGuilds;
+        }
+        return ids.empty();
+    };
     for (const archive::ArchivedChannelRow& row : rows) {
-        if (scope.scope == "guild" && scope.guildId ? row.guildId == *scope.guildId && !isThread(row)
-            : scope.scope == "dm"                   ? row.guildId == discord::DM_GUILD_ID
-                                                    : !narrowed) {
+        if (inScope(row)) {
             choose(row);
         }
     }
+    const bool narrowed = !ids.empty() || scope.scope == "guild" || scope.scope == "dm";
     if (narrowed && threads != discord::ThreadInclusion::None) {
         for (const archive::ArchivedChannelRow& row : rows) {
             const bool underChosen = std::any_of(

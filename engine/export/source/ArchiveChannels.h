@@ -18,9 +18,10 @@ struct ArchiveChannels {
 };
 
 // Narrows the archive's channels as an export from Discord narrows a catalogue: the selected
-// channels and typed ids (a category's id stands for its channels), a guild ("guild"), the direct
-// messages ("dm"), or, without any of them, every channel and thread the archive holds. Threads of
-// the chosen channels come along when threads are included.
+// channels and typed ids (a category's id stands for its channels), a guild's channels ("guild"),
+// the direct messages ("dm"), the guilds' and direct messages' channels and threads as "all" says,
+// or, without any of them, every channel and thread the archive holds. Threads of the chosen
+// channels and guilds come along when threads are included.
 ArchiveChannels selectArchiveChannels(const std::vector<archive::ArchivedChannelRow>& rows,
                                       const std::vector<discord::ChannelRecord>& selected,
                                       const discord::ExportScope& scope, discord::ThreadInclusion threads);
