@@ -271,6 +271,19 @@ TEST_F(ExportFromArchiveTest, RefusesWhatItCannotRead) {
         EXPECT_FALSE(std::filesystem::exists(folder_ / "out")) << c.archive;
         EXPECT_TRUE(server_.requests().empty());
     }
+
+    // A message changed by hand into something that is not JSON.
+    {
+        archive::Database database(folder_ / "archived/archive.sqlite", archive::Database::Mode::ReadWrite,
+                                   std::chrono::milliseconds{1000});
+        database.execute("UPDATE messages SET json = '{' WHERE content = 'fourth'");
+    }
+    const ExportResult damaged = run(fromArchive(options("", {FormatId::Text}), "archived", "out/"));
+    ASSERT_EQ(damaged.errors.size(), 1u);
+    EXPECT_EQ(damaged.errors[0].args.at(1).message->id, "archive.damaged");
+    for (const std::string& file : filesBelow(folder_ / "out")) {
+        EXPECT_EQ(file.find("[301]"), std::string::npos) << file;  // the thread's is written
+    }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "engine/discord/ChannelType.h"
 #include "engine/discord/DirectMessages.h"
 #include "engine/discord/DiscordError.h"
+#include "engine/messages/MessageError.h"
 #include "engine/model/Parse.h"
 
 namespace sw::exporter {
@@ -18,31 +19,32 @@ namespace {
 }
 
 // A stored text that is not the JSON it was written as: the archive was changed by hand or damaged.
-[[noreturn]] void unreadable() {
-    throw discord::DiscordError(discord::DiscordErrorKind::Malformed, 200);
+[[noreturn]] void unreadable(const std::filesystem::path& file) {
+    throw messages::MessageError(messages::Message(
+        "archive.damaged", {{"file", file.string()}, {"detail", "a stored record is not Discord's JSON"}}));
 }
 
-boost::json::value parsed(const std::string& text) {
+boost::json::value parsed(const std::string& text, const std::filesystem::path& file) {
     boost::system::error_code error;
     boost::json::value value = boost::json::parse(text, error);
     if (error) {
-        unreadable();
+        unreadable(file);
     }
     return value;
 }
 
 template <typename Record>
-Record required(std::optional<Record> record) {
+Record required(std::optional<Record> record, const std::filesystem::path& file) {
     if (!record) {
-        unreadable();
+        unreadable(file);
     }
     return std::move(*record);
 }
 
 template <typename Record, typename Parse>
-std::vector<Record> listOf(const boost::json::value& value, Parse parse) {
+std::vector<Record> listOf(const boost::json::value& value, Parse parse, const std::filesystem::path& file) {
     if (!value.is_array()) {
-        unreadable();
+        unreadable(file);
     }
     std::vector<Record> records;
     for (const boost::json::value& entry : value.get_array()) {
@@ -69,12 +71,12 @@ auto ArchiveMessageSource::stored(std::string_view kind, std::string_view key, P
     if (!json) {
         notFound();
     }
-    return parse(parsed(*json));
+    return parse(parsed(*json, archive_->file()));
 }
 
 model::Channel ArchiveMessageSource::channel(std::string_view channelId) const {
     if (const std::optional<std::string> json = archive_->object(archive::objects::CHANNEL, channelId)) {
-        return required(model::parseChannel(parsed(*json)));
+        return required(model::parseChannel(parsed(*json, archive_->file())), archive_->file());
     }
     const auto row = channels_.find(channelId);
     if (row == channels_.end()) {
@@ -113,7 +115,7 @@ model::Channel ArchiveMessageSource::categoryNamedBy(std::string_view categoryId
 
 model::Guild ArchiveMessageSource::guild(std::string_view guildId) const {
     if (const std::optional<std::string> json = archive_->object(archive::objects::GUILD, guildId)) {
-        return required(model::parseGuild(parsed(*json)));
+        return required(model::parseGuild(parsed(*json, archive_->file())), archive_->file());
     }
     for (const auto& [id, row] : channels_) {
         if (row.guildId == guildId && !row.guildName.empty()) {
@@ -124,8 +126,8 @@ model::Guild ArchiveMessageSource::guild(std::string_view guildId) const {
 }
 
 std::vector<model::Role> ArchiveMessageSource::roles(std::string_view guildId) const {
-    return stored(archive::objects::ROLES, guildId, [](const boost::json::value& value) {
-        return listOf<model::Role>(value, model::parseRole);
+    return stored(archive::objects::ROLES, guildId, [this](const boost::json::value& value) {
+        return listOf<model::Role>(value, model::parseRole, archive_->file());
     });
 }
 
@@ -136,7 +138,8 @@ std::vector<model::Message> ArchiveMessageSource::messagePage(std::string_view c
     std::vector<model::Message> messages;
     for (std::string& json :
          archive_->messagePage(channelId, cursor, direction == discord::PagingDirection::After, limit)) {
-        model::Message message = required(model::parseMessage(parsed(json)));
+        model::Message message =
+            required(model::parseMessage(parsed(json, archive_->file())), archive_->file());
         if (keepJson) {
             message.json = std::move(json);
         }
@@ -147,7 +150,9 @@ std::vector<model::Message> ArchiveMessageSource::messagePage(std::string_view c
 
 model::Member ArchiveMessageSource::member(std::string_view guildId, std::string_view userId) const {
     return stored(archive::objects::MEMBER, archive::objects::memberKey(guildId, userId),
-                  [](const boost::json::value& value) { return required(model::parseMember(value)); });
+                  [this](const boost::json::value& value) {
+                      return required(model::parseMember(value), archive_->file());
+                  });
 }
 
 std::optional<discord::gateway::GatewayMembers> ArchiveMessageSource::memberBatch(
@@ -162,7 +167,9 @@ std::vector<model::User> ArchiveMessageSource::reactionUsers(std::string_view, s
     const std::vector<model::User> users = stored(
         archive::objects::REACTION_USERS,
         archive::objects::reactionKey(messageId, emoji, type == discord::DiscordApi::ReactionType::Burst),
-        [](const boost::json::value& value) { return listOf<model::User>(value, model::parseUser); });
+        [this](const boost::json::value& value) {
+            return listOf<model::User>(value, model::parseUser, archive_->file());
+        });
     // Discord's pages: the users after `after`, a page at a time.
     auto from = users.begin();
     if (!after.empty()) {
@@ -178,8 +185,9 @@ std::vector<model::User> ArchiveMessageSource::reactionUsers(std::string_view, s
 }
 
 model::Invite ArchiveMessageSource::invite(std::string_view code) const {
-    return stored(archive::objects::INVITE, code,
-                  [](const boost::json::value& value) { return required(model::parseInvite(value)); });
+    return stored(archive::objects::INVITE, code, [this](const boost::json::value& value) {
+        return required(model::parseInvite(value), archive_->file());
+    });
 }
 
 }  // namespace sw::exporter

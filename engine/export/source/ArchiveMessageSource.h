@@ -10,7 +10,9 @@ namespace sw::exporter {
 
 // An archive written by earlier exports, read as Discord would answer: the stored messages, and
 // the channels, guilds, roles, members, reaction users and invites those exports read. What the
-// archive does not hold is Discord's "not found". No read ever goes to the network. An archive of
+// archive does not hold is Discord's "not found"; a stored record that cannot be read, or an
+// archive that fails, raises messages::MessageError (archive.damaged …). No read ever goes to the
+// network. An archive of
 // the first version, which kept no such records, still gives its channels, their categories and
 // guilds from its tables.
 class ArchiveMessageSource final : public MessageSource {
