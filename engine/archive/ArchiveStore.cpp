@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <boost/json.hpp>
+#include <string>
+#include <unordered_map>
 #include <utility>
 
 #include "engine/archive/ArchiveFile.h"
@@ -86,6 +88,55 @@ std::string authorText(const ArchivedMessage& archived) {
     }
     return lines.text();
 }
+
+// A row's values as one text, each told apart from the next and a missing one from an empty one.
+class RowValues {
+  public:
+    RowValues& add(const std::optional<std::string>& value) {
+        if (value) {
+            text_ += std::to_string(value->size());
+            text_ += ':';
+            text_ += *value;
+        } else {
+            text_ += '-';
+        }
+        return *this;
+    }
+    RowValues& add(const std::optional<std::int64_t>& value) {
+        return add(value ? std::optional(std::to_string(*value)) : std::nullopt);
+    }
+    RowValues& add(const std::vector<std::string>& values) {
+        add(std::to_string(values.size()));
+        for (const std::string& value : values) {
+            add(value);
+        }
+        return *this;
+    }
+    const std::string& text() const { return text_; }
+
+  private:
+    std::string text_;
+};
+
+// What was last written into the rows that message after message writes again (authors, their
+// members, mentioned users), so that a row whose values did not change is not written again.
+class WrittenRows {
+  public:
+    // True when `values` are not what was last written for `key`; they are then remembered.
+    bool changes(const std::string& key, std::string values) {
+        const auto [row, added] = rows_.try_emplace(key, values);
+        if (!added && row->second == values) {
+            return false;
+        }
+        row->second = std::move(values);
+        return true;
+    }
+    // After a rollback, what was written may not be there.
+    void forget() { rows_.clear(); }
+
+  private:
+    std::unordered_map<std::string, std::string> rows_;
+};
 
 // The page's messages by key, ascending: the full-text index takes rows in that order without
 // starting a new segment for each one that comes before the last.
@@ -179,6 +230,7 @@ class ArchiveStore::Statements {
     Statement guild, role, channel, user, member, message, attachment, embed, reaction, reactionUser, poll,
         pollAnswer, newest, stored, sticker, search, forgetSearch, object;
     std::vector<std::unique_ptr<Statement>> forget;  // the rows that hang off a message, by its key
+    WrittenRows written;
 };
 
 ArchiveStore::ArchiveStore(const std::filesystem::path& file, std::chrono::milliseconds busyTimeout)
@@ -230,6 +282,15 @@ void ArchiveStore::writePage(const std::vector<ArchivedMessage>& messages) {
         Transaction transaction(*database_);
         Statements& s = *statements_;
         const auto writeUser = [&s](const model::User& user) {
+            if (!s.written.changes("user " + user.id, RowValues()
+                                                          .add(user.username)
+                                                          .add(user.global_name)
+                                                          .add(user.discriminator)
+                                                          .add(user.avatar)
+                                                          .add(flag(user.bot))
+                                                          .text())) {
+                return;
+            }
             s.user.bind(1, user.id)
                 .bind(2, user.username)
                 .bind(3, user.global_name)
@@ -250,13 +311,16 @@ void ArchiveStore::writePage(const std::vector<ArchivedMessage>& messages) {
             }
             if (m.author) {
                 writeUser(*m.author);
-                if (archived->authorMember) {
-                    const model::Member& member = *archived->authorMember;
+                const model::Member* member = archived->authorMember ? &*archived->authorMember : nullptr;
+                if (member != nullptr &&
+                    s.written.changes(
+                        "member " + archived->guildId + " " + m.author->id,
+                        RowValues().add(member->nick).add(member->avatar).add(member->roles).text())) {
                     s.member.bind(1, archived->guildId)
                         .bind(2, m.author->id)
-                        .bind(3, member.nick)
-                        .bind(4, member.avatar)
-                        .bind(5, roleList(member.roles))
+                        .bind(3, member->nick)
+                        .bind(4, member->avatar)
+                        .bind(5, roleList(member->roles))
                         .run();
                 }
             }
@@ -368,6 +432,7 @@ void ArchiveStore::writePage(const std::vector<ArchivedMessage>& messages) {
         }
         transaction.commit();
     } catch (const std::exception& error) {
+        statements_->written.forget();
         raiseArchiveError(error, file_);
     }
 }

@@ -162,14 +162,15 @@ TEST_F(ArchiveStoreTest, AnotherWriterHoldingTheArchiveIsWaitedForABoundedTime) 
 }
 
 TEST_F(ArchiveStoreTest, AFileThatCannotGrowRollsThePageBackAndKeepsWhatCameBefore) {
-    auto message = [](int i, std::size_t size) {
+    auto message = [](int i, std::size_t size, const std::string& author) {
         return archived(R"({"id": ")" + std::to_string(1000000000000000000 + i) +
                         R"(", "type": 0, "timestamp": "2024-01-01T00:00:00Z", "content": ")" +
-                        std::string(size, 'y') + R"("})");
+                        std::string(size, 'y') + R"(", "author": {"id": ")" + author +
+                        R"(", "username": "yara"}})");
     };
     {
         ArchiveStore store(file_);
-        store.writePage({message(1, 10)});
+        store.writePage({message(1, 10, "6")});
         std::signal(SIGXFSZ, SIG_IGN);
         rlimit original{};
         ::getrlimit(RLIMIT_FSIZE, &original);
@@ -178,7 +179,7 @@ TEST_F(ArchiveStoreTest, AFileThatCannotGrowRollsThePageBackAndKeepsWhatCameBefo
         ::setrlimit(RLIMIT_FSIZE, &small);
         std::vector<ArchivedMessage> page;
         for (int i = 2; i < 300; ++i) {
-            page.push_back(message(i, 2000));
+            page.push_back(message(i, 2000, "7"));
         }
         std::string failure;
         try {
@@ -190,9 +191,16 @@ TEST_F(ArchiveStoreTest, AFileThatCannotGrowRollsThePageBackAndKeepsWhatCameBefo
         std::signal(SIGXFSZ, SIG_DFL);
         // What the system said: the file may not grow (a full disk is SQLITE_FULL, see below).
         EXPECT_NE(failure.find("disk I/O error"), std::string::npos) << failure;
+        {
+            auto database = openArchiveForReading(file_);
+            EXPECT_EQ(count(*database, "SELECT count(*) FROM messages"), 1);
+        }
+        // Written again once there is room, the page is there whole, its author with it.
+        store.writePage(page);
     }
     auto database = openArchiveForReading(file_);
-    EXPECT_EQ(count(*database, "SELECT count(*) FROM messages"), 1);
+    EXPECT_EQ(count(*database, "SELECT count(*) FROM messages"), 299);
+    EXPECT_EQ(count(*database, "SELECT count(*) FROM users WHERE id = '7'"), 1);
 }
 
 TEST(ArchiveErrors, SayWhatHappenedToTheArchive) {
