@@ -6,6 +6,7 @@
 #include "cli/ListCommands.h"
 #include "cli/SearchCommand.h"
 #include "cli/ServeCommand.h"
+#include "cli/SiteCommand.h"
 
 namespace sw::cli {
 
@@ -20,6 +21,7 @@ void buildCommandLine(CLI::App& app, int& status) {
     addListCommands(app, status);
     addFormatsCommand(app, status);
     addSearchCommand(app, status);
+    addSiteCommand(app, status);
 }
 
 }  // namespace sw::cli

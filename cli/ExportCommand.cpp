@@ -1,16 +1,14 @@
 #include "cli/ExportCommand.h"
 
 #include <algorithm>
-#include <atomic>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
-#include <thread>
 
 #include "cli/AccountOptions.h"
 #include "cli/ExportProgressView.h"
+#include "cli/InterruptWatch.h"
 #include "cli/LocalTimeBounds.h"
 #include "cli/TerminalLanguage.h"
 #include "cli/TerminalText.h"
@@ -123,24 +121,6 @@ std::vector<exporter::FormatId> formatsOfList(const std::string& list) {
     }
 }
 
-// The document locale from the environment ("de_DE.UTF-8" → "de-DE"); "en-US" for C and POSIX.
-std::string environmentLocale() {
-    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-        const char* value = std::getenv(name);
-        if (value == nullptr || *value == '\0') {
-            continue;
-        }
-        std::string tag(value);
-        tag = tag.substr(0, tag.find_first_of(".@"));
-        if (tag == "C" || tag == "POSIX" || tag.empty()) {
-            break;
-        }
-        std::replace(tag.begin(), tag.end(), '_', '-');
-        return tag;
-    }
-    return "en-US";
-}
-
 exporter::ExportOptions runnerOptions(const ExportCommandOptions& o, const AccountOptions::Account& account) {
     exporter::ExportOptions options;
     options.token = account.token;
@@ -156,7 +136,7 @@ exporter::ExportOptions runnerOptions(const ExportCommandOptions& o, const Accou
     if (!(options.before > options.after)) {
         throw UsageError("--before must be later than --after");
     }
-    options.locale = o.locale.empty() ? environmentLocale() : o.locale;
+    options.locale = o.locale.empty() ? documentLocaleOfEnvironment() : o.locale;
     options.reverseOrder = o.reverse;
     options.formatMarkdown = o.markdown;
     options.csvForSpreadsheets = o.csvForSpreadsheets;
@@ -202,40 +182,6 @@ exporter::ExportOptions runnerOptions(const ExportCommandOptions& o, const Accou
     return options;
 }
 
-// Ctrl-C and SIGTERM ask the running export to stop; the handler only raises a flag, which a
-// watcher thread turns into a cancellation.
-std::atomic<bool> interrupted{false};
-extern "C" void onInterrupt(int) {
-    interrupted.store(true);
-}
-
-class InterruptWatch {
-  public:
-    explicit InterruptWatch(discord::Cancellation& cancellation) {
-        std::signal(SIGINT, onInterrupt);
-        std::signal(SIGTERM, onInterrupt);
-        watcher_ = std::thread([this, &cancellation] {
-            while (!done_.load()) {
-                if (interrupted.load()) {
-                    cancellation.cancel();
-                    return;
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            }
-        });
-    }
-    ~InterruptWatch() {
-        done_.store(true);
-        watcher_.join();
-        std::signal(SIGINT, SIG_DFL);
-        std::signal(SIGTERM, SIG_DFL);
-    }
-
-  private:
-    std::atomic<bool> done_{false};
-    std::thread watcher_;
-};
-
 // Runs the export with its progress on the terminal and Ctrl-C as a cancel, then reports what it
 // did; the exit status.
 int runAndReport(const exporter::ExportOptions& options,
@@ -278,7 +224,7 @@ int runAndReport(const exporter::ExportOptions& options,
     }
     say(messages::Message("cli.exported", {{"count", std::to_string(result.count)},
                                            {"files", std::to_string(result.files.size())}}));
-    if (interrupted.load() || !result.cancelled.empty()) {
+    if (wasInterrupted() || !result.cancelled.empty()) {
         return 130;
     }
     return result.errors.empty() ? 0 : 1;

@@ -1,5 +1,8 @@
 #include "cli/TerminalLanguage.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "engine/messages/LanguageChoice.h"
 #include "engine/messages/MessageCatalogue.h"
 
@@ -12,6 +15,23 @@ const std::string& terminalLanguage() {
 
 std::string inTerminalLanguage(const messages::Message& message) {
     return messages::wordMessage(message, terminalLanguage());
+}
+
+std::string documentLocaleOfEnvironment() {
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* value = std::getenv(name);
+        if (value == nullptr || *value == '\0') {
+            continue;
+        }
+        std::string tag(value);
+        tag = tag.substr(0, tag.find_first_of(".@"));
+        if (tag == "C" || tag == "POSIX" || tag.empty()) {
+            break;
+        }
+        std::replace(tag.begin(), tag.end(), '_', '-');
+        return tag;
+    }
+    return "en-US";
 }
 
 }  // namespace sw::cli

@@ -12,4 +12,8 @@ const std::string& terminalLanguage();
 // The message in that language.
 std::string inTerminalLanguage(const messages::Message& message);
 
+// The locale of documents' dates and numbers from the environment, as a language tag: the first of
+// LC_ALL, LC_MESSAGES and LANG that is set ("de_DE.UTF-8" → "de-DE"); "en-US" for C and POSIX.
+std::string documentLocaleOfEnvironment();
+
 }  // namespace sw::cli

@@ -9,9 +9,9 @@ export default defineConfig({
   reporter: 'list',
   projects: [
     // The application: the page served by scrollwise-cli serve, driven against fake-discord.
-    { name: 'app', testIgnore: /(documents|offlineDocument|stickerAnimation)\.test\.ts/ },
-    // Exported HTML documents opened from disk.
-    { name: 'documents', testMatch: /(documents|offlineDocument|stickerAnimation)\.test\.ts/ },
+    { name: 'app', testIgnore: /(archiveSite|documents|offlineDocument|stickerAnimation)\.test\.ts/ },
+    // Exported HTML documents and archive sites opened from disk.
+    { name: 'documents', testMatch: /(archiveSite|documents|offlineDocument|stickerAnimation)\.test\.ts/ },
   ],
   use: {
     browserName: 'chromium',

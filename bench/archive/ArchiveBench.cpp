@@ -4,9 +4,13 @@
 //                                            archive's size beside the messages' JSON
 //   archive_bench --benchmark_filter=search  search time (median and 95th percentile) for one
 //                                            word, a phrase and from: with a word
+//   archive_bench --benchmark_filter=Site    an archive site built from the archive: its build time,
+//                                            the search index's size and the whole site's
 // SCROLLWISE_ARCHIVE_MESSAGES sets how many messages (default 100000; 1000000 for the full run),
 // SCROLLWISE_ARCHIVE_CHANNELS over how many channels (default 20). SCROLLWISE_ARCHIVE_FILE names
 // an archive to search instead of writing one (archive-process.sh searches the one it exported).
+// SCROLLWISE_SITE_KEEP names a folder to keep the site in, for site-search.mjs to search it in
+// Chromium.
 
 #include <benchmark/benchmark.h>
 
@@ -20,6 +24,7 @@
 #include "engine/archive/ArchiveFile.h"
 #include "engine/archive/ArchiveStore.h"
 #include "engine/archive/search/ArchiveSearch.h"
+#include "engine/archive/site/SiteBuilder.h"
 #include "engine/model/Parse.h"
 #include "support/TestFiles.h"
 
@@ -200,6 +205,35 @@ double percentile95(const std::vector<double>& values) {
 SEARCH_BENCHMARK(word, "coffee");
 SEARCH_BENCHMARK(phrase, "\"join us\"");
 SEARCH_BENCHMARK(from_and_word, "from:alice coffee");
+
+std::uint64_t bytesBelow(const std::filesystem::path& folder) {
+    std::uint64_t bytes = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        if (entry.is_regular_file()) {
+            bytes += entry.file_size();
+        }
+    }
+    return bytes;
+}
+
+// The whole site of the archive: every channel's document, the search index, the index page.
+void BM_BuildSite(benchmark::State& state) {
+    if (!haveCorpus(state)) {
+        return;
+    }
+    const sw::testing::TemporaryFolder folder("site-bench");
+    writeArchive(folder / "archive.sqlite");
+    const char* keep = std::getenv("SCROLLWISE_SITE_KEEP");
+    const std::filesystem::path site = keep != nullptr ? std::filesystem::path(keep) : folder / "site";
+    for (auto _ : state) {
+        archive::buildSite({folder / "archive.sqlite", site, "", ""}, {}, nullptr);
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(pagesPerChannel() * PAGE) *
+                            channelCount());
+    state.counters["index_MB"] = static_cast<double>(bytesBelow(site / "search")) / 1e6;
+    state.counters["site_MB"] = static_cast<double>(bytesBelow(site)) / 1e6;
+}
+BENCHMARK(BM_BuildSite)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace
 

@@ -200,6 +200,7 @@ class Job {
         context_.formatMarkdown = params_.formatMarkdown;
         context_.csvForSpreadsheets = params_.csvForSpreadsheets;
         context_.messageFilter = params_.messageFilter;
+        context_.archiveSiteRoot = params_.archiveSiteRoot;
         context_.timeFormatter =
             std::make_shared<render::LocalTimeFormatter>(context_.locale, params_.utcNormalization);
         context_.mentions.locale = context_.locale;

@@ -40,7 +40,8 @@ struct ChannelJobParams {
     bool formatMarkdown = false;
     bool csvForSpreadsheets = false;
     std::string messageFilter;
-    std::string partitionLimit;  // "", a message count or a size such as "10mb"
+    std::string archiveSiteRoot;  // see ExportOptions
+    std::string partitionLimit;   // "", a message count or a size such as "10mb"
     bool downloadAssets = false;
     AssetResolver resolveAssetUrl;  // used only with downloadAssets
     // When HTML and other formats are rendered together: resolveAssetUrl answers the plain form,

@@ -76,6 +76,9 @@ struct ExportContext {
     bool formatMarkdown = false;
     bool csvForSpreadsheets = false;
     std::string messageFilter;
+    // For the pages of an archive site: the site's root as seen from the documents ("../"); the
+    // HTML documents then carry the site's search. Empty in every other export.
+    std::string archiveSiteRoot;
     discord::Endpoints endpoints;
 
     // Null unless media are downloaded.

@@ -51,6 +51,9 @@ struct ExportOptions {
     // Read the channels from this archive (its file, or the folder holding archive.sqlite)
     // instead of Discord: no request is made and no token is needed. Empty: from Discord.
     std::filesystem::path fromArchive;
+    // For the pages of an archive site: the site's root as seen from the documents ("../"); the
+    // HTML documents then carry the site's search box. Empty in every other export.
+    std::string archiveSiteRoot;
 };
 
 }  // namespace sw::exporter

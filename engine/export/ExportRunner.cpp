@@ -253,6 +253,7 @@ class ChannelExport {
         params.formatMarkdown = options_.formatMarkdown;
         params.csvForSpreadsheets = options_.csvForSpreadsheets;
         params.messageFilter = options_.messageFilter;
+        params.archiveSiteRoot = options_.archiveSiteRoot;
         params.partitionLimit = partitionLimit_;
         params.downloadAssets = options_.downloadAssets;
         // What the channel's media downloads could not store, and why.

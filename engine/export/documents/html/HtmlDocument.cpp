@@ -106,6 +106,9 @@ void HtmlDocument::preamble(const ExportContext& context, DocumentOutput& out) {
     page += "</style>\n";
     page += htmlCodeStyleLink(theme_, fileAddress);
     page += htmlPageScripts(fileAddress);
+    if (!context.archiveSiteRoot.empty()) {
+        page += htmlSiteSearch(context.archiveSiteRoot);
+    }
     page += htmlIconSymbols();
     page += "</head>\n<body>\n";
     appendSafeHtml(

@@ -98,6 +98,12 @@ std::string htmlPageScripts(const PageFileAddress& fileAddress) {
     return scripts;
 }
 
+std::string htmlSiteSearch(std::string_view siteRoot) {
+    const std::string root = render::escapeHtml(siteRoot);
+    return "<link rel=\"stylesheet\" href=\"" + root + std::string(SITE_STYLE_SHEET) + "\">\n<script src=\"" +
+           root + std::string(SITE_SEARCH_SCRIPT) + "\" data-site-root=\"" + root + "\" defer></script>\n";
+}
+
 std::string_view htmlIconSymbols() {
     return ICONS;
 }

@@ -15,6 +15,14 @@ std::string htmlCodeStyleLink(HtmlTheme theme, const PageFileAddress& fileAddres
 // stays whole without the libraries.
 std::string htmlPageScripts(const PageFileAddress& fileAddress);
 
+// Where an archive site keeps its own style sheet and search script, from the site's root.
+inline constexpr std::string_view SITE_STYLE_SHEET = "site/site.css";
+inline constexpr std::string_view SITE_SEARCH_SCRIPT = "site/search.js";
+
+// For a page of an archive site: the site's style sheet and its search script, which adds the
+// search box over the whole archive. `siteRoot` is the site's root as seen from the page ("../").
+std::string htmlSiteSearch(std::string_view siteRoot);
+
 // The hidden SVG block with the icon symbols that message markup uses with <use href="#…">.
 std::string_view htmlIconSymbols();
 

@@ -256,6 +256,19 @@ img { object-fit: contain; }
 
 }  // namespace
 
+std::string htmlThemeProperties(HtmlTheme theme) {
+    std::string css = ":root {\n";
+    for (const ThemeValue& value : THEME_VALUES) {
+        css += "  --";
+        css += value.property;
+        css += ": ";
+        css += theme == HtmlTheme::Dark ? value.dark : value.light;
+        css += ";\n";
+    }
+    css += "}\n";
+    return css;
+}
+
 std::string htmlStyleSheet(HtmlTheme theme, const PageFileAddress& fileAddress) {
     std::string css;
     for (std::string_view style : {"normal", "italic"}) {
@@ -270,15 +283,7 @@ std::string htmlStyleSheet(HtmlTheme theme, const PageFileAddress& fileAddress) 
             css += "; }\n";
         }
     }
-    css += ":root {\n";
-    for (const ThemeValue& value : THEME_VALUES) {
-        css += "  --";
-        css += value.property;
-        css += ": ";
-        css += theme == HtmlTheme::Dark ? value.dark : value.light;
-        css += ";\n";
-    }
-    css += "}\n";
+    css += htmlThemeProperties(theme);
     css += RULES;
     return css;
 }
