@@ -133,6 +133,13 @@ test('the site finds a word in two channels offline and opens the message in its
   )
   await expect(page.locator(`#chatlog__message-container-${IN_GENERAL}`)).toBeInViewport()
 
+  // Of many hits, the newest fifty are shown, and the count says so.
+  await page.getByRole('searchbox').fill('filler')
+  await page.getByRole('searchbox').press('Enter')
+  await expect(page.locator('.site-search__note')).toHaveText('60 results; the newest 50 are shown')
+  await expect(page.locator('.site-search__hit')).toHaveCount(50)
+  await expect(page.locator('.site-search__hit').first()).toContainText('filler message 59')
+
   await page.getByRole('searchbox').fill('nowhere')
   await page.getByRole('searchbox').press('Enter')
   await expect(page.locator('.site-search__note')).toHaveText('No results')

@@ -309,6 +309,7 @@ class SiteBuild {
             {"searchPlaceholder", words("site.searchPlaceholder", language_)},
             {"noResults", words("site.noResults", language_)},
             {"resultCount", words("site.resultCount", language_)},
+            {"resultCountShown", words("site.resultCountShown", language_)},
             {"searchFailed", words("site.searchFailed", language_)},
         };
         index.finish(channels, labels, locale_);

@@ -114,9 +114,11 @@
     }
   }
 
-  function label(name, count) {
+  function label(name, count, shown) {
     var text = (site && site.labels[name]) || ''
-    return count === undefined ? text : text.replace('{count}', count.toLocaleString(locale()))
+    if (count !== undefined) text = text.replace('{count}', count.toLocaleString(locale()))
+    if (shown !== undefined) text = text.replace('{shown}', shown.toLocaleString(locale()))
+    return text
   }
 
   // The messages that hold every word of the query, newest first.
@@ -252,7 +254,11 @@
         found.documents.forEach(function (document_) {
           list.appendChild(hitElement(document_, words))
         })
-        show(results, [note(label('resultCount', found.total)), list])
+        var count =
+          found.total > found.documents.length
+            ? label('resultCountShown', found.total, found.documents.length)
+            : label('resultCount', found.total)
+        show(results, [note(count), list])
       })
       .catch(function () {
         if (current === searchCount) show(results, [note(label('searchFailed'))])
