@@ -8,6 +8,7 @@
 #include "app/RelayCommand.h"
 #include "app/SettingsCommands.h"
 #include "app/ShellCommands.h"
+#include "app/commands/ArchiveCommands.h"
 #include "app/commands/DiscordCommands.h"
 #include "app/commands/ExportCommands.h"
 #include "engine/discord/ApiContext.h"
@@ -30,6 +31,7 @@ CommandTable buildCommandTable(const AppServices& services) {
         discord::ApiContext{services.http, services.discordEndpoints});
     registerDiscordCommands(table, services, discordApi);
     registerExportCommands(table, services, discordApi);
+    registerArchiveCommands(table, services);
     return table;
 }
 

@@ -22,6 +22,10 @@ class PlatformServices {
     virtual bool openFolder(const std::string& path) = 0;
     // Show an item selected in its folder, whether or not the item exists. False as openFolder.
     virtual bool revealItem(const std::string& path) = 0;
+    // Show a web page this program wrote in the system's browser, scrolled to the element of
+    // `anchor` ("" for its top). Only a page is handed over (isOpenableAsPage), never another file.
+    // False when it could not be opened.
+    virtual bool openPage(const std::string& path, const std::string& anchor) = 0;
 };
 
 }  // namespace sw::app

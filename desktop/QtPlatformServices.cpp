@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "app/OpenableFolder.h"
+#include "app/OpenablePage.h"
 #include "desktop/ShellService.h"
 
 namespace sw::desktop {
@@ -57,6 +58,17 @@ bool QtPlatformServices::openFolder(const std::string& path) {
     if (!app::isOpenableAsFolder(std::filesystem::path(path)))
         return false;
     return onGuiThread([&] { return QDesktopServices::openUrl(QUrl::fromLocalFile(fromUtf8(path))); });
+}
+
+bool QtPlatformServices::openPage(const std::string& path, const std::string& anchor) {
+    if (!app::isOpenableAsPage(std::filesystem::path(path)))
+        return false;
+    return onGuiThread([&] {
+        QUrl page = QUrl::fromLocalFile(fromUtf8(path));
+        if (!anchor.empty())
+            page.setFragment(fromUtf8(anchor));
+        return QDesktopServices::openUrl(page);
+    });
 }
 
 bool QtPlatformServices::revealItem(const std::string& path) {

@@ -14,6 +14,7 @@ class QtPlatformServices final : public app::PlatformServices {
     // Asks the desktop's file manager (org.freedesktop.FileManager1) to select the item; where
     // none answers, opens the folder that holds it.
     bool revealItem(const std::string& path) override;
+    bool openPage(const std::string& path, const std::string& anchor) override;
 };
 
 }  // namespace sw::desktop

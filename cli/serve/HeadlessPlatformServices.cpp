@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "app/OpenableFolder.h"
+#include "app/OpenablePage.h"
 
 extern char** environ;
 
@@ -117,6 +118,12 @@ bool HeadlessPlatformServices::openUrl(const std::string& url) {
 bool HeadlessPlatformServices::openFolder(const std::string& path) {
     const std::string folder = absoluteFolder(path);
     return !folder.empty() && xdgOpen(folder);
+}
+
+bool HeadlessPlatformServices::openPage(const std::string& path, const std::string& anchor) {
+    std::error_code ec;
+    const auto absolute = std::filesystem::absolute(path, ec);
+    return !ec && app::isOpenableAsPage(absolute) && xdgOpen(app::pageAddress(absolute, anchor));
 }
 
 bool HeadlessPlatformServices::revealItem(const std::string& path) {

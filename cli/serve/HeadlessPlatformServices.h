@@ -20,6 +20,7 @@ class HeadlessPlatformServices final : public app::PlatformServices {
     bool openFolder(const std::string& path) override;
     // Without a file manager interface the best we can do is open the folder holding the item.
     bool revealItem(const std::string& path) override;
+    bool openPage(const std::string& path, const std::string& anchor) override;
 
   private:
     bool xdgOpen(const std::string& target) const;

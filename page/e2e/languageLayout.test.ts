@@ -1,5 +1,5 @@
-// Every language as its readers meet it: in each of the catalogue's tables the rail and Home show
-// every label whole, right-to-left languages are laid out right to left, and screenshots of Home,
+// Every language as its readers meet it: in each of the catalogue's tables the rail, Home and Archive
+// show every label whole, right-to-left languages are laid out right to left, and screenshots of Home,
 // Settings and the channel drawer in a few scripts are kept as the run's artefacts.
 import { expect, test, type Page } from '@playwright/test'
 import { startFakeDiscord, type FakeDiscordProcess } from './fakeDiscordServer'
@@ -83,7 +83,7 @@ async function chooseLanguage(index: number): Promise<string> {
   return page.evaluate(() => document.documentElement.lang)
 }
 
-test('every language shows the rail and Home without a cut label, laid out the way it reads', async () => {
+test('every language shows the rail, Home and Archive without a cut label, laid out the way it reads', async () => {
   const count = await languageCount()
   expect(count).toBe(34)
   const problems: string[] = []
@@ -94,6 +94,9 @@ test('every language shows the rail and Home without a cut label, laid out the w
     expect(dir, lang).toBe(RIGHT_TO_LEFT.includes(code) ? 'rtl' : 'ltr')
     await page.getByTestId('nav-home').click()
     for (const cut of await cutTexts('.sw-rail, .sw-home')) problems.push(`${lang}: "${cut}"`)
+    await page.getByTestId('nav-archive').click()
+    for (const cut of await cutTexts('.sw-archive')) problems.push(`${lang}: "${cut}"`)
+    await page.getByTestId('nav-home').click()
 
     // The rail stands on the side the page starts from.
     const rail = (await page.locator('.sw-rail').boundingBox())!

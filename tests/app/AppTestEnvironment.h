@@ -105,6 +105,11 @@ class FakePlatform : public PlatformServices {
         return fileManagerWorks;
     }
 
+    bool openPage(const std::string& path, const std::string& anchor) override {
+        openedPages.push_back(path + "#" + anchor);
+        return fileManagerWorks;
+    }
+
     struct PickerCall {
         std::string title;
         std::string defaultPath;
@@ -115,6 +120,7 @@ class FakePlatform : public PlatformServices {
     std::vector<std::string> openedUrls;
     std::vector<std::string> openedFolders;
     std::vector<std::string> revealedItems;
+    std::vector<std::string> openedPages;  // path#anchor
     bool fileManagerWorks = true;
 };
 

@@ -381,6 +381,7 @@ TEST_F(RelayCommandTest, IsServedByTheBridgeWhichChecksTheArguments) {
         bool openUrl(const std::string&) override { return false; }
         bool openFolder(const std::string&) override { return false; }
         bool revealItem(const std::string&) override { return false; }
+        bool openPage(const std::string&, const std::string&) override { return false; }
     } platform;
     struct NoSecrets : sw::app::SecretStore {
         sw::app::SecretLookup read(const std::string&, std::string&) override {

@@ -95,6 +95,21 @@ TEST(HeadlessPlatformServices, HandsFoldersAndMissingPathsToTheOpenerButNeverAFi
     EXPECT_EQ(firstLine(xdgOpen.nextRecord()), gone.string());
 }
 
+TEST(HeadlessPlatformServices, OpensOnlyAWebPageAsAFileAddressAtItsAnchor) {
+    FakeXdgOpen xdgOpen;
+    sw::serve::HeadlessPlatformServices platform(NO_VERDICT_WAIT);
+    const fs::path page = xdgOpen.folder() / "Guild - général #1.html";
+    std::ofstream(page) << "<html></html>";
+    for (const fs::path& refused : {xdgOpen.script(), xdgOpen.folder() / "missing.html", xdgOpen.folder()}) {
+        EXPECT_FALSE(platform.openPage(refused.string(), "")) << refused;
+    }
+
+    ASSERT_TRUE(platform.openPage(page.string(), "chatlog__message-container-42"));
+    EXPECT_EQ(firstLine(xdgOpen.nextRecord()),
+              "file://" + xdgOpen.folder().string() +
+                  "/Guild%20-%20g%C3%A9n%C3%A9ral%20%231.html#chatlog__message-container-42");
+}
+
 TEST(HeadlessPlatformServices, StartsTheOpenerWithTheOrdinarySignalDefaults) {
     FakeXdgOpen xdgOpen;
     sw::serve::HeadlessPlatformServices platform(NO_VERDICT_WAIT);

@@ -106,6 +106,69 @@ export interface OutputFolderState {
   recorded?: number
 }
 
+/** A channel or thread of an archive, with the messages it holds. */
+export interface ArchiveChannel {
+  id: string
+  type: number | null
+  name: string
+  messageCount: number
+  /** Discord's times of its oldest and newest messages; null without messages. */
+  firstTimestamp: string | null
+  lastTimestamp: string | null
+  threads: ArchiveChannel[]
+}
+
+/** The channels of a category; those outside any category have a null id. */
+export interface ArchiveCategory {
+  id: string | null
+  name: string
+  channels: ArchiveChannel[]
+}
+
+export interface ArchiveGuild {
+  /** "0" for direct messages. */
+  id: string
+  name: string
+  iconUrl: string | null
+  messageCount: number
+  categories: ArchiveCategory[]
+}
+
+/** What `archive_open` answers: the archive's file and folder, and its channel tree. */
+export interface ArchiveContents {
+  file: string
+  folder: string
+  messageCount: number
+  guilds: ArchiveGuild[]
+}
+
+/** One message `archive_search` found. */
+export interface ArchiveHit {
+  id: string
+  timestamp: string
+  guildId: string
+  guildName: string
+  channelId: string
+  channelName: string
+  authorName: string
+  text: string
+}
+
+/** What `archive_search` answers; a query that cannot be read gives `queryError` and no hits. */
+export interface ArchiveSearchResult {
+  hits: ArchiveHit[]
+  /** The texts the query's matches contain, to mark in what is shown. */
+  words: string[]
+  queryError?: EngineMessage
+}
+
+/** What `archive_open_message` answers: whether a page holds the message, and whether it opened. */
+export interface OpenedMessage {
+  found: boolean
+  file?: string
+  opened: boolean
+}
+
 type NoArgs = Record<string, never>
 
 export interface CommandMap {
@@ -141,6 +204,15 @@ export interface CommandMap {
   export_run: { args: { options: ExportOptions }; result: ExportResult }
   export_state: { args: { outputPath: string }; result: OutputFolderState }
   export_cancel: { args: NoArgs; result: null }
+  archive_open: { args: { path: string }; result: ArchiveContents }
+  archive_search: {
+    args: { path: string; query: string; guildIds?: string[]; channelIds?: string[]; limit?: number }
+    result: ArchiveSearchResult
+  }
+  archive_open_message: {
+    args: { path: string; channelId: string; messageId: string }
+    result: OpenedMessage
+  }
 }
 
 export type CommandName = keyof CommandMap

@@ -27,6 +27,8 @@ export interface ExportSettings {
   syncExports: boolean
   /** CSV cells that start like a formula begin with ' so spreadsheets show them as text. */
   csvForSpreadsheets: boolean
+  /** The archive the Archive view opened last: its folder or its file. */
+  archivePath: string
   /** Members unknown to this version stay in the record and are saved back. */
   [extra: string]: unknown
 }
@@ -49,6 +51,7 @@ export const DEFAULTS: Readonly<ExportSettings> = Object.freeze({
   parallelLimit: 4,
   syncExports: false,
   csvForSpreadsheets: false,
+  archivePath: '',
 })
 
 /** The persisted fields of the store. */

@@ -13,6 +13,7 @@ export default {
   'nav.home': 'Αρχική',
   'nav.help': 'Βοήθεια',
   'nav.settings': 'Ρυθμίσεις',
+  'nav.archive': 'Αρχείο',
   'nav.main': 'Κύρια πλοήγηση',
 
   'header.account': 'Λογαριασμός: {value}',
@@ -420,5 +421,37 @@ export default {
   'sync.upToDate': 'Τίποτα νέο από την τελευταία εξαγωγή: {names}',
   'sync.unfinished': 'Μια εξαγωγή σε αυτόν τον φάκελο σταμάτησε πριν ολοκληρωθεί: {names}',
   'sync.resume': 'Συνέχεια',
+
+  'archive.title': 'Αρχείο',
+  'archive.intro':
+    'Ανοίξτε ένα αρχείο για να περιηγηθείτε και να αναζητήσετε ό,τι έχει εξαχθεί σε αυτό χωρίς το Discord: τον φάκελο εξαγωγής με το archive.sqlite ή το αρχείο .sqlite.',
+  'archive.path': 'Φάκελος ή αρχείο του αρχείου',
+  'archive.path.placeholder': 'Φάκελος με archive.sqlite ή αρχείο .sqlite',
+  'archive.pick': 'Επιλέξτε τον φάκελο του αρχείου',
+  'archive.open': 'Άνοιγμα',
+  'archive.summary': '{messages} μηνύματα σε {servers} διακομιστή(ές)',
+  'archive.tree.title': 'Κανάλια',
+  'archive.tree.empty': 'Αυτό το αρχείο δεν περιέχει ακόμη κανάλια.',
+  'archive.tree.messages': '{count} μηνύματα',
+  'archive.tree.dates': '{first} – {last}',
+  'archive.tree.searchIn': 'Αναζήτηση στο {name}',
+  'archive.search.title': 'Αναζήτηση',
+  'archive.search.query': 'Ερώτημα αναζήτησης',
+  'archive.search.placeholder': 'Λέξεις, "φράσεις", from:, mentions:, has:, reaction:, -, |, ( )',
+  'archive.search.button': 'Αναζήτηση',
+  'archive.search.in': 'Αναζήτηση σε',
+  'archive.search.allServers': 'Όλοι οι διακομιστές',
+  'archive.search.allChannels': 'Όλα τα κανάλια',
+  'archive.search.channel': 'Κανάλι',
+  'archive.search.unread': 'Το ερώτημα δεν ήταν δυνατό να διαβαστεί από εδώ και πέρα',
+  'archive.search.count': 'Βρέθηκαν {count} μηνύματα, τα νεότερα πρώτα',
+  'archive.search.newest':
+    'Τα {count} νεότερα μηνύματα που βρέθηκαν· περιορίστε την αναζήτηση για να δείτε παλαιότερα.',
+  'archive.hit.open': 'Άνοιγμα στη σελίδα',
+  'archive.hit.noPage':
+    'Καμία σελίδα HTML που εξήχθη δίπλα στο αρχείο δεν περιέχει αυτό το μήνυμα. Εξαγάγετε το κανάλι ως HTML στο {folder} για να το ανοίξετε εκεί.',
+  'archive.hit.notOpened':
+    'Δεν ήταν δυνατή η εκκίνηση του προγράμματος περιήγησης. Ανοίξτε τη σελίδα μόνοι σας: {path}',
+  'archive.hit.failed': 'Δεν ήταν δυνατό το άνοιγμα της σελίδας',
   ...engine,
 }
