@@ -219,6 +219,7 @@ TEST_F(SiteBuilderTest, RefusesWhatItCannotUseAndLeavesItAsItWas) {
         {{folder_ / "out", folder_ / "busy", "", ""}, "site.outputNotEmpty"},
         {{folder_ / "out", folder_ / "a-file", "", ""}, "site.outputNotFolder"},
         {{folder_ / "out", site_, "", "lots"}, "site.badPartition"},
+        {{folder_ / "out", folder_ / "a-file" / "site", "", ""}, "site.outputUnwritable"},
     };
     for (const auto& c : cases) {
         try {
