@@ -1,14 +1,18 @@
 #include "app/commands/ArchiveCommands.h"
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 
 #include "app/PathExpansion.h"
 #include "app/PathText.h"
 #include "app/UserFolders.h"
+#include "app/commands/SingleRun.h"
 #include "engine/archive/ArchiveFile.h"
 #include "engine/archive/ArchiveTree.h"
 #include "engine/archive/search/ArchiveSearch.h"
+#include "engine/archive/site/SiteBuilder.h"
+#include "engine/archive/site/SitePageOfMessage.h"
 #include "engine/export/state/ExportedPage.h"
 #include "engine/messages/MessageError.h"
 #include "engine/messages/MessageJson.h"
@@ -20,8 +24,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
+fs::path pathArg(const json::object& args, std::string_view name) {
+    return expandUserPath(args.at(name).as_string(), UserFolders::fromSystem());
+}
+
 fs::path archiveFileOfArgs(const json::object& args) {
-    return archive::archiveFileAt(expandUserPath(args.at("path").as_string(), UserFolders::fromSystem()));
+    return archive::archiveFileAt(pathArg(args, "path"));
 }
 
 json::value optionalText(const std::optional<std::string>& text) {
@@ -145,6 +153,58 @@ CommandResult withArchive(const fs::path& file, Read read) {
     }
 }
 
+// Forwards a site build's progress no more often than a smooth bar needs, and whenever another
+// channel is done.
+class SiteProgressEvents {
+  public:
+    explicit SiteProgressEvents(EventSink& events) : events_(events) {}
+
+    void report(double fraction, std::size_t done, std::size_t total) {
+        const auto now = std::chrono::steady_clock::now();
+        if (done == lastDone_ && now - last_ < INTERVAL) {
+            return;
+        }
+        last_ = now;
+        lastDone_ = done;
+        events_.emit(ARCHIVE_SITE_PROGRESS_EVENT,
+                     json::object{{"fraction", fraction}, {"channelsDone", done}, {"channelsTotal", total}});
+    }
+
+  private:
+    static constexpr std::chrono::milliseconds INTERVAL{100};
+    EventSink& events_;
+    std::chrono::steady_clock::time_point last_{};
+    std::size_t lastDone_ = static_cast<std::size_t>(-1);
+};
+
+CommandResult buildSite(const json::object& args, SingleRun& builds, EventSink& events) {
+    const std::shared_ptr<discord::Cancellation> cancellation = builds.begin();
+    if (!cancellation) {
+        return CommandResult::failure(messages::Message("site.alreadyBuilding"));
+    }
+    const SingleRun::Scope endOfBuild{builds};
+    archive::SiteOptions options;
+    options.archive = archiveFileOfArgs(args);
+    options.outputDirectory = pathArg(args, "outputPath");
+    if (const json::value* locale = args.if_contains("locale"); locale != nullptr && locale->is_string()) {
+        options.locale = std::string(locale->get_string());
+    }
+    SiteProgressEvents progress(events);
+    try {
+        archive::buildSite(
+            options,
+            [&progress](double fraction, std::size_t done, std::size_t total) {
+                progress.report(fraction, done, total);
+            },
+            cancellation.get());
+    } catch (const messages::MessageError& error) {
+        return CommandResult::failure(error.message());
+    }
+    return CommandResult::success(
+        json::object{{"folder", pathToText(options.outputDirectory)},
+                     {"index", pathToText(options.outputDirectory / "index.html")}});
+}
+
 }  // namespace
 
 void registerArchiveCommands(CommandTable& table, const AppServices& services) {
@@ -175,20 +235,48 @@ void registerArchiveCommands(CommandTable& table, const AppServices& services) {
               });
     PlatformServices& platform = services.platform;
     table.add("archive_open_message",
-              {{"path", ArgType::String}, {"channelId", ArgType::String}, {"messageId", ArgType::String}},
+              {{"path", ArgType::String},
+               {"channelId", ArgType::String},
+               {"messageId", ArgType::String},
+               {"sitePath", ArgType::String, true}},
               [&platform](const json::object& args) {
                   const fs::path file = archiveFileOfArgs(args);
+                  const std::string channelId(args.at("channelId").as_string());
                   const std::string messageId(args.at("messageId").as_string());
-                  const std::optional<fs::path> page = exporter::findExportedPage(
-                      file.parent_path(), std::string_view(args.at("channelId").as_string()), messageId);
+                  std::optional<fs::path> page =
+                      exporter::findExportedPage(file.parent_path(), channelId, messageId);
+                  const json::value* site = args.if_contains("sitePath");
+                  const bool inSite = !page && site != nullptr && site->is_string();
+                  if (inSite) {
+                      page = archive::findSitePage(pathArg(args, "sitePath"), channelId, messageId);
+                  }
                   if (!page) {
                       return CommandResult::success(json::object{{"found", false}, {"opened", false}});
                   }
                   const bool opened =
                       platform.openPage(pathToText(*page), exporter::messageAnchor(messageId));
-                  return CommandResult::success(
-                      json::object{{"found", true}, {"file", pathToText(*page)}, {"opened", opened}});
+                  return CommandResult::success(json::object{
+                      {"found", true}, {"file", pathToText(*page)}, {"opened", opened}, {"inSite", inSite}});
               });
+    auto builds = std::make_shared<SingleRun>();
+    EventSink& events = services.events;
+    table.add("archive_build_site",
+              {{"path", ArgType::String}, {"outputPath", ArgType::String}, {"locale", ArgType::String, true}},
+              [builds, &events](const json::object& args) { return buildSite(args, *builds, events); });
+    table.add("archive_site_cancel", {}, [builds](const json::object&) {
+        builds->cancel();
+        return CommandResult::success();
+    });
+    table.add("archive_open_site", {{"path", ArgType::String}}, [&platform](const json::object& args) {
+        const fs::path site = pathArg(args, "path");
+        if (!archive::isArchiveSite(site)) {
+            return CommandResult::success(json::object{{"found", false}, {"opened", false}});
+        }
+        const fs::path index = site / "index.html";
+        const bool opened = platform.openPage(pathToText(index), "");
+        return CommandResult::success(
+            json::object{{"found", true}, {"file", pathToText(index)}, {"opened", opened}});
+    });
 }
 
 }  // namespace sw::app

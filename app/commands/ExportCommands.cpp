@@ -7,6 +7,7 @@
 #include "app/LogFile.h"
 #include "app/UserFolders.h"
 #include "app/commands/ExportOptionsFromJson.h"
+#include "app/commands/SingleRun.h"
 #include "engine/discord/ApiContext.h"
 #include "engine/export/state/OutputFolderState.h"
 #include "engine/messages/MessageCatalogue.h"
@@ -85,33 +86,6 @@ class ProgressEvents {
     std::chrono::steady_clock::time_point last_{};
 };
 
-// The one export that may run, and the signal that stops it.
-class ExportSession {
-  public:
-    std::shared_ptr<discord::Cancellation> begin() {
-        std::lock_guard lock(mutex_);
-        if (running_) {
-            return nullptr;
-        }
-        running_ = std::make_shared<discord::Cancellation>();
-        return running_;
-    }
-    void end() {
-        std::lock_guard lock(mutex_);
-        running_.reset();
-    }
-    void cancel() {
-        std::lock_guard lock(mutex_);
-        if (running_) {
-            running_->cancel();
-        }
-    }
-
-  private:
-    std::mutex mutex_;
-    std::shared_ptr<discord::Cancellation> running_;
-};
-
 }  // namespace
 
 json::object toJson(const exporter::ExportResult& result) {
@@ -143,7 +117,7 @@ json::object toJson(const exporter::ExportResult& result) {
 
 void registerExportCommands(CommandTable& table, const AppServices& services,
                             std::shared_ptr<const discord::ApiContext> api) {
-    auto session = std::make_shared<ExportSession>();
+    auto session = std::make_shared<SingleRun>();
     EventSink& events = services.events;
 
     table.add(
@@ -152,10 +126,7 @@ void registerExportCommands(CommandTable& table, const AppServices& services,
             if (!cancellation) {
                 return CommandResult::failure(messages::Message("export.alreadyRunning"));
             }
-            struct EndOfRun {
-                ExportSession& session;
-                ~EndOfRun() { session.end(); }
-            } endOfRun{*session};
+            const SingleRun::Scope endOfRun{*session};
             const BridgeExportOptions options = exportOptionsFromJson(args.at("options").get_object());
             if (options.error) {
                 exporter::ExportResult refused;

@@ -3,7 +3,7 @@
 // a file that is not an archive and a query that cannot be read, each with its own message.
 import { expect, test, type Page } from '@playwright/test'
 import { execFile } from 'node:child_process'
-import { chmodSync, existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs'
+import { chmodSync, existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs'
 import { tmpdir } from 'node:os'
 import { join } from 'node:path'
 import { fileURLToPath } from 'node:url'
@@ -125,6 +125,30 @@ test('a hit opens in its exported page at the message', async () => {
     .poll(() => (existsSync(opened) ? readFileSync(opened, 'utf8').trim() : ''))
     .toMatch(/^file:\/\/.+\.html#chatlog__message-container-\d+$/)
   await expect(hit.getByTestId('archive-no-page')).toBeHidden()
+})
+
+test('the chosen channel exports again from the archive alone, in Home’s format and folder', async () => {
+  const again = join(work, 'again')
+  await page.getByTestId('nav-home').click()
+  await page.getByTestId('output-path').fill(`${again}/`)
+  await page.getByTestId('nav-archive').click()
+  await expect(page.getByTestId('archive-export-what')).toContainText(`${again}/`)
+  await page.getByTestId('archive-export-button').click()
+  await expect(page.getByTestId('archive-export-outcome')).toContainText('40 messages written', {
+    timeout: 60_000,
+  })
+  expect(readdirSync(again).filter((name) => name.endsWith('.txt'))).toHaveLength(1)
+})
+
+test('the archive’s site is built beside it, with progress, and opens from disk', async () => {
+  await expect(page.getByTestId('archive-site-path')).toHaveValue(join(out, 'site'))
+  await page.getByTestId('archive-site-build').click()
+  await expect(page.getByTestId('archive-site-built')).toContainText(join(out, 'site'), { timeout: 60_000 })
+  expect(existsSync(join(out, 'site', 'index.html'))).toBe(true)
+  await page.getByTestId('archive-site-open').click()
+  await expect
+    .poll(() => readFileSync(opened, 'utf8').trim().split('\n').pop())
+    .toBe(`file://${join(out, 'site', 'index.html')}`)
 })
 
 test('a query that cannot be read shows the filter’s error and where reading stopped', async () => {

@@ -3,6 +3,10 @@ import { createPinia, setActivePinia } from 'pinia'
 import { beforeEach, describe, expect, it } from 'vitest'
 import { markedPieces, unreadRest } from '../src/archive/markedText'
 import type { ArchiveContents, ArchiveSearchResult } from '../src/bridge/commands'
+import type { ExportOptions } from '../src/export/runExport'
+import { formatBound } from '../src/range/exportTime'
+import { archiveExportOptions } from '../src/stores/archive'
+import { useExportStore } from '../src/stores/export'
 import { useSettingsStore } from '../src/stores/settings'
 import { useSnackbar } from '../src/stores/snackbar'
 import ArchiveView from '../src/views/ArchiveView.vue'
@@ -104,6 +108,48 @@ describe('marked text', () => {
   })
 })
 
+describe('an export from the archive', () => {
+  const home = {
+    token: 'tok',
+    tokenType: 'user',
+    formats: ['JSON'],
+    outputPath: '/out/',
+  } as unknown as ExportOptions
+  it.each([
+    [{ guildId: '', channelId: '' }, { scope: 'channels', manualChannelIds: '' }, []],
+    [{ guildId: '1', channelId: '' }, { scope: 'guild', guildId: '1', manualChannelIds: '' }, []],
+    [{ guildId: '0', channelId: '' }, { scope: 'dm', manualChannelIds: '' }, []],
+    [
+      { guildId: '1', channelId: '12' },
+      { scope: 'channels', manualChannelIds: '' },
+      [
+        {
+          id: '12',
+          name: 'a thread',
+          type: 11,
+          guildId: '1',
+          guildName: 'Guild',
+          parentId: '11',
+          parentName: 'general',
+        },
+      ],
+    ],
+  ])('of the scope %j reads the archive alone, every message of it', (scope, narrowed, chosen) => {
+    const now = new Date(2026, 0, 2, 3, 4, 5)
+    const options = archiveExportOptions(home, '/exports/archive.sqlite', CONTENTS, scope, now)
+    expect(options).toMatchObject({
+      formats: ['JSON'],
+      outputPath: '/out/',
+      token: '',
+      before: '2026/01/02 03:04:05',
+    })
+    expect(options.after).toBe(formatBound(new Date(Date.UTC(2015, 0, 1))))
+    expect(options.fromArchive).toBe('/exports/archive.sqlite')
+    expect(options.scope).toEqual(narrowed)
+    expect(options.selectedChannels).toEqual(chosen)
+  })
+})
+
 describe('Archive view', () => {
   it('opens the remembered archive and shows its tree with counts and dates', async () => {
     const { wrapper, invoke } = await mountArchive(
@@ -200,11 +246,79 @@ describe('Archive view', () => {
       path: '/exports/archive.sqlite',
       channelId: '11',
       messageId: '99',
+      sitePath: '/exports/site',
     })
     expect(wrapper.find('[data-testid="archive-no-page"]').text()).toContain('/exports')
     await open.trigger('click')
     await flushPromises()
     expect(wrapper.find('[data-testid="archive-no-page"]').exists()).toBe(false)
     expect(useSnackbar().state.text).toContain('/exports/general.html')
+  })
+
+  it("exports the chosen channel from the archive with Home's choices and shows the outcome", async () => {
+    const { wrapper, invoke } = await mountArchive(async (name) => {
+      if (name === 'archive_open') return CONTENTS
+      if (name === 'export_run')
+        return {
+          files: ['/out/general.html'],
+          count: 6,
+          warnings: [],
+          errors: ['quiet: failed'],
+          cancelledChannels: [],
+          upToDate: [],
+        }
+      return null
+    }, '/exports')
+    useExportStore().outputPath = '/out/'
+    await wrapper.find('[data-testid="archive-channel"] button').trigger('click')
+    expect(wrapper.find('[data-testid="archive-export-what"]').text()).toContain('the channel general')
+    expect(wrapper.find('[data-testid="archive-export-what"]').text()).toContain('/out/')
+    await wrapper.find('[data-testid="archive-export-button"]').trigger('click')
+    await flushPromises()
+    const [, args] = invoke.mock.calls.find(([name]) => name === 'export_run')!
+    expect(args.options).toMatchObject({
+      fromArchive: '/exports/archive.sqlite',
+      outputPath: '/out/',
+      token: '',
+    })
+    expect(wrapper.find('[data-testid="archive-export-outcome"]').text()).toContain('6 messages written')
+    expect(wrapper.find('[data-testid="archive-export"] [role="alert"]').text()).toContain('quiet: failed')
+  })
+
+  it('builds the site beside the archive, offers to open it, and says when a build was cancelled', async () => {
+    let reject: (reason: unknown) => void = () => {}
+    let builds = 0
+    const { wrapper, invoke } = await mountArchive(async (name) => {
+      if (name === 'archive_open') return CONTENTS
+      if (name === 'archive_build_site') {
+        builds++
+        if (builds === 1) return { folder: '/exports/site', index: '/exports/site/index.html' }
+        return new Promise((_, no) => (reject = no))
+      }
+      if (name === 'archive_site_cancel') reject('The operation was cancelled.')
+      if (name === 'archive_open_site') return { found: true, file: '/exports/site/index.html', opened: true }
+      return null
+    }, '/exports')
+    expect((wrapper.find('[data-testid="archive-site-path"]').element as HTMLInputElement).value).toBe(
+      '/exports/site',
+    )
+    await wrapper.find('[data-testid="archive-site"] form').trigger('submit')
+    await flushPromises()
+    expect(invoke).toHaveBeenCalledWith('archive_build_site', {
+      path: '/exports/archive.sqlite',
+      outputPath: '/exports/site',
+      locale: 'en',
+    })
+    expect(wrapper.find('[data-testid="archive-site-built"]').text()).toContain('/exports/site')
+    await wrapper.find('[data-testid="archive-site-open"]').trigger('click')
+    expect(invoke).toHaveBeenCalledWith('archive_open_site', { path: '/exports/site' })
+
+    await wrapper.find('[data-testid="archive-site"] form').trigger('submit')
+    await flushPromises()
+    expect(wrapper.find('[data-testid="archive-site-progress"]').exists()).toBe(true)
+    await wrapper.find('[data-testid="archive-site-cancel"]').trigger('click')
+    await flushPromises()
+    expect(wrapper.find('[data-testid="archive-site-cancelled"]').exists()).toBe(true)
+    expect(wrapper.find('[data-testid="archive-site-error"]').exists()).toBe(false)
   })
 })

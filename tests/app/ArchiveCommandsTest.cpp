@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <mutex>
+
 #include "AppTestEnvironment.h"
 #include "app/commands/ArchiveCommands.h"
 #include "export/ExportWorld.h"
@@ -10,9 +12,16 @@ namespace {
 namespace json = boost::json;
 using namespace sw::exporter::testing;
 
-class NoEvents : public EventSink {
+class RecordingEvents : public EventSink {
   public:
-    void emit(std::string_view, const json::value&) override {}
+    void emit(std::string_view event, const json::value& payload) override {
+        std::lock_guard lock(mutex_);
+        events.emplace_back(std::string(event), payload);
+    }
+    std::vector<std::pair<std::string, json::value>> events;
+
+  private:
+    std::mutex mutex_;
 };
 
 json::object channelOption(const char* id, const char* name, int type) {
@@ -69,7 +78,7 @@ class ArchiveCommandsTest : public ExportWorldTest {
     testing::TemporaryHome home_;
     testing::FakePlatform platform_;
     testing::MemorySecretStore secrets_;
-    NoEvents events_;
+    RecordingEvents events_;
     AppServices services_{http_, platform_, secrets_, events_, api_->endpoints};
     CommandTable table_ = buildCommandTable(services_);
 };
@@ -169,6 +178,47 @@ TEST_F(ArchiveCommandsTest, OpensTheDocumentPartThatHoldsTheMessageAtItsAnchor) 
     ASSERT_TRUE(notOpened.ok());
     EXPECT_TRUE(notOpened.value().at("found").as_bool());
     EXPECT_FALSE(notOpened.value().at("opened").as_bool());
+}
+
+TEST_F(ArchiveCommandsTest, BuildsTheSiteAndOpensAHitThereWhenNoDocumentBesideTheArchiveHoldsIt) {
+    const std::filesystem::path site = folder_ / "site";
+    const CommandResult built = call(
+        "archive_build_site", {{"path", out_.string()}, {"outputPath", site.string()}, {"locale", "en-US"}});
+    ASSERT_TRUE(built.ok()) << built.error();
+    EXPECT_EQ(built.value().at("index").as_string(), (site / "index.html").string());
+    EXPECT_TRUE(std::filesystem::is_regular_file(site / "index.html"));
+    ASSERT_FALSE(events_.events.empty());
+    EXPECT_EQ(events_.events.back().first, "archive_site_progress");
+    EXPECT_EQ(events_.events.back().second.at("channelsTotal").as_uint64(), 2u);
+
+    const CommandResult index = call("archive_open_site", {{"path", site.string()}});
+    ASSERT_TRUE(index.ok());
+    EXPECT_TRUE(index.value().at("opened").as_bool());
+    EXPECT_EQ(call("archive_open_site", {{"path", out_.string()}}).value().at("found"), json::value(false));
+
+    // Without the folder's record of its documents, the message is looked for in the site.
+    std::filesystem::remove(out_ / ".scrollwise-state.json");
+    const json::object args{{"path", out_.string()}, {"channelId", "301"}, {"messageId", M4}};
+    EXPECT_FALSE(call("archive_open_message", args).value().at("found").as_bool());
+    json::object withSite = args;
+    withSite["sitePath"] = site.string();
+    const CommandResult inSite = call("archive_open_message", withSite);
+    ASSERT_TRUE(inSite.ok());
+    EXPECT_TRUE(inSite.value().at("inSite").as_bool());
+    const std::string page(inSite.value().at("file").as_string());
+    EXPECT_TRUE(page.starts_with((site / "channels").string())) << page;
+    EXPECT_EQ(platform_.openedPages.back(), page + "#chatlog__message-container-" + M4);
+}
+
+TEST_F(ArchiveCommandsTest, ASiteIsNotBuiltOverAFolderOfOtherFiles) {
+    const std::filesystem::path taken = folder_ / "taken";
+    testing::writeFile(taken / "notes.txt", "mine");
+    const CommandResult refused =
+        call("archive_build_site", {{"path", out_.string()}, {"outputPath", taken.string()}});
+    ASSERT_FALSE(refused.ok());
+    ASSERT_TRUE(refused.errorMessage());
+    EXPECT_EQ(refused.errorMessage()->id, "site.outputNotEmpty");
+    EXPECT_EQ(testing::namesIn(taken), std::vector<std::string>{"notes.txt"});
 }
 
 }  // namespace

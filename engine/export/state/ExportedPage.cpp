@@ -11,8 +11,6 @@ namespace sw::exporter {
 
 namespace {
 
-// Whether the file's bytes hold `needle`, read a block at a time so that any size of document is
-// searched in bounded memory.
 bool fileContains(const std::filesystem::path& file, std::string_view needle) {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
@@ -46,6 +44,10 @@ std::string messageAnchor(std::string_view messageId) {
     return "chatlog__message-container-" + std::string(messageId);
 }
 
+bool documentHoldsMessage(const std::filesystem::path& document, std::string_view messageId) {
+    return fileContains(document, "id=\"" + messageAnchor(messageId) + "\"");
+}
+
 std::optional<std::filesystem::path> findExportedPage(const std::filesystem::path& folder,
                                                       std::string_view channelId,
                                                       std::string_view messageId) {
@@ -53,7 +55,6 @@ std::optional<std::filesystem::path> findExportedPage(const std::filesystem::pat
     if (state.status != StateStatus::Ok) {
         return std::nullopt;
     }
-    const std::string needle = "id=\"" + messageAnchor(messageId) + "\"";
     for (const OutputRecord& record : state.document.outputs) {
         // Documents of a fixed file name are named by the run's path; only a folder's own names are
         // known from the state alone.
@@ -62,7 +63,7 @@ std::optional<std::filesystem::path> findExportedPage(const std::filesystem::pat
         }
         for (std::size_t part = record.firstPart; part < record.published; ++part) {
             const std::filesystem::path file = folder / record.partName(part);
-            if (fileContains(file, needle)) {
+            if (documentHoldsMessage(file, messageId)) {
                 return file;
             }
         }

@@ -16,4 +16,8 @@ std::optional<std::filesystem::path> findExportedPage(const std::filesystem::pat
 // The anchor of a message in its HTML document.
 std::string messageAnchor(std::string_view messageId);
 
+// Whether an HTML document holds the message's anchor, read a block at a time so that a document
+// of any size is searched in bounded memory.
+bool documentHoldsMessage(const std::filesystem::path& document, std::string_view messageId);
+
 }  // namespace sw::exporter

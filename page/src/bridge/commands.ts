@@ -162,11 +162,13 @@ export interface ArchiveSearchResult {
   queryError?: EngineMessage
 }
 
-/** What `archive_open_message` answers: whether a page holds the message, and whether it opened. */
+/** What `archive_open_message` and `archive_open_site` answer: whether the page is there, and whether it opened. */
 export interface OpenedMessage {
   found: boolean
   file?: string
   opened: boolean
+  /** The page is the archive site's, not a document exported beside the archive. */
+  inSite?: boolean
 }
 
 type NoArgs = Record<string, never>
@@ -210,9 +212,15 @@ export interface CommandMap {
     result: ArchiveSearchResult
   }
   archive_open_message: {
-    args: { path: string; channelId: string; messageId: string }
+    args: { path: string; channelId: string; messageId: string; sitePath?: string }
     result: OpenedMessage
   }
+  archive_build_site: {
+    args: { path: string; outputPath: string; locale?: string }
+    result: { folder: string; index: string }
+  }
+  archive_site_cancel: { args: NoArgs; result: null }
+  archive_open_site: { args: { path: string }; result: OpenedMessage }
 }
 
 export type CommandName = keyof CommandMap
@@ -223,4 +231,5 @@ export type CommandResult<Name extends CommandName> = CommandMap[Name]['result']
 export interface HostEventMap {
   export_progress: { percent: number; label: string; labelEntry?: EngineMessage }
   connect_progress: { guildsRead: number; guildCount: number }
+  archive_site_progress: { fraction: number; channelsDone: number; channelsTotal: number }
 }

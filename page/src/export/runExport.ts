@@ -32,11 +32,14 @@ export interface ExportOptions {
   assetsDirPath: string
   threadInclusionMode: string
   parallelLimit: number
-  scope: { scope: string; manualChannelIds: string }
+  /** "channels" (the selection), "guild" (with its id), "dm" or "all", and the typed ids. */
+  scope: { scope: string; manualChannelIds: string; guildId?: string }
   /** Only the messages after those already exported into the output folder, as new parts. */
   sync: boolean
   /** Finish a stopped export: finished channels are skipped, an unfinished one goes on. */
   resume: boolean
+  /** Read the channels from this archive (its file or folder) instead of Discord; no token is needed. */
+  fromArchive?: string
 }
 
 type ProgressHandler = (percent: number, label: string) => void

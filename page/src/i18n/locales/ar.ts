@@ -436,5 +436,18 @@ export default {
     'لا توجد صفحة HTML مصدَّرة بجانب الأرشيف تحتوي على هذه الرسالة. صدِّر القناة بصيغة HTML إلى {folder} لفتحها هناك.',
   'archive.hit.notOpened': 'تعذّر تشغيل المتصفح. افتح الصفحة بنفسك: {path}',
   'archive.hit.failed': 'تعذّر فتح الصفحة',
+  'archive.export.title': 'التصدير من الأرشيف',
+  'archive.export.desc':
+    'يكتب {what} من جديد من الأرشيف وحده دون Discord: بصيغة {format} إلى {path}، وفق اختيارات الصفحة الرئيسية والإعدادات.',
+  'archive.export.all': 'كل قنوات الأرشيف',
+  'archive.export.guild': 'قنوات {name}',
+  'archive.export.channel': 'القناة {name}',
+  'archive.site.title': 'موقع الأرشيف',
+  'archive.site.desc':
+    'موقع ثابت للأرشيف كله يُفتح من القرص في أي متصفح دون خادم أو شبكة: فهرس لكل قناة ومربع بحث في كل صفحة.',
+  'archive.site.folder': 'مجلد الموقع',
+  'archive.site.build': 'إنشاء الموقع',
+  'archive.site.open': 'فتح الموقع',
+  'archive.site.cancelled': 'أُلغي إنشاء الموقع، وبقي المجلد كما كان.',
   ...engine,
 }

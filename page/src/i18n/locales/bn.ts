@@ -440,5 +440,18 @@ export default {
     'আর্কাইভের পাশে রপ্তানি করা কোনো HTML পৃষ্ঠায় এই বার্তাটি নেই। সেখানে খুলতে চ্যানেলটি HTML হিসেবে {folder}-এ রপ্তানি করুন।',
   'archive.hit.notOpened': 'ব্রাউজার চালু করা যায়নি। পৃষ্ঠাটি নিজে খুলুন: {path}',
   'archive.hit.failed': 'পৃষ্ঠাটি খোলা যায়নি',
+  'archive.export.title': 'আর্কাইভ থেকে রপ্তানি',
+  'archive.export.desc':
+    'Discord ছাড়াই শুধু আর্কাইভ থেকে {what} আবার লেখে: হোম ও সেটিংসের পছন্দ অনুযায়ী {format} হিসেবে {path}-এ।',
+  'archive.export.all': 'আর্কাইভের সব চ্যানেল',
+  'archive.export.guild': '{name}-এর চ্যানেলগুলো',
+  'archive.export.channel': 'চ্যানেল {name}',
+  'archive.site.title': 'আর্কাইভ সাইট',
+  'archive.site.desc':
+    'পুরো আর্কাইভের একটি স্থির সাইট, যা সার্ভার বা নেটওয়ার্ক ছাড়াই ডিস্ক থেকে যেকোনো ব্রাউজারে খোলে: প্রতিটি চ্যানেলের সূচি এবং প্রতিটি পৃষ্ঠায় অনুসন্ধান বাক্স।',
+  'archive.site.folder': 'সাইট ফোল্ডার',
+  'archive.site.build': 'সাইট তৈরি করুন',
+  'archive.site.open': 'সাইট খুলুন',
+  'archive.site.cancelled': 'সাইট তৈরি বাতিল হয়েছে; ফোল্ডারটি যেমন ছিল তেমনই আছে।',
   ...engine,
 }

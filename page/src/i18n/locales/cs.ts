@@ -444,5 +444,18 @@ export default {
     'Žádná stránka HTML exportovaná vedle archivu tuto zprávu neobsahuje. Exportujte kanál jako HTML do {folder}, abyste ji tam otevřeli.',
   'archive.hit.notOpened': 'Prohlížeč se nepodařilo spustit. Otevřete stránku sami: {path}',
   'archive.hit.failed': 'Stránku se nepodařilo otevřít',
+  'archive.export.title': 'Exportovat z archivu',
+  'archive.export.desc':
+    'Znovu zapíše {what} pouze z archivu, bez Discordu: jako {format} do {path}, s volbami z domovské stránky a nastavení.',
+  'archive.export.all': 'všechny kanály archivu',
+  'archive.export.guild': 'kanály {name}',
+  'archive.export.channel': 'kanál {name}',
+  'archive.site.title': 'Web archivu',
+  'archive.site.desc':
+    'Statický web celého archivu, který se otevře z disku v libovolném prohlížeči bez serveru a sítě: rejstřík všech kanálů a vyhledávací pole na každé stránce.',
+  'archive.site.folder': 'Složka webu',
+  'archive.site.build': 'Vytvořit web',
+  'archive.site.open': 'Otevřít web',
+  'archive.site.cancelled': 'Vytváření webu bylo zrušeno; složka zůstala beze změny.',
   ...engine,
 }

@@ -445,5 +445,18 @@ export default {
     'Ingen HTML-side eksporteret ved siden af arkivet indeholder denne besked. Eksportér kanalen som HTML til {folder} for at åbne den der.',
   'archive.hit.notOpened': 'Browseren kunne ikke startes. Åbn selv siden: {path}',
   'archive.hit.failed': 'Siden kunne ikke åbnes',
+  'archive.export.title': 'Eksportér fra arkivet',
+  'archive.export.desc':
+    'Skriver {what} igen alene fra arkivet, uden Discord: som {format} til {path}, med valgene i Hjem og Indstillinger.',
+  'archive.export.all': 'alle arkivets kanaler',
+  'archive.export.guild': 'kanalerne i {name}',
+  'archive.export.channel': 'kanalen {name}',
+  'archive.site.title': 'Arkivwebsted',
+  'archive.site.desc':
+    'Et statisk websted for hele arkivet, der åbnes fra disken i enhver browser uden server eller netværk: et register over alle kanaler og et søgefelt på hver side.',
+  'archive.site.folder': 'Webstedets mappe',
+  'archive.site.build': 'Byg websted',
+  'archive.site.open': 'Åbn websted',
+  'archive.site.cancelled': 'Opbygningen af webstedet blev annulleret; mappen blev efterladt, som den var.',
   ...engine,
 }

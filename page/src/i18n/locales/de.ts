@@ -451,5 +451,18 @@ export default {
     'Keine neben dem Archiv exportierte HTML-Seite enthält diese Nachricht. Exportieren Sie den Kanal als HTML nach {folder}, um sie dort zu öffnen.',
   'archive.hit.notOpened': 'Der Browser konnte nicht gestartet werden. Öffnen Sie die Seite selbst: {path}',
   'archive.hit.failed': 'Die Seite konnte nicht geöffnet werden',
+  'archive.export.title': 'Aus dem Archiv exportieren',
+  'archive.export.desc':
+    'Schreibt {what} erneut allein aus dem Archiv, ohne Discord: als {format} nach {path}, mit den Einstellungen von Start und Einstellungen.',
+  'archive.export.all': 'alle Kanäle des Archivs',
+  'archive.export.guild': 'die Kanäle von {name}',
+  'archive.export.channel': 'den Kanal {name}',
+  'archive.site.title': 'Archiv-Website',
+  'archive.site.desc':
+    'Eine statische Website des ganzen Archivs, die sich ohne Server und Netzwerk in jedem Browser von der Festplatte öffnet: ein Verzeichnis aller Kanäle und ein Suchfeld auf jeder Seite.',
+  'archive.site.folder': 'Website-Ordner',
+  'archive.site.build': 'Website erstellen',
+  'archive.site.open': 'Website öffnen',
+  'archive.site.cancelled': 'Das Erstellen der Website wurde abgebrochen; der Ordner blieb unverändert.',
   ...engine,
 }

@@ -443,5 +443,18 @@ export default {
     'No HTML page exported beside the archive holds this message. Export the channel as HTML into {folder} to open it there.',
   'archive.hit.notOpened': 'The browser could not be started. Open the page yourself: {path}',
   'archive.hit.failed': 'The page could not be opened',
+  'archive.export.title': 'Export from archive',
+  'archive.export.desc':
+    'Writes {what} again from the archive alone, without Discord: as {format} to {path}, with the choices of Home and Settings.',
+  'archive.export.all': 'every channel of the archive',
+  'archive.export.guild': 'the channels of {name}',
+  'archive.export.channel': 'the channel {name}',
+  'archive.site.title': 'Archive site',
+  'archive.site.desc':
+    'A static site of the whole archive that opens from disk in any browser, with no server and no network: an index of every channel and a search box on every page.',
+  'archive.site.folder': 'Site folder',
+  'archive.site.build': 'Build site',
+  'archive.site.open': 'Open site',
+  'archive.site.cancelled': 'Building the site was cancelled; the folder was left as it was.',
   ...engine,
 }

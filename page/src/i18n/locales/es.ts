@@ -451,5 +451,18 @@ export default {
     'Ninguna página HTML exportada junto al archivo contiene este mensaje. Exporta el canal como HTML a {folder} para abrirlo allí.',
   'archive.hit.notOpened': 'No se pudo iniciar el navegador. Abre la página tú mismo: {path}',
   'archive.hit.failed': 'No se pudo abrir la página',
+  'archive.export.title': 'Exportar desde el archivo',
+  'archive.export.desc':
+    'Vuelve a escribir {what} solo a partir del archivo, sin Discord: en {format} en {path}, con lo elegido en Inicio y Ajustes.',
+  'archive.export.all': 'todos los canales del archivo',
+  'archive.export.guild': 'los canales de {name}',
+  'archive.export.channel': 'el canal {name}',
+  'archive.site.title': 'Sitio del archivo',
+  'archive.site.desc':
+    'Un sitio estático de todo el archivo que se abre desde el disco en cualquier navegador, sin servidor ni red: un índice de cada canal y un cuadro de búsqueda en cada página.',
+  'archive.site.folder': 'Carpeta del sitio',
+  'archive.site.build': 'Crear sitio',
+  'archive.site.open': 'Abrir sitio',
+  'archive.site.cancelled': 'Se canceló la creación del sitio; la carpeta quedó como estaba.',
   ...engine,
 }

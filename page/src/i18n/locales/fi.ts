@@ -447,5 +447,18 @@ export default {
     'Mikään arkiston viereen viety HTML-sivu ei sisällä tätä viestiä. Vie kanava HTML-muodossa kansioon {folder}, niin voit avata sen siellä.',
   'archive.hit.notOpened': 'Selainta ei voitu käynnistää. Avaa sivu itse: {path}',
   'archive.hit.failed': 'Sivua ei voitu avata',
+  'archive.export.title': 'Vie arkistosta',
+  'archive.export.desc':
+    'Kirjoittaa kohteen {what} uudelleen pelkästä arkistosta ilman Discordia: muodossa {format} kohteeseen {path} Etusivun ja Asetusten valinnoin.',
+  'archive.export.all': 'kaikki arkiston kanavat',
+  'archive.export.guild': 'palvelimen {name} kanavat',
+  'archive.export.channel': 'kanava {name}',
+  'archive.site.title': 'Arkistosivusto',
+  'archive.site.desc':
+    'Koko arkiston staattinen sivusto, joka avautuu levyltä missä tahansa selaimessa ilman palvelinta tai verkkoa: hakemisto kaikista kanavista ja hakukenttä jokaisella sivulla.',
+  'archive.site.folder': 'Sivuston kansio',
+  'archive.site.build': 'Rakenna sivusto',
+  'archive.site.open': 'Avaa sivusto',
+  'archive.site.cancelled': 'Sivuston rakentaminen peruttiin; kansio jätettiin ennalleen.',
   ...engine,
 }

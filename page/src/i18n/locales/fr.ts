@@ -453,5 +453,18 @@ export default {
     'Aucune page HTML exportée à côté de l’archive ne contient ce message. Exportez le salon en HTML dans {folder} pour l’y ouvrir.',
   'archive.hit.notOpened': 'Le navigateur n’a pas pu être lancé. Ouvrez la page vous-même : {path}',
   'archive.hit.failed': 'La page n’a pas pu être ouverte',
+  'archive.export.title': 'Exporter depuis l’archive',
+  'archive.export.desc':
+    'Réécrit {what} à partir de la seule archive, sans Discord : en {format} dans {path}, selon les choix de l’accueil et des paramètres.',
+  'archive.export.all': 'tous les salons de l’archive',
+  'archive.export.guild': 'les salons de {name}',
+  'archive.export.channel': 'le salon {name}',
+  'archive.site.title': 'Site de l’archive',
+  'archive.site.desc':
+    'Un site statique de toute l’archive, qui s’ouvre depuis le disque dans n’importe quel navigateur, sans serveur ni réseau : un index de chaque salon et une zone de recherche sur chaque page.',
+  'archive.site.folder': 'Dossier du site',
+  'archive.site.build': 'Créer le site',
+  'archive.site.open': 'Ouvrir le site',
+  'archive.site.cancelled': 'La création du site a été annulée ; le dossier est resté tel quel.',
   ...engine,
 }

@@ -433,5 +433,18 @@ export default {
     'אף דף HTML שיוצא לצד הארכיון אינו מכיל את ההודעה הזו. ייצאו את הערוץ כ-HTML אל {folder} כדי לפתוח אותה שם.',
   'archive.hit.notOpened': 'לא ניתן היה להפעיל את הדפדפן. פתחו את הדף בעצמכם: {path}',
   'archive.hit.failed': 'לא ניתן היה לפתוח את הדף',
+  'archive.export.title': 'ייצוא מהארכיון',
+  'archive.export.desc':
+    'כותב מחדש את {what} מהארכיון בלבד, בלי Discord: בתור {format} אל {path}, לפי הבחירות בדף הבית ובהגדרות.',
+  'archive.export.all': 'כל הערוצים בארכיון',
+  'archive.export.guild': 'הערוצים של {name}',
+  'archive.export.channel': 'הערוץ {name}',
+  'archive.site.title': 'אתר הארכיון',
+  'archive.site.desc':
+    'אתר סטטי של כל הארכיון שנפתח מהדיסק בכל דפדפן, בלי שרת ובלי רשת: אינדקס של כל הערוצים ותיבת חיפוש בכל דף.',
+  'archive.site.folder': 'תיקיית האתר',
+  'archive.site.build': 'בניית האתר',
+  'archive.site.open': 'פתיחת האתר',
+  'archive.site.cancelled': 'בניית האתר בוטלה; התיקייה נשארה כפי שהייתה.',
   ...engine,
 }

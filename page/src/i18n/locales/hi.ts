@@ -433,5 +433,18 @@ export default {
     'संग्रह के पास निर्यात किए गए किसी HTML पेज में यह संदेश नहीं है। वहाँ खोलने के लिए चैनल को HTML के रूप में {folder} में निर्यात करें।',
   'archive.hit.notOpened': 'ब्राउज़र शुरू नहीं हो सका। पेज स्वयं खोलें: {path}',
   'archive.hit.failed': 'पेज नहीं खुल सका',
+  'archive.export.title': 'संग्रह से निर्यात',
+  'archive.export.desc':
+    '{what} को Discord के बिना केवल संग्रह से फिर से लिखता है: {format} के रूप में {path} में, होम और सेटिंग्स के चुनावों के साथ।',
+  'archive.export.all': 'संग्रह के सभी चैनल',
+  'archive.export.guild': '{name} के चैनल',
+  'archive.export.channel': 'चैनल {name}',
+  'archive.site.title': 'संग्रह साइट',
+  'archive.site.desc':
+    'पूरे संग्रह की एक स्थिर साइट, जो बिना सर्वर या नेटवर्क के डिस्क से किसी भी ब्राउज़र में खुलती है: हर चैनल की सूची और हर पेज पर खोज बॉक्स।',
+  'archive.site.folder': 'साइट फ़ोल्डर',
+  'archive.site.build': 'साइट बनाएँ',
+  'archive.site.open': 'साइट खोलें',
+  'archive.site.cancelled': 'साइट बनाना रद्द किया गया; फ़ोल्डर जैसा था वैसा ही रहा।',
   ...engine,
 }

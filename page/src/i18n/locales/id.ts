@@ -448,5 +448,18 @@ export default {
     'Tidak ada halaman HTML yang diekspor di samping arsip yang memuat pesan ini. Ekspor kanal sebagai HTML ke {folder} untuk membukanya di sana.',
   'archive.hit.notOpened': 'Peramban tidak dapat dijalankan. Buka halamannya sendiri: {path}',
   'archive.hit.failed': 'Halaman tidak dapat dibuka',
+  'archive.export.title': 'Ekspor dari arsip',
+  'archive.export.desc':
+    'Menulis ulang {what} hanya dari arsip, tanpa Discord: sebagai {format} ke {path}, dengan pilihan di Beranda dan Pengaturan.',
+  'archive.export.all': 'semua kanal arsip',
+  'archive.export.guild': 'kanal-kanal {name}',
+  'archive.export.channel': 'kanal {name}',
+  'archive.site.title': 'Situs arsip',
+  'archive.site.desc':
+    'Situs statis dari seluruh arsip yang dibuka dari disk di peramban apa pun, tanpa server atau jaringan: indeks setiap kanal dan kotak pencarian di setiap halaman.',
+  'archive.site.folder': 'Folder situs',
+  'archive.site.build': 'Buat situs',
+  'archive.site.open': 'Buka situs',
+  'archive.site.cancelled': 'Pembuatan situs dibatalkan; folder dibiarkan seperti semula.',
   ...engine,
 }

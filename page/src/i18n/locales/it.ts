@@ -452,5 +452,18 @@ export default {
     'Nessuna pagina HTML esportata accanto all’archivio contiene questo messaggio. Esporta il canale come HTML in {folder} per aprirlo lì.',
   'archive.hit.notOpened': 'Impossibile avviare il browser. Apri la pagina manualmente: {path}',
   'archive.hit.failed': 'Impossibile aprire la pagina',
+  'archive.export.title': 'Esporta dall’archivio',
+  'archive.export.desc':
+    'Riscrive {what} dal solo archivio, senza Discord: in {format} in {path}, con le scelte della Home e delle Impostazioni.',
+  'archive.export.all': 'tutti i canali dell’archivio',
+  'archive.export.guild': 'i canali di {name}',
+  'archive.export.channel': 'il canale {name}',
+  'archive.site.title': 'Sito dell’archivio',
+  'archive.site.desc':
+    'Un sito statico dell’intero archivio che si apre dal disco in qualsiasi browser, senza server né rete: un indice di ogni canale e una casella di ricerca in ogni pagina.',
+  'archive.site.folder': 'Cartella del sito',
+  'archive.site.build': 'Crea il sito',
+  'archive.site.open': 'Apri il sito',
+  'archive.site.cancelled': 'La creazione del sito è stata annullata; la cartella è rimasta com’era.',
   ...engine,
 }

@@ -450,5 +450,18 @@ export default {
     'アーカイブの横にエクスポートされた HTML ページには、このメッセージが含まれていません。チャンネルを HTML として {folder} にエクスポートすると、そこで開けます。',
   'archive.hit.notOpened': 'ブラウザーを起動できませんでした。ページを手動で開いてください: {path}',
   'archive.hit.failed': 'ページを開けませんでした',
+  'archive.export.title': 'アーカイブからエクスポート',
+  'archive.export.desc':
+    'Discord を使わずアーカイブだけから{what}を書き出します: {format} 形式で {path} へ、ホームと設定の選択どおりに。',
+  'archive.export.all': 'アーカイブのすべてのチャンネル',
+  'archive.export.guild': '{name} のチャンネル',
+  'archive.export.channel': 'チャンネル {name}',
+  'archive.site.title': 'アーカイブサイト',
+  'archive.site.desc':
+    'アーカイブ全体の静的サイトです。サーバーやネットワークなしで、ディスクから任意のブラウザーで開けます。全チャンネルの索引と、各ページに検索ボックスがあります。',
+  'archive.site.folder': 'サイトのフォルダー',
+  'archive.site.build': 'サイトを作成',
+  'archive.site.open': 'サイトを開く',
+  'archive.site.cancelled': 'サイトの作成を取り消しました。フォルダーは元のままです。',
   ...engine,
 }

@@ -447,5 +447,18 @@ export default {
     'Ora ana kaca HTML sing diekspor ing sandhinge arsip sing ngemot pesen iki. Eksporen kanal minangka HTML menyang {folder} supaya bisa dibukak ing kana.',
   'archive.hit.notOpened': 'Browser ora bisa diwiwiti. Bukak kaca kasebut dhewe: {path}',
   'archive.hit.failed': 'Kaca ora bisa dibukak',
+  'archive.export.title': 'Ekspor saka arsip',
+  'archive.export.desc':
+    'Nulis maneh {what} mung saka arsip, tanpa Discord: minangka {format} menyang {path}, miturut pilihan ing Omah lan Setelan.',
+  'archive.export.all': 'kabeh kanal arsip',
+  'archive.export.guild': 'kanal-kanal {name}',
+  'archive.export.channel': 'kanal {name}',
+  'archive.site.title': 'Situs arsip',
+  'archive.site.desc':
+    'Situs statis saka kabeh arsip sing dibukak saka disk ing browser apa wae, tanpa server utawa jaringan: indeks saben kanal lan kothak panggolekan ing saben kaca.',
+  'archive.site.folder': 'Folder situs',
+  'archive.site.build': 'Gawe situs',
+  'archive.site.open': 'Bukak situs',
+  'archive.site.cancelled': 'Nggawe situs dibatalake; folder ditinggal kaya asline.',
   ...engine,
 }

@@ -444,5 +444,18 @@ export default {
     '아카이브 옆에 내보낸 HTML 페이지 중 이 메시지가 있는 페이지가 없습니다. 채널을 HTML로 {folder}에 내보내면 그곳에서 열 수 있습니다.',
   'archive.hit.notOpened': '브라우저를 시작할 수 없습니다. 페이지를 직접 여세요: {path}',
   'archive.hit.failed': '페이지를 열 수 없습니다',
+  'archive.export.title': '아카이브에서 내보내기',
+  'archive.export.desc':
+    'Discord 없이 아카이브만으로 {what}을(를) 다시 씁니다. 홈과 설정에서 고른 대로 {format} 형식으로 {path}에 씁니다.',
+  'archive.export.all': '아카이브의 모든 채널',
+  'archive.export.guild': '{name}의 채널',
+  'archive.export.channel': '채널 {name}',
+  'archive.site.title': '아카이브 사이트',
+  'archive.site.desc':
+    '서버나 네트워크 없이 디스크에서 어떤 브라우저로든 여는 아카이브 전체의 정적 사이트입니다. 모든 채널의 색인과 모든 페이지의 검색창이 있습니다.',
+  'archive.site.folder': '사이트 폴더',
+  'archive.site.build': '사이트 만들기',
+  'archive.site.open': '사이트 열기',
+  'archive.site.cancelled': '사이트 만들기를 취소했습니다. 폴더는 그대로입니다.',
   ...engine,
 }

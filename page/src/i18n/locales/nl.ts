@@ -449,5 +449,18 @@ export default {
     'Geen HTML-pagina die naast het archief is geëxporteerd bevat dit bericht. Exporteer het kanaal als HTML naar {folder} om het daar te openen.',
   'archive.hit.notOpened': 'De browser kon niet worden gestart. Open de pagina zelf: {path}',
   'archive.hit.failed': 'De pagina kon niet worden geopend',
+  'archive.export.title': 'Exporteren uit archief',
+  'archive.export.desc':
+    'Schrijft {what} opnieuw uitsluitend uit het archief, zonder Discord: als {format} naar {path}, met de keuzes van Start en Instellingen.',
+  'archive.export.all': 'alle kanalen van het archief',
+  'archive.export.guild': 'de kanalen van {name}',
+  'archive.export.channel': 'het kanaal {name}',
+  'archive.site.title': 'Archiefsite',
+  'archive.site.desc':
+    'Een statische site van het hele archief die vanaf schijf opent in elke browser, zonder server of netwerk: een index van elk kanaal en een zoekvak op elke pagina.',
+  'archive.site.folder': 'Sitemap',
+  'archive.site.build': 'Site bouwen',
+  'archive.site.open': 'Site openen',
+  'archive.site.cancelled': 'Het bouwen van de site is geannuleerd; de map is gelaten zoals hij was.',
   ...engine,
 }

@@ -435,5 +435,18 @@ export default {
     'ਆਰਕਾਈਵ ਦੇ ਨਾਲ ਨਿਰਯਾਤ ਕੀਤੇ ਕਿਸੇ HTML ਪੰਨੇ ਵਿੱਚ ਇਹ ਸੁਨੇਹਾ ਨਹੀਂ ਹੈ। ਉੱਥੇ ਖੋਲ੍ਹਣ ਲਈ ਚੈਨਲ ਨੂੰ HTML ਵਜੋਂ {folder} ਵਿੱਚ ਨਿਰਯਾਤ ਕਰੋ।',
   'archive.hit.notOpened': 'ਬ੍ਰਾਊਜ਼ਰ ਸ਼ੁਰੂ ਨਹੀਂ ਹੋ ਸਕਿਆ। ਪੰਨਾ ਆਪ ਖੋਲ੍ਹੋ: {path}',
   'archive.hit.failed': 'ਪੰਨਾ ਖੁੱਲ੍ਹ ਨਹੀਂ ਸਕਿਆ',
+  'archive.export.title': 'ਆਰਕਾਈਵ ਤੋਂ ਨਿਰਯਾਤ',
+  'archive.export.desc':
+    'Discord ਤੋਂ ਬਿਨਾਂ ਸਿਰਫ਼ ਆਰਕਾਈਵ ਤੋਂ {what} ਮੁੜ ਲਿਖਦਾ ਹੈ: ਹੋਮ ਅਤੇ ਸੈਟਿੰਗਾਂ ਦੀਆਂ ਚੋਣਾਂ ਨਾਲ {format} ਵਜੋਂ {path} ਵਿੱਚ।',
+  'archive.export.all': 'ਆਰਕਾਈਵ ਦੇ ਸਾਰੇ ਚੈਨਲ',
+  'archive.export.guild': '{name} ਦੇ ਚੈਨਲ',
+  'archive.export.channel': 'ਚੈਨਲ {name}',
+  'archive.site.title': 'ਆਰਕਾਈਵ ਸਾਈਟ',
+  'archive.site.desc':
+    'ਪੂਰੇ ਆਰਕਾਈਵ ਦੀ ਇੱਕ ਸਥਿਰ ਸਾਈਟ, ਜੋ ਸਰਵਰ ਜਾਂ ਨੈੱਟਵਰਕ ਤੋਂ ਬਿਨਾਂ ਡਿਸਕ ਤੋਂ ਕਿਸੇ ਵੀ ਬ੍ਰਾਊਜ਼ਰ ਵਿੱਚ ਖੁੱਲ੍ਹਦੀ ਹੈ: ਹਰ ਚੈਨਲ ਦੀ ਸੂਚੀ ਅਤੇ ਹਰ ਪੰਨੇ ’ਤੇ ਖੋਜ ਬਕਸਾ।',
+  'archive.site.folder': 'ਸਾਈਟ ਫੋਲਡਰ',
+  'archive.site.build': 'ਸਾਈਟ ਬਣਾਓ',
+  'archive.site.open': 'ਸਾਈਟ ਖੋਲ੍ਹੋ',
+  'archive.site.cancelled': 'ਸਾਈਟ ਬਣਾਉਣਾ ਰੱਦ ਕੀਤਾ ਗਿਆ; ਫੋਲਡਰ ਜਿਵੇਂ ਸੀ ਉਵੇਂ ਹੀ ਰਿਹਾ।',
   ...engine,
 }

@@ -448,5 +448,18 @@ export default {
     'Żadna strona HTML wyeksportowana obok archiwum nie zawiera tej wiadomości. Wyeksportuj kanał jako HTML do {folder}, aby ją tam otworzyć.',
   'archive.hit.notOpened': 'Nie udało się uruchomić przeglądarki. Otwórz stronę samodzielnie: {path}',
   'archive.hit.failed': 'Nie udało się otworzyć strony',
+  'archive.export.title': 'Eksportuj z archiwum',
+  'archive.export.desc':
+    'Ponownie zapisuje {what} wyłącznie z archiwum, bez Discorda: jako {format} do {path}, z wyborami ze strony głównej i ustawień.',
+  'archive.export.all': 'wszystkie kanały archiwum',
+  'archive.export.guild': 'kanały {name}',
+  'archive.export.channel': 'kanał {name}',
+  'archive.site.title': 'Witryna archiwum',
+  'archive.site.desc':
+    'Statyczna witryna całego archiwum, którą otworzysz z dysku w dowolnej przeglądarce, bez serwera i sieci: spis wszystkich kanałów i pole wyszukiwania na każdej stronie.',
+  'archive.site.folder': 'Folder witryny',
+  'archive.site.build': 'Zbuduj witrynę',
+  'archive.site.open': 'Otwórz witrynę',
+  'archive.site.cancelled': 'Budowanie witryny anulowano; folder pozostał bez zmian.',
   ...engine,
 }

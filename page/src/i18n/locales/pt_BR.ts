@@ -449,5 +449,18 @@ export default {
     'Nenhuma página HTML exportada ao lado do arquivo contém esta mensagem. Exporte o canal como HTML para {folder} para abri-la lá.',
   'archive.hit.notOpened': 'Não foi possível iniciar o navegador. Abra a página você mesmo: {path}',
   'archive.hit.failed': 'Não foi possível abrir a página',
+  'archive.export.title': 'Exportar do arquivo',
+  'archive.export.desc':
+    'Escreve {what} novamente só a partir do arquivo, sem o Discord: em {format} para {path}, com as escolhas de Início e Configurações.',
+  'archive.export.all': 'todos os canais do arquivo',
+  'archive.export.guild': 'os canais de {name}',
+  'archive.export.channel': 'o canal {name}',
+  'archive.site.title': 'Site do arquivo',
+  'archive.site.desc':
+    'Um site estático de todo o arquivo que abre do disco em qualquer navegador, sem servidor nem rede: um índice de cada canal e uma caixa de pesquisa em cada página.',
+  'archive.site.folder': 'Pasta do site',
+  'archive.site.build': 'Criar site',
+  'archive.site.open': 'Abrir site',
+  'archive.site.cancelled': 'A criação do site foi cancelada; a pasta ficou como estava.',
   ...engine,
 }

@@ -451,5 +451,18 @@ export default {
     'Nicio pagină HTML exportată lângă arhivă nu conține acest mesaj. Exportați canalul ca HTML în {folder} pentru a-l deschide acolo.',
   'archive.hit.notOpened': 'Browserul nu a putut fi pornit. Deschideți singur pagina: {path}',
   'archive.hit.failed': 'Pagina nu a putut fi deschisă',
+  'archive.export.title': 'Exportă din arhivă',
+  'archive.export.desc':
+    'Scrie din nou {what} doar din arhivă, fără Discord: ca {format} în {path}, cu alegerile din Acasă și Setări.',
+  'archive.export.all': 'toate canalele arhivei',
+  'archive.export.guild': 'canalele din {name}',
+  'archive.export.channel': 'canalul {name}',
+  'archive.site.title': 'Site-ul arhivei',
+  'archive.site.desc':
+    'Un site static al întregii arhive, care se deschide de pe disc în orice browser, fără server sau rețea: un index al fiecărui canal și o casetă de căutare pe fiecare pagină.',
+  'archive.site.folder': 'Dosarul site-ului',
+  'archive.site.build': 'Construiește site-ul',
+  'archive.site.open': 'Deschide site-ul',
+  'archive.site.cancelled': 'Construirea site-ului a fost anulată; dosarul a rămas cum era.',
   ...engine,
 }

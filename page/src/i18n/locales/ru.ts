@@ -449,5 +449,18 @@ export default {
     'Ни одна HTML-страница, экспортированная рядом с архивом, не содержит это сообщение. Экспортируйте канал в HTML в {folder}, чтобы открыть его там.',
   'archive.hit.notOpened': 'Не удалось запустить браузер. Откройте страницу сами: {path}',
   'archive.hit.failed': 'Не удалось открыть страницу',
+  'archive.export.title': 'Экспорт из архива',
+  'archive.export.desc':
+    'Заново записывает {what} только из архива, без Discord: в формате {format} в {path}, с выбором на главной и в настройках.',
+  'archive.export.all': 'все каналы архива',
+  'archive.export.guild': 'каналы {name}',
+  'archive.export.channel': 'канал {name}',
+  'archive.site.title': 'Сайт архива',
+  'archive.site.desc':
+    'Статический сайт всего архива, который открывается с диска в любом браузере без сервера и сети: указатель всех каналов и поле поиска на каждой странице.',
+  'archive.site.folder': 'Папка сайта',
+  'archive.site.build': 'Создать сайт',
+  'archive.site.open': 'Открыть сайт',
+  'archive.site.cancelled': 'Создание сайта отменено; папка осталась без изменений.',
   ...engine,
 }

@@ -445,5 +445,18 @@ export default {
     'Ingen HTML-sida som exporterats bredvid arkivet innehåller det här meddelandet. Exportera kanalen som HTML till {folder} för att öppna det där.',
   'archive.hit.notOpened': 'Webbläsaren kunde inte startas. Öppna sidan själv: {path}',
   'archive.hit.failed': 'Sidan kunde inte öppnas',
+  'archive.export.title': 'Exportera från arkivet',
+  'archive.export.desc':
+    'Skriver {what} på nytt enbart från arkivet, utan Discord: som {format} till {path}, med valen i Hem och Inställningar.',
+  'archive.export.all': 'alla kanaler i arkivet',
+  'archive.export.guild': 'kanalerna i {name}',
+  'archive.export.channel': 'kanalen {name}',
+  'archive.site.title': 'Arkivwebbplats',
+  'archive.site.desc':
+    'En statisk webbplats för hela arkivet som öppnas från disken i valfri webbläsare, utan server eller nätverk: ett register över alla kanaler och en sökruta på varje sida.',
+  'archive.site.folder': 'Webbplatsens mapp',
+  'archive.site.build': 'Bygg webbplats',
+  'archive.site.open': 'Öppna webbplats',
+  'archive.site.cancelled': 'Bygget av webbplatsen avbröts; mappen lämnades som den var.',
   ...engine,
 }

@@ -428,5 +428,18 @@ export default {
   'archive.hit.noPage': 'ไม่มีหน้า HTML ที่ส่งออกไว้ข้างคลังข้อมูลซึ่งมีข้อความนี้ ส่งออกช่องเป็น HTML ไปยัง {folder} เพื่อเปิดที่นั่น',
   'archive.hit.notOpened': 'เปิดเบราว์เซอร์ไม่ได้ โปรดเปิดหน้าเว็บเอง: {path}',
   'archive.hit.failed': 'เปิดหน้าเว็บไม่ได้',
+  'archive.export.title': 'ส่งออกจากคลังข้อมูล',
+  'archive.export.desc':
+    'เขียน{what}ใหม่จากคลังข้อมูลเท่านั้น โดยไม่ใช้ Discord: เป็น {format} ไปที่ {path} ตามที่เลือกไว้ในหน้าหลักและการตั้งค่า',
+  'archive.export.all': 'ทุกช่องของคลังข้อมูล',
+  'archive.export.guild': 'ช่องของ {name}',
+  'archive.export.channel': 'ช่อง {name}',
+  'archive.site.title': 'เว็บไซต์คลังข้อมูล',
+  'archive.site.desc':
+    'เว็บไซต์แบบคงที่ของคลังข้อมูลทั้งหมด เปิดจากดิสก์ได้ในทุกเบราว์เซอร์โดยไม่ต้องมีเซิร์ฟเวอร์หรือเครือข่าย มีสารบัญทุกช่องและช่องค้นหาในทุกหน้า',
+  'archive.site.folder': 'โฟลเดอร์เว็บไซต์',
+  'archive.site.build': 'สร้างเว็บไซต์',
+  'archive.site.open': 'เปิดเว็บไซต์',
+  'archive.site.cancelled': 'ยกเลิกการสร้างเว็บไซต์แล้ว โฟลเดอร์ยังคงเดิม',
   ...engine,
 }

@@ -446,5 +446,18 @@ export default {
     'Arşivin yanına dışa aktarılan hiçbir HTML sayfası bu mesajı içermiyor. Orada açmak için kanalı HTML olarak {folder} klasörüne aktarın.',
   'archive.hit.notOpened': 'Tarayıcı başlatılamadı. Sayfayı kendiniz açın: {path}',
   'archive.hit.failed': 'Sayfa açılamadı',
+  'archive.export.title': 'Arşivden dışa aktar',
+  'archive.export.desc':
+    '{what} Discord olmadan yalnızca arşivden yeniden yazılır: Ana sayfa ve Ayarlar’daki seçimlerle {format} olarak {path} konumuna.',
+  'archive.export.all': 'arşivin tüm kanalları',
+  'archive.export.guild': '{name} kanalları',
+  'archive.export.channel': '{name} kanalı',
+  'archive.site.title': 'Arşiv sitesi',
+  'archive.site.desc':
+    'Tüm arşivin, sunucu ve ağ olmadan diskten her tarayıcıda açılan durağan bir sitesi: her kanalın dizini ve her sayfada bir arama kutusu.',
+  'archive.site.folder': 'Site klasörü',
+  'archive.site.build': 'Siteyi oluştur',
+  'archive.site.open': 'Siteyi aç',
+  'archive.site.cancelled': 'Site oluşturma iptal edildi; klasör olduğu gibi bırakıldı.',
   ...engine,
 }

@@ -447,5 +447,18 @@ export default {
     'آرکائیو کے ساتھ برآمد کیے گئے کسی HTML صفحے میں یہ پیغام نہیں ہے۔ وہاں کھولنے کے لیے چینل کو HTML کے طور پر {folder} میں برآمد کریں۔',
   'archive.hit.notOpened': 'براؤزر شروع نہیں ہو سکا۔ صفحہ خود کھولیں: {path}',
   'archive.hit.failed': 'صفحہ نہیں کھل سکا',
+  'archive.export.title': 'آرکائیو سے برآمد',
+  'archive.export.desc':
+    'Discord کے بغیر صرف آرکائیو سے {what} دوبارہ لکھتا ہے: ہوم اور ترتیبات کے انتخاب کے مطابق {format} کے طور پر {path} میں۔',
+  'archive.export.all': 'آرکائیو کے تمام چینلز',
+  'archive.export.guild': '{name} کے چینلز',
+  'archive.export.channel': 'چینل {name}',
+  'archive.site.title': 'آرکائیو سائٹ',
+  'archive.site.desc':
+    'پورے آرکائیو کی ایک جامد سائٹ جو سرور یا نیٹ ورک کے بغیر ڈسک سے کسی بھی براؤزر میں کھلتی ہے: ہر چینل کی فہرست اور ہر صفحے پر تلاش کا خانہ۔',
+  'archive.site.folder': 'سائٹ فولڈر',
+  'archive.site.build': 'سائٹ بنائیں',
+  'archive.site.open': 'سائٹ کھولیں',
+  'archive.site.cancelled': 'سائٹ بنانا منسوخ کر دیا گیا؛ فولڈر جیسا تھا ویسا ہی رہا۔',
   ...engine,
 }

@@ -445,5 +445,18 @@ export default {
     'Không có trang HTML nào được xuất cạnh kho lưu trữ chứa tin nhắn này. Hãy xuất kênh dưới dạng HTML vào {folder} để mở ở đó.',
   'archive.hit.notOpened': 'Không thể khởi động trình duyệt. Hãy tự mở trang: {path}',
   'archive.hit.failed': 'Không thể mở trang',
+  'archive.export.title': 'Xuất từ kho lưu trữ',
+  'archive.export.desc':
+    'Ghi lại {what} chỉ từ kho lưu trữ, không cần Discord: dạng {format} vào {path}, theo lựa chọn ở Trang chủ và Cài đặt.',
+  'archive.export.all': 'mọi kênh của kho lưu trữ',
+  'archive.export.guild': 'các kênh của {name}',
+  'archive.export.channel': 'kênh {name}',
+  'archive.site.title': 'Trang web kho lưu trữ',
+  'archive.site.desc':
+    'Một trang web tĩnh của toàn bộ kho lưu trữ, mở từ ổ đĩa trong mọi trình duyệt mà không cần máy chủ hay mạng: mục lục mọi kênh và ô tìm kiếm trên mỗi trang.',
+  'archive.site.folder': 'Thư mục trang web',
+  'archive.site.build': 'Tạo trang web',
+  'archive.site.open': 'Mở trang web',
+  'archive.site.cancelled': 'Đã hủy tạo trang web; thư mục được giữ nguyên.',
   ...engine,
 }

@@ -426,5 +426,18 @@ export default {
     '存档旁导出的 HTML 页面中没有这条消息。将该频道以 HTML 格式导出到 {folder}，即可在那里打开。',
   'archive.hit.notOpened': '无法启动浏览器。请自行打开该页面：{path}',
   'archive.hit.failed': '无法打开该页面',
+  'archive.export.title': '从存档导出',
+  'archive.export.desc':
+    '仅凭存档、无需 Discord 再次写出{what}：以 {format} 格式写到 {path}，使用首页和设置中的选择。',
+  'archive.export.all': '存档中的所有频道',
+  'archive.export.guild': '{name} 的频道',
+  'archive.export.channel': '频道 {name}',
+  'archive.site.title': '存档网站',
+  'archive.site.desc':
+    '整个存档的静态网站，可直接从磁盘在任何浏览器中打开，无需服务器或网络：包含所有频道的索引，每个页面都有搜索框。',
+  'archive.site.folder': '网站文件夹',
+  'archive.site.build': '生成网站',
+  'archive.site.open': '打开网站',
+  'archive.site.cancelled': '已取消生成网站；文件夹保持原样。',
   ...engine,
 }

@@ -426,5 +426,18 @@ export default {
     '封存檔旁匯出的 HTML 頁面中沒有這則訊息。將該頻道以 HTML 格式匯出至 {folder}，即可在那裡開啟。',
   'archive.hit.notOpened': '無法啟動瀏覽器。請自行開啟該頁面：{path}',
   'archive.hit.failed': '無法開啟該頁面',
+  'archive.export.title': '從封存檔匯出',
+  'archive.export.desc':
+    '僅憑封存檔、無需 Discord 再次寫出{what}：以 {format} 格式寫至 {path}，使用首頁與設定中的選擇。',
+  'archive.export.all': '封存檔中的所有頻道',
+  'archive.export.guild': '{name} 的頻道',
+  'archive.export.channel': '頻道 {name}',
+  'archive.site.title': '封存檔網站',
+  'archive.site.desc':
+    '整個封存檔的靜態網站，可直接從磁碟在任何瀏覽器中開啟，無需伺服器或網路：包含所有頻道的索引，每個頁面都有搜尋框。',
+  'archive.site.folder': '網站資料夾',
+  'archive.site.build': '建立網站',
+  'archive.site.open': '開啟網站',
+  'archive.site.cancelled': '已取消建立網站；資料夾維持原樣。',
   ...engine,
 }
