@@ -22,6 +22,9 @@ void AccountOptions::addTo(CLI::App& command) {
     command.add_flag("--bot", bot_, "the token is a bot token");
     command.add_option("--discord-origin", discordOrigin_,
                        "talk to a Discord test server on this computer, e.g. http://127.0.0.1:8123");
+    command.add_option(
+        "--discord-media-origin", discordMediaOrigin_,
+        "with --discord-origin: the test server's media host, when it has an origin of its own");
 }
 
 AccountOptions::Account AccountOptions::resolve() const {
@@ -36,7 +39,17 @@ AccountOptions::Account AccountOptions::resolve() const {
 }
 
 discord::Endpoints AccountOptions::endpoints() const {
-    return discordOrigin_.empty() ? discord::Endpoints{} : loopbackEndpoints(discordOrigin_);
+    if (discordOrigin_.empty()) {
+        if (!discordMediaOrigin_.empty()) {
+            throw UsageError("--discord-media-origin needs --discord-origin");
+        }
+        return discord::Endpoints{};
+    }
+    discord::Endpoints endpoints = loopbackEndpoints(discordOrigin_);
+    if (!discordMediaOrigin_.empty()) {
+        endpoints.mediaProxy = loopbackEndpoints(discordMediaOrigin_).mediaProxy;
+    }
+    return endpoints;
 }
 
 AccountOptions::Session AccountOptions::open(const std::function<void(const Account&)>& checkUsage) const {

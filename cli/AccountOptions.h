@@ -20,7 +20,8 @@ class UsageError : public std::runtime_error {
 };
 
 // The account a subcommand talks to Discord with: --token (or SCROLLWISE_TOKEN), --bot, and
-// --discord-origin for a test server on this machine.
+// --discord-origin for a test server on this machine (with --discord-media-origin when it serves
+// Discord's media host apart).
 class AccountOptions {
   public:
     struct Account {
@@ -33,8 +34,8 @@ class AccountOptions {
 
     // The account to use. Raises UsageError when no token is given or the origin is refused.
     Account resolve() const;
-    // Discord's addresses, those of --discord-origin when given: what documents link to, also when
-    // no request is made. Raises UsageError when the origin is refused.
+    // Discord's addresses, those of --discord-origin (and --discord-media-origin) when given: what
+    // documents link to, also when no request is made. Raises UsageError when an origin is refused.
     discord::Endpoints endpoints() const;
 
     // The account and an HTTP client to reach Discord with. exitStatus is 0 when both are ready;
@@ -53,6 +54,7 @@ class AccountOptions {
     std::string token_;
     bool bot_ = false;
     std::string discordOrigin_;
+    std::string discordMediaOrigin_;
 };
 
 // Endpoints on one origin, accepted only when it is http or https on this machine

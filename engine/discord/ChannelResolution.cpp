@@ -91,7 +91,7 @@ void expandCategory(const DiscordApi& api, const model::Channel& category, const
 // A typed forum: a thread parent when threads are included, else a warning.
 void addForum(ChannelRecord forum, bool threadsIncluded, Resolution& result) {
     if (!threadsIncluded) {
-        result.warnings.push_back(forumNotExportableWarning(forum.name));
+        result.warnings.push_back(forumNotExportableWarning(forum.name, forum.type));
     } else if (!contains(result.forums, forum.id)) {
         result.forums.push_back(std::move(forum));
     }

@@ -18,8 +18,11 @@ struct Endpoints {
     std::string pageAssetMirror;
 
     // Every host on one origin such as "http://127.0.0.1:8123" (fake-discord serves them all).
-    static Endpoints forOrigin(const std::string& origin) {
-        return Endpoints{origin + "/api/v10", origin, origin, origin, origin, origin};
+    static Endpoints forOrigin(const std::string& origin) { return forOrigins(origin, origin); }
+    // Every host on one origin but the media host, which has its own (fake-discord serves it apart,
+    // as Discord does).
+    static Endpoints forOrigins(const std::string& origin, const std::string& mediaOrigin) {
+        return Endpoints{origin + "/api/v10", origin, mediaOrigin, origin, origin, origin};
     }
 };
 

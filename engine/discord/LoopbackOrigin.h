@@ -11,10 +11,10 @@
 
 namespace sw::discord {
 
-// Endpoints on a test server on this computer, or nothing when the origin names any other host:
-// a token is sent there, so a typo must not hand it to a stranger. Accepts
+// The origin of a test server on this computer without its trailing slash, or nothing when it
+// names any other host: a token is sent there, so a typo must not hand it to a stranger. Accepts
 // http(s)://(127.0.0.1|[::1]|localhost)[:port][/], the scheme and host in any case.
-inline std::optional<Endpoints> loopbackEndpoints(const std::string& origin) {
+inline std::optional<std::string> loopbackOrigin(const std::string& origin) {
     std::string_view rest = origin;
     if (rest.ends_with('/')) {
         rest.remove_suffix(1);
@@ -44,7 +44,16 @@ inline std::optional<Endpoints> loopbackEndpoints(const std::string& origin) {
             return std::nullopt;
         }
     }
-    return Endpoints::forOrigin(std::string(rest));
+    return std::string(rest);
+}
+
+// Endpoints on a test server on this computer (see loopbackOrigin), or nothing.
+inline std::optional<Endpoints> loopbackEndpoints(const std::string& origin) {
+    const std::optional<std::string> checked = loopbackOrigin(origin);
+    if (!checked) {
+        return std::nullopt;
+    }
+    return Endpoints::forOrigin(*checked);
 }
 
 }  // namespace sw::discord

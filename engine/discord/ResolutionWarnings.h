@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/discord/ChannelType.h"
 #include "engine/messages/Message.h"
 
 namespace sw::discord {
@@ -22,8 +23,12 @@ inline messages::Message emptyCategoryWarning(std::string_view name) {
     return messages::Message("resolve.emptyCategory", {{"name", std::string(name)}});
 }
 
-inline messages::Message forumNotExportableWarning(std::string_view name) {
-    return messages::Message("resolve.forumNotExportable", {{"name", std::string(name)}});
+// A forum or media channel (`type`), whose posts are threads.
+inline messages::Message forumNotExportableWarning(std::string_view name, int type) {
+    return messages::Message(type == static_cast<int>(ChannelType::GuildMedia)
+                                 ? "resolve.mediaChannelNotExportable"
+                                 : "resolve.forumNotExportable",
+                             {{"name", std::string(name)}});
 }
 
 inline messages::Message guildUnreachableWarning(std::string_view guildId, messages::Message reason) {

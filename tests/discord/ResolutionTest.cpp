@@ -76,7 +76,8 @@ using Resolve = CatalogueWorldTest;
 TEST_F(Resolve, TypedIdsExpandCategoriesAndWarnAsWritten) {
     const std::vector<ChannelRecord> catalogue{record(320, 0, id(201))};
     const Resolution result = resolveManualChannels(
-        *context_, USER_TOKEN, {id(300), id(308), id(303), id(777), id(320), id(301), "12a/../3"}, catalogue);
+        *context_, USER_TOKEN, {id(300), id(308), id(303), id(307), id(777), id(320), id(301), "12a/../3"},
+        catalogue);
 
     // The category keeps its text and announcement channels, in Discord's order; its forum and
     // media channel hold posts, not messages.
@@ -89,6 +90,7 @@ TEST_F(Resolve, TypedIdsExpandCategoriesAndWarnAsWritten) {
               (std::vector<std::string>{
                   "分类 Voice only 下没有可导出的频道",
                   "论坛频道 Ideas 不能直接导出（其下线程需开启「线程包含模式」）",
+                  "媒体频道 gallery 不能直接导出（其下线程需开启「线程包含模式」）",
                   "频道 " + id(777) + " 无法访问：找不到对应的资源。",
                   "频道 12a/../3 无法访问：ID 格式不正确（应为数字）。",
               }));

@@ -105,8 +105,8 @@ class ExportWorldTest : public ::testing::Test {
         : zone_("UTC0"), server_(fake::World::fromJson(world)) {
         server_.start();
         api_ = std::make_shared<const discord::ApiContext>(discord::ApiContext{
-            http_, discord::Endpoints::forOrigin(server_.origin()), discord::SystemClock::instance(),
-            [] { return std::chrono::milliseconds{0}; }});
+            http_, discord::Endpoints::forOrigins(server_.origin(), server_.mediaOrigin()),
+            discord::SystemClock::instance(), [] { return std::chrono::milliseconds{0}; }});
     }
     ~ExportWorldTest() override { discord::DiscordApiClient::clearAll(); }
 

@@ -28,6 +28,7 @@ namespace {
 
 constexpr std::string_view API_PREFIX = "/api/v10";
 constexpr std::string_view ORIGIN_PLACEHOLDER = "{origin}";
+constexpr std::string_view MEDIA_ORIGIN_PLACEHOLDER = "{media_origin}";
 
 std::uint16_t portOf(const sockaddr_storage& address) {
     if (address.ss_family == AF_INET) {
@@ -64,10 +65,15 @@ void shutDownConnections(int localPort, std::optional<int> remotePort) {
     closedir(fds);
 }
 
-std::string replaceOrigin(std::string body, const std::string& origin) {
-    for (auto at = body.find(ORIGIN_PLACEHOLDER); at != std::string::npos;
-         at = body.find(ORIGIN_PLACEHOLDER, at + origin.size())) {
-        body.replace(at, ORIGIN_PLACEHOLDER.size(), origin);
+// GIF stickers live on Discord's media host only; its CDN does not serve them.
+bool isGifStickerPath(std::string_view path) {
+    return path.starts_with("/stickers/") && path.ends_with(".gif");
+}
+
+std::string replacePlaceholder(std::string body, std::string_view placeholder, const std::string& origin) {
+    for (auto at = body.find(placeholder); at != std::string::npos;
+         at = body.find(placeholder, at + origin.size())) {
+        body.replace(at, placeholder.size(), origin);
     }
     return body;
 }
@@ -87,6 +93,11 @@ struct FakeDiscord::Impl {
     std::thread thread;
     int port = 0;
     std::string origin;
+    // Discord's media host (media.discordapp.net), on a port of its own.
+    httplib::Server mediaServer;
+    std::thread mediaThread;
+    int mediaPort = 0;
+    std::string mediaOrigin;
 
     mutable std::mutex mutex;
     std::condition_variable wake;  // ends stalls when the server stops
@@ -125,10 +136,17 @@ struct FakeDiscord::Impl {
         server.set_tcp_nodelay(true);
         // The library's default also sets SO_REUSEPORT, which lets a second server share a port
         // already in use instead of failing.
-        server.set_socket_options([](int sock) {
+        const auto reuseAddress = [](int sock) {
             int yes = 1;
             setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-        });
+        };
+        server.set_socket_options(reuseAddress);
+        mediaServer.set_socket_options(reuseAddress);
+        mediaServer.set_keep_alive_timeout(10);
+        const auto mediaHandler = [this](const httplib::Request& req, httplib::Response& res) {
+            handleMedia(req, res);
+        };
+        mediaServer.Get(".*", mediaHandler);
         const auto handler = [this](const httplib::Request& req, httplib::Response& res) {
             handle(req, res);
         };
@@ -143,8 +161,9 @@ struct FakeDiscord::Impl {
         return req.target.substr(0, req.target.find('?'));
     }
 
-    static LoggedRequest entryFor(const httplib::Request& req) {
+    static LoggedRequest entryFor(const httplib::Request& req, const std::string& host) {
         LoggedRequest entry;
+        entry.origin = host;
         entry.method = req.method;
         entry.path = rawPath(req);
         const auto query = req.target.find('?');
@@ -183,8 +202,13 @@ struct FakeDiscord::Impl {
         return std::nullopt;
     }
 
+    std::string withOrigins(std::string body) const {
+        return replacePlaceholder(replacePlaceholder(std::move(body), MEDIA_ORIGIN_PLACEHOLDER, mediaOrigin),
+                                  ORIGIN_PLACEHOLDER, origin);
+    }
+
     void handle(const httplib::Request& req, httplib::Response& res) {
-        auto entry = entryFor(req);
+        auto entry = entryFor(req, origin);
         if (auto scripted = nextScripted(rawPath(req))) {
             entry.status = scripted->dropConnection ? 500 : scripted->status;
             record(std::move(entry));
@@ -204,7 +228,18 @@ struct FakeDiscord::Impl {
         for (const auto& [name, value] : reply.headers) {
             res.set_header(name, value);
         }
-        res.set_content(replaceOrigin(reply.body, origin), reply.contentType);
+        res.set_content(withOrigins(reply.body), reply.contentType);
+    }
+
+    // The media host serves the CDN's files, GIF stickers included, and no API.
+    void handleMedia(const httplib::Request& req, httplib::Response& res) {
+        auto entry = entryFor(req, mediaOrigin);
+        const Reply reply = req.path.starts_with(API_PREFIX) ? Reply{404, "text/plain", "404: Not Found", {}}
+                                                             : mediaFile(req);
+        entry.status = reply.status;
+        record(std::move(entry));
+        res.status = reply.status;
+        res.set_content(withOrigins(reply.body), reply.contentType);
     }
 
     void countInvalid(const httplib::Request& req, const Reply& reply, LoggedRequest& entry) {
@@ -297,6 +332,13 @@ struct FakeDiscord::Impl {
     }
 
     Reply cdn(const httplib::Request& req) {
+        if (isGifStickerPath(req.path)) {
+            return {404, "text/plain", "404: Not Found", {}};
+        }
+        return mediaFile(req);
+    }
+
+    Reply mediaFile(const httplib::Request& req) {
         if (signer.enabled() && AttachmentSigner::isAttachmentPath(req.path) &&
             signer.check(rawPath(req), req.get_param_value("ex"), req.get_param_value("is"),
                          req.get_param_value("hm")) != AttachmentSigner::Verdict::valid) {
@@ -333,20 +375,28 @@ void FakeDiscord::start(int port) {
         throw std::runtime_error("cannot listen on 127.0.0.1:" + std::to_string(port) +
                                  " (is the port in use?)");
     }
+    const int mediaBound = impl_->mediaServer.bind_to_any_port("127.0.0.1");
+    if (mediaBound <= 0) {
+        throw std::runtime_error("cannot listen on 127.0.0.1 for the media host");
+    }
     impl_->port = bound;
     impl_->origin = "http://127.0.0.1:" + std::to_string(bound);
+    impl_->mediaPort = mediaBound;
+    impl_->mediaOrigin = "http://127.0.0.1:" + std::to_string(mediaBound);
     {
         std::lock_guard lock(impl_->mutex);
         impl_->stopping = false;
     }
     impl_->gateway.start();
     impl_->thread = std::thread([this] { impl_->server.listen_after_bind(); });
-    // Return only once the accept loop runs, so a test's first request never races the start.
+    impl_->mediaThread = std::thread([this] { impl_->mediaServer.listen_after_bind(); });
+    // Return only once the accept loops run, so a test's first request never races the start.
+    const auto running = [this] { return impl_->server.is_running() && impl_->mediaServer.is_running(); };
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!impl_->server.is_running() && std::chrono::steady_clock::now() < giveUp) {
+    while (!running() && std::chrono::steady_clock::now() < giveUp) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    if (!impl_->server.is_running()) {
+    if (!running()) {
         stop();
         throw std::runtime_error("the server did not start serving on " + impl_->origin);
     }
@@ -362,9 +412,12 @@ void FakeDiscord::stop() {
     }
     impl_->wake.notify_all();
     impl_->server.stop();
+    impl_->mediaServer.stop();
     // Idle kept-alive connections would hold the workers until their time-out.
     shutDownConnections(impl_->port, std::nullopt);
+    shutDownConnections(impl_->mediaPort, std::nullopt);
     impl_->thread.join();
+    impl_->mediaThread.join();
     impl_->gateway.stop();
 }
 
@@ -374,6 +427,10 @@ int FakeDiscord::port() const {
 
 std::string FakeDiscord::origin() const {
     return impl_->origin;
+}
+
+std::string FakeDiscord::mediaOrigin() const {
+    return impl_->mediaOrigin;
 }
 
 void FakeDiscord::script(std::string pathPrefix, std::vector<ScriptedResponse> responses, bool exactPath) {

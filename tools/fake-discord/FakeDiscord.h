@@ -44,6 +44,7 @@ struct ScriptedResponse {
 // Gateway events are logged too, with the method "GATEWAY", the path "/gateway/<event>" (see
 // GatewayEvent), its detail as the query and a close's code as the status.
 struct LoggedRequest {
+    std::string origin;               // the host asked: origin() or mediaOrigin()
     std::string method, path, query;  // path without query, as sent; query without '?'
     std::vector<std::pair<std::string, std::string>> headers;
     std::chrono::steady_clock::time_point at;
@@ -86,7 +87,8 @@ struct RateLimitConfig {  // per-route bucket emulation; off by default
     }
 };
 
-// Discord's REST API (under /api/v10) and CDN on one loopback origin, answering from a World.
+// Discord's REST API (under /api/v10) and CDN on one loopback origin, and its media host on a
+// second, answering from a World.
 class FakeDiscord {
   public:
     explicit FakeDiscord(World world);
@@ -98,6 +100,9 @@ class FakeDiscord {
     void stop();
     int port() const;
     std::string origin() const;  // "http://127.0.0.1:<port>"  (use with Endpoints::forOrigin)
+    // Discord's media host, apart from the CDN (use with Endpoints::forOrigins): it serves the
+    // CDN's files and GIF stickers, which the CDN refuses as Discord's does.
+    std::string mediaOrigin() const;
     // The next responses.size() requests whose path starts with pathPrefix (e.g.
     // "/api/v10/channels/1/messages") get these answers in order, instead of the world's answer; then normal
     // service resumes. With exactPath, only requests to that very path (the listing, not the

@@ -189,7 +189,7 @@ int main(int argc, char** argv) {
             });
         }
         server.start(port);
-        std::cout << server.origin() << std::endl;
+        std::cout << server.origin() << '\n' << server.mediaOrigin() << std::endl;
         int received = 0;
         sigwait(&stopSignals, &received);
         server.stop();
