@@ -69,7 +69,7 @@ MainWindow::MainWindow(QWebEngineProfile& profile, CommandBridge& bridge, HostEv
         if (loaded_)
             return;
         if (!ok) {
-            Q_EMIT startFailed(startupText(messages::Message("desktop.pageNotLoaded")));
+            failStart(startupText(messages::Message("desktop.pageNotLoaded")));
             return;
         }
         loaded_ = true;
@@ -77,10 +77,19 @@ MainWindow::MainWindow(QWebEngineProfile& profile, CommandBridge& bridge, HostEv
     connect(page_, &QWebEnginePage::renderProcessTerminated, this,
             [this](QWebEnginePage::RenderProcessTerminationStatus status, int exitStatus) {
                 if (!loaded_ && status != QWebEnginePage::NormalTerminationStatus)
-                    Q_EMIT startFailed(describeRendererStop(exitStatus));
+                    failStart(describeRendererStop(exitStatus));
             });
 
     view_->load(pageUrl(QStringLiteral("/index.html")));
+}
+
+void MainWindow::failStart(const QString& reason) {
+    // A dead renderer also fails the load, and the first error box is still open (its own event
+    // loop runs) when the second would come: one stop, told once.
+    if (startFailed_)
+        return;
+    startFailed_ = true;
+    Q_EMIT startFailed(reason);
 }
 
 void MainWindow::injectShellScripts() {

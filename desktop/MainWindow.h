@@ -30,17 +30,19 @@ class MainWindow final : public QMainWindow {
 
   Q_SIGNALS:
     // The page could not be shown at all: the web view failed to load it or its renderer died
-    // before the first page load finished.
+    // before the first page load finished. Sent once, whichever of the two comes first.
     void startFailed(const QString& reason);
 
   private:
     void injectShellScripts();
+    void failStart(const QString& reason);
 
     QWebEngineView* view_;
     WebPage* page_;
     QWebChannel* channel_;
     ShellService* shell_;
     bool loaded_ = false;
+    bool startFailed_ = false;
 };
 
 }  // namespace sw::desktop
