@@ -71,7 +71,12 @@ std::unique_ptr<Database> open(const std::filesystem::path& file, bool forWritin
     try {
         auto database = std::make_unique<Database>(
             file, forWriting ? Database::Mode::Create : Database::Mode::ReadOnly, busyTimeout);
-        quickCheck(*database, file);
+        // SQLite's check reads the whole file: seconds for a large archive. A run that writes pays
+        // it once, so as not to add to a damaged file; a read meets any damage where it reads, and
+        // SQLite then reports it as such (see raiseArchiveError).
+        if (forWriting) {
+            quickCheck(*database, file);
+        }
         std::optional<std::int64_t> version = storedVersion(*database);
         if (!version) {
             if (!forWriting || !isEmpty(*database)) {

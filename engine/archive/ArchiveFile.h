@@ -11,10 +11,12 @@ namespace sw::archive {
 // How long an archive waits for another run that is writing it before giving up.
 inline constexpr std::chrono::milliseconds ARCHIVE_BUSY_TIMEOUT{30'000};
 
-// Opens an archive, checked: the file is SQLite (else archive.notAnArchive), passes SQLite's quick
-// check (else archive.damaged), holds an archive's tables (else archive.notAnArchive) of this
-// version or older (else archive.newerVersion). Another run holding the file past the busy timeout
-// gives archive.locked. Every refusal raises messages::MessageError and leaves the file as it was.
+// Opens an archive, checked: the file is SQLite (else archive.notAnArchive), holds an archive's
+// tables (else archive.notAnArchive) of this version or older (else archive.newerVersion), and, when
+// it is opened for writing, passes SQLite's quick check (else archive.damaged); a read that meets
+// damage fails with archive.damaged through raiseArchiveError. Another run holding the file past
+// the busy timeout gives archive.locked. Every refusal raises messages::MessageError and leaves the
+// file as it was.
 
 // The archive a path names: the file itself, or archive.sqlite in a folder.
 std::filesystem::path archiveFileAt(const std::filesystem::path& path);

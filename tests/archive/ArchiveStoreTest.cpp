@@ -95,6 +95,16 @@ TEST_F(ArchiveStoreTest, AMessageStoredAgainReplacesItsOlderCopy) {
 }
 
 TEST_F(ArchiveStoreTest, RefusesWhatIsNotAnArchiveOfThisVersionAndLeavesItAsItWas) {
+    const auto readEveryMessage = [this] {
+        auto database = openArchiveForReading(file_);
+        try {
+            Statement messages(*database, "SELECT json FROM messages");
+            while (messages.step()) {
+            }
+        } catch (const std::exception& error) {
+            raiseArchiveError(error, file_);
+        }
+    };
     const auto sqlite = [this](std::string_view sql) {
         Database database(file_, Database::Mode::Create, std::chrono::milliseconds{0});
         database.execute(sql);
@@ -127,10 +137,11 @@ TEST_F(ArchiveStoreTest, RefusesWhatIsNotAnArchiveOfThisVersionAndLeavesItAsItWa
                  }
                  store.writePage(page);
              }
-             // Overwrite a page in the middle of the file with noise.
+             // Overwrite the pages from the seventh on with noise: the tables' own pages.
+             const auto size = static_cast<std::size_t>(std::filesystem::file_size(file_));
              std::fstream bytes(file_, std::ios::in | std::ios::out | std::ios::binary);
              bytes.seekp(4096 * 6);
-             bytes << std::string(4096, '\x5a');
+             bytes << std::string(size - 4096 * 6, '\x5a');
          },
          "archive.damaged"},
     };
@@ -140,7 +151,8 @@ TEST_F(ArchiveStoreTest, RefusesWhatIsNotAnArchiveOfThisVersionAndLeavesItAsItWa
         c.make();
         const std::string before = std::filesystem::is_regular_file(file_) ? readFile(file_) : "";
         EXPECT_EQ(refusal([&] { ArchiveStore{file_}; }), c.expected);
-        EXPECT_EQ(refusal([&] { openArchiveForReading(file_); }), c.expected);
+        // A read meets the damage where it reads, rather than checking the whole file first.
+        EXPECT_EQ(refusal([&] { readEveryMessage(); }), c.expected);
         if (!before.empty()) {
             EXPECT_TRUE(readFile(file_) == before);
         }
