@@ -2,6 +2,7 @@
 
 #include <boost/json.hpp>
 
+#include "engine/archive/ArchivedAuthorName.h"
 #include "engine/archive/database/Statement.h"
 #include "engine/export/filter/FilterableMessage.h"
 #include "engine/export/filter/MessageFilter.h"
@@ -91,19 +92,6 @@ std::optional<std::int64_t> key(const std::optional<std::uint64_t>& id) {
     return id ? std::optional(static_cast<std::int64_t>(*id)) : std::nullopt;
 }
 
-std::string authorName(const model::Message& message, const std::optional<std::string>& nick) {
-    if (nick && !nick->empty()) {
-        return *nick;
-    }
-    if (!message.author) {
-        return {};
-    }
-    if (message.author->global_name && !message.author->global_name->empty()) {
-        return *message.author->global_name;
-    }
-    return message.author->username.value_or(message.author->id);
-}
-
 }  // namespace
 
 SearchResult searchArchive(Database& archive, const SearchRequest& request) {
@@ -136,7 +124,7 @@ SearchResult searchArchive(Database& archive, const SearchRequest& request) {
         }
         message->json = json;
         SearchHit& hit = result.hits.emplace_back();
-        hit.authorName = authorName(*message, rows.optionalText(5));
+        hit.authorName = archivedAuthorName(*message, rows.optionalText(5));
         hit.message = std::move(*message);
         hit.channelId = rows.text(1);
         hit.channelName = rows.text(2);

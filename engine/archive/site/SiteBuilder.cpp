@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/archive/ArchiveFile.h"
+#include "engine/archive/ArchivedAuthorName.h"
 #include "engine/archive/database/Statement.h"
 #include "engine/archive/site/ChannelPages.h"
 #include "engine/archive/site/SearchIndexWriter.h"
@@ -152,21 +153,6 @@ std::unordered_map<std::string, std::vector<std::filesystem::path>> renderChanne
     return files;
 }
 
-// The name a search result gives the author: the member's nick, else the display name, else the
-// user name.
-std::string authorName(const model::Message& message, const std::optional<std::string>& nick) {
-    if (nick && !nick->empty()) {
-        return *nick;
-    }
-    if (!message.author) {
-        return {};
-    }
-    if (message.author->global_name && !message.author->global_name->empty()) {
-        return *message.author->global_name;
-    }
-    return message.author->username.value_or(message.author->id);
-}
-
 // The texts whose words the export's filter looks at: the content, the embeds' titles, authors,
 // descriptions, fields and footers, and the poll's question and answers.
 std::string searchableText(const model::Message& message) {
@@ -293,7 +279,7 @@ class SiteBuild {
                 document.page = pages_[channel->second].pageOf(id);
                 document.messageId = message->id;
                 document.timeMs = render::parseDateValue(message->timestamp).value_or(0);
-                document.author = authorName(*message, rows.optionalText(3));
+                document.author = archivedAuthorName(*message, rows.optionalText(3));
                 document.text = searchableText(*message);
                 index.add(document);
             }
