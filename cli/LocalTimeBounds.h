@@ -5,9 +5,6 @@
 
 namespace sw::cli {
 
-// A moment as the command line writes time bounds: local time "YYYY/MM/DD HH:MM:SS".
-std::string localTimeText(std::int64_t epochMs);
-
 // A bound as typed: exactly "YYYY/MM/DD HH:MM:SS" naming a real moment. Raises UsageError, naming
 // the option, otherwise.
 std::string checkedBound(const std::string& value, const char* option);

@@ -14,6 +14,7 @@
 #include "engine/archive/ArchiveFile.h"
 #include "engine/archive/search/ArchiveSearch.h"
 #include "engine/discord/Snowflake.h"
+#include "engine/export/BoundText.h"
 #include "engine/messages/MessageError.h"
 #include "engine/model/Snowflake.h"
 #include "engine/render/message/DateValue.h"
@@ -112,7 +113,7 @@ std::string marked(std::string text, const std::vector<std::string>& words, std:
 
 std::string timeText(const std::string& timestamp) {
     const std::optional<std::int64_t> ms = render::parseDateValue(timestamp);
-    return ms ? localTimeText(*ms) : timestamp;
+    return ms ? exporter::boundText(*ms) : timestamp;
 }
 
 void printLines(const archive::SearchResult& result) {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <boost/json.hpp>
 #include <chrono>
-#include <cstdio>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
@@ -19,6 +18,7 @@
 #include "engine/archive/site/SiteIndexPage.h"
 #include "engine/discord/ApiContext.h"
 #include "engine/discord/Snowflake.h"
+#include "engine/export/BoundText.h"
 #include "engine/export/ExportRunner.h"
 #include "engine/export/PartitionLimit.h"
 #include "engine/export/filter/FilterableMessage.h"
@@ -78,15 +78,6 @@ class ProgressReport {
     std::size_t done_ = 0;
 };
 
-// A moment as the export's bounds are written: local time "YYYY/MM/DD HH:MM:SS".
-std::string exportBound(std::int64_t epochMs) {
-    const render::DateFields f = render::dateFields(epochMs, false);
-    char text[32];
-    std::snprintf(text, sizeof text, "%04d/%02d/%02d %02d:%02d:%02d", f.year, f.month, f.day, f.hour,
-                  f.minute, f.second);
-    return text;
-}
-
 void stopIfCancelled(const discord::Cancellation* cancellation) {
     if (cancellation != nullptr && cancellation->cancelled()) {
         throw discord::OperationCancelled();
@@ -105,10 +96,10 @@ std::unordered_map<std::string, std::vector<std::filesystem::path>> renderChanne
     o.outputPath = (site / "channels" / "%c.html").string();
     o.locale = options.locale;
     // Every message, as the command line's export without bounds reads them.
-    o.after = exportBound(static_cast<std::int64_t>(discord::DISCORD_EPOCH));
-    o.before = exportBound(std::chrono::duration_cast<std::chrono::milliseconds>(
-                               std::chrono::system_clock::now().time_since_epoch())
-                               .count());
+    o.after = exporter::boundText(static_cast<std::int64_t>(discord::DISCORD_EPOCH));
+    o.before = exporter::boundText(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                       std::chrono::system_clock::now().time_since_epoch())
+                                       .count());
     o.partitionMode =
         options.partitionLimit.empty() ? exporter::PartitionMode::None : exporter::PartitionMode::Size;
     o.partitionValue = options.partitionLimit;
