@@ -128,12 +128,12 @@ exporter::ExportOptions runnerOptions(const ExportCommandOptions& o, const Accou
     options.tokenKind = account.kind;
     options.formats = formatsOfList(o.format);
     options.outputPath = o.output;
-    options.after = o.after.empty() ? exporter::boundText(static_cast<std::int64_t>(discord::DISCORD_EPOCH))
+    options.after = o.after.empty() ? exporter::boundAt(static_cast<std::int64_t>(discord::DISCORD_EPOCH))
                                     : checkedBound(o.after, "--after");
     const std::int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
                                  std::chrono::system_clock::now().time_since_epoch())
                                  .count();
-    options.before = o.before.empty() ? exporter::boundText(now) : checkedBound(o.before, "--before");
+    options.before = o.before.empty() ? exporter::boundAt(now) : checkedBound(o.before, "--before");
     if (!(options.before > options.after)) {
         throw UsageError("--before must be later than --after");
     }

@@ -12,7 +12,7 @@ std::string checkedBound(const std::string& value, const char* option) {
     const bool shaped = value.size() == 19 && value[4] == '/' && value[7] == '/' && value[10] == ' ' &&
                         value[13] == ':' && value[16] == ':';
     const std::optional<std::int64_t> ms = shaped ? render::parseDateValue(value) : std::nullopt;
-    if (!ms || exporter::boundText(*ms) != value) {
+    if (!ms || exporter::boundAt(*ms) != value) {
         throw UsageError(std::string(option) + " must be a local date and time 'YYYY/MM/DD HH:MM:SS', not '" +
                          value + "'");
     }

@@ -113,7 +113,7 @@ std::string marked(std::string text, const std::vector<std::string>& words, std:
 
 std::string timeText(const std::string& timestamp) {
     const std::optional<std::int64_t> ms = render::parseDateValue(timestamp);
-    return ms ? exporter::boundText(*ms) : timestamp;
+    return ms ? exporter::boundAt(*ms) : timestamp;
 }
 
 void printLines(const archive::SearchResult& result) {

@@ -6,7 +6,7 @@
 
 namespace sw::exporter {
 
-std::string boundText(std::int64_t epochMs) {
+std::string boundAt(std::int64_t epochMs) {
     const render::DateFields f = render::dateFields(epochMs, false);
     char text[32];
     std::snprintf(text, sizeof text, "%04d/%02d/%02d %02d:%02d:%02d", f.year, f.month, f.day, f.hour,

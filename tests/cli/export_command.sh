@@ -61,8 +61,9 @@ done
 [[ $(ls -A "$work/out2" | grep -vcx "\.scrollwise-state\.json") == 2 ]] || fail "csv: $(ls -A "$work/out2")"
 
 # Several formats from one download: each file as a run of its own format writes it (the attachment
-# signatures aside, which the server renews every second).
-unsigned() { sed -E 's/\?ex=[^ ",]*//g' "$1"; }
+# signatures aside, which the server renews every second, and the end of the range, which without
+# --before is the moment of the run).
+unsigned() { sed -E -e 's/\?ex=[^ ",]*//g' -e '/^Before: /d' "$1"; }
 run txt-csv 0 "30 messages exported to 2 files" "$cli" export "${account[@]}" -c "$channel" -f txt,csv,txt \
   -o "$work/out6/%C.txt"
 run csv-alone 0 "30 messages exported to 1 files" "$cli" export "${account[@]}" -c "$channel" -f csv \

@@ -96,10 +96,10 @@ std::unordered_map<std::string, std::vector<std::filesystem::path>> renderChanne
     o.outputPath = (site / "channels" / "%c.html").string();
     o.locale = options.locale;
     // Every message, as the command line's export without bounds reads them.
-    o.after = exporter::boundText(static_cast<std::int64_t>(discord::DISCORD_EPOCH));
-    o.before = exporter::boundText(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                       std::chrono::system_clock::now().time_since_epoch())
-                                       .count());
+    o.after = exporter::boundAt(static_cast<std::int64_t>(discord::DISCORD_EPOCH));
+    o.before = exporter::boundAt(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                     std::chrono::system_clock::now().time_since_epoch())
+                                     .count());
     o.partitionMode =
         options.partitionLimit.empty() ? exporter::PartitionMode::None : exporter::PartitionMode::Size;
     o.partitionValue = options.partitionLimit;
